@@ -1,0 +1,216 @@
+#include "main_window.h"
+
+#include "lamp.h"
+#include "lamp_match.h"
+#include "port_reader.h"
+#include "show_message.h"
+#include "string_grid.h"
+#include "table_file.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+constexpr int StatusPort = 889; // status register of the port at 0x378
+constexpr auto PollInterval = 100ms;
+constexpr QSize DesignedClientSize(536, 345);
+constexpr QPoint DesignedFramePosition(192, 109);
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont gridFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(port)
+{
+    Form1 = this;
+
+    setWindowTitle(QStringLiteral("Form1"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/portlampen-256.png")));
+    setFont(windowFont());
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+
+    auto *client = new QWidget;
+    // Right edge of lamp 5 and bottom of "lesen": below that the content scrolls.
+    client->setMinimumSize(506, 225);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(PollInterval);
+
+    Label1 = new QLabel(QStringLiteral("Label1"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(168, 56, 32, 13);
+
+    Lamp **lamps[] = {&s1, &s2, &s3, &s4, &s5};
+    for (int n = 0; n < 5; ++n) {
+        Lamp *lamp = new Lamp(client);
+        lamp->setObjectName(QStringLiteral("s%1").arg(n + 1));
+        lamp->setGeometry(200 + 64 * n, 72, 50, 50);
+        *lamps[n] = lamp;
+    }
+
+    sg = new StringGrid(client);
+    sg->setObjectName(QStringLiteral("sg"));
+    sg->setGeometry(24, 0, 137, DesignedClientSize.height());
+    sg->setFont(gridFont());
+    sg->setModel(&lampTable_);
+    sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    sg->setSelectionBehavior(QAbstractItemView::SelectItems);
+    sg->verticalHeader()->hide();
+    sg->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    sg->verticalHeader()->setDefaultSectionSize(20);
+    sg->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    sg->horizontalHeader()->setDefaultSectionSize(50);
+    sg->horizontalHeader()->setFixedHeight(20);
+    sg->horizontalHeader()->setSectionsClickable(false);
+    sg->horizontalHeader()->setHighlightSections(false);
+
+    lesen = new QCheckBox(QStringLiteral("lesen"), client);
+    lesen->setObjectName(QStringLiteral("lesen"));
+    lesen->setGeometry(200, 208, 97, 17);
+
+    Button2 = new QPushButton(QStringLiteral("+"), client);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(264, 128, 75, 25);
+    Button2->setAutoDefault(false);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Werte an"), client);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(176, 16, 97, 17);
+
+    setTabOrder(sg, lesen);
+    setTabOrder(lesen, Button2);
+    setTabOrder(Button2, CheckBox1);
+    sg->setFocus();
+
+    setWidget(client);
+    move(DesignedFramePosition);
+    resize(DesignedClientSize);
+
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(sg, &StringGrid::keyPress, this, &TForm1::sgKeyPress);
+    connect(lesen, &QCheckBox::clicked, this, [this] { lesenClick(lesen); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(CheckBox1); });
+
+    FormCreate(this);
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    // Resizes of the viewport arrive here: the client area changed size.
+    QScrollArea::resizeEvent(event);
+    FormResize(this);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    bool CanClose = true;
+    FormCloseQuery(this, CanClose);
+    event->setAccepted(CanClose);
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    ShowMessage(QStringLiteral("Werte aus \"werte.dat\" lesen"));
+    if (!loadTableFile(TableFileName, lampTable_))
+        ShowMessage(
+            QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start"));
+}
+
+void TForm1::FormCloseQuery(QObject *, bool &)
+{
+    if (!saveTableFile(TableFileName, lampTable_))
+        ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
+}
+
+void TForm1::FormResize(QObject *)
+{
+    Form1->sg->resize(Form1->sg->width(), Form1->viewport()->height());
+}
+
+void TForm1::sgKeyPress(QObject *, char &Key)
+{
+    if (Key == '\b')
+        return;
+    if (Key >= '0' && Key <= '9')
+        return;
+    Key = '\0';
+}
+
+void TForm1::Button2Click(QObject *)
+{
+    lampTable_.setRowCount(lampTable_.RowCount() + 1);
+}
+
+void TForm1::CheckBox1Click(QObject *)
+{
+    // Two tests in this order: the first click after start ticks the box while the table is
+    // already visible, so nothing changes until the second.
+    if (CheckBox1->isChecked()) {
+        sg->setVisible(true);
+        Button2->setVisible(true);
+    }
+    if (!CheckBox1->isChecked()) {
+        sg->setVisible(false);
+        Button2->setVisible(false);
+    }
+}
+
+void TForm1::lesenClick(QObject *)
+{
+    // start() on a running timer would restart its interval.
+    if (lesen->isChecked() && !Timer1->isActive())
+        Timer1->start();
+    else if (!lesen->isChecked())
+        Timer1->stop();
+}
+
+void TForm1::Timer1Timer(QObject *)
+{
+    const int shown = port_.readPortByte(StatusPort);
+    Label1->setText(QString::fromStdString(portValueText(shown)));
+    Label1->resize(Label1->sizeHint().width(), Label1->height());
+    lampUpdate(port_.readPortByte(StatusPort));
+}
+
+void lampUpdate(int portValue)
+{
+    const LampSet lit = lampsFor(Form1->lampTable(), portValue);
+    Lamp *const lamps[] = {Form1->s1, Form1->s2, Form1->s3, Form1->s4, Form1->s5};
+    for (std::size_t n = 0; n < 5; ++n)
+        lamps[n]->setLit(lit.test(n));
+}

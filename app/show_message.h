@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Every message of the program: a modal box centred on the screen, the application title as
+// caption, no icon, one "OK" that Enter, Esc and the close box also press. Returns once the
+// user has closed it; timers go on meanwhile.
+void ShowMessage(const QString &text);
+
+// An error that escaped an event handler, shown with an error icon; the program carries on.
+void showErrorBox(const QString &text);

@@ -1,0 +1,135 @@
+#include "string_grid.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+namespace {
+
+// The 8-bit character a key press types, or nothing for keys that type none (arrows, F2,
+// Delete, Shift+Insert). Ctrl with a letter types the control character, as Ctrl+C types 3.
+std::optional<unsigned char> typedCharacter(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Delete) // some platforms give it the text DEL
+        return std::nullopt;
+    if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<unsigned char>(key - Qt::Key_A + 1);
+    const QString text = event->text();
+    if (text.isEmpty())
+        return std::nullopt;
+    const char16_t c = text.front().unicode();
+    return static_cast<unsigned char>(c <= 0xFF ? c : '?');
+}
+
+bool opensEditor(unsigned char c)
+{
+    return c == '\b' || c >= ' ';
+}
+
+} // namespace
+
+// Plain text editors whose key presses go through the grid first.
+class CellEditorDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellEditorDelegate(StringGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QLineEdit *editor() const { return editor_; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        connect(editor, &QLineEdit::textEdited, this,
+                [this, editor] { emit const_cast<CellEditorDelegate *>(this)->commitData(editor); });
+        editor_ = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        // Each keystroke comes back here through the model; setting the same text again
+        // would move the caret to the end.
+        auto *lineEdit = static_cast<QLineEdit *>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (lineEdit->text() != text)
+            lineEdit->setText(text);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        // The base filter would close the editor on Enter and Escape and walk cells on Tab.
+        if (event->type() == QEvent::KeyPress && object == editor_)
+            return grid_->editorKeyPress(editor_, static_cast<QKeyEvent *>(event));
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    StringGrid *grid_;
+    mutable QPointer<QLineEdit> editor_;
+};
+
+StringGrid::StringGrid(QWidget *parent) : QTableView(parent), delegate_(new CellEditorDelegate(this))
+{
+    setItemDelegate(delegate_);
+    setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed);
+    setTabKeyNavigation(false);
+}
+
+QLineEdit *StringGrid::cellEditor() const
+{
+    QLineEdit *editor = delegate_->editor();
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+void StringGrid::reset()
+{
+    QTableView::reset();
+    if (model() && model()->rowCount() > 0)
+        setCurrentIndex(model()->index(0, 0));
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<unsigned char> typed = typedCharacter(event);
+    if (!typed) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (opensEditor(*typed)) {
+        // As if typed into the editor: open it with the cell's text selected, and let the
+        // character go through the filter there.
+        if (!cellEditor())
+            edit(currentIndex());
+        if (QLineEdit *editor = cellEditor())
+            QCoreApplication::sendEvent(editor, event);
+        return;
+    }
+    // Other control characters mean nothing to the grid once the handler has seen them.
+    char key = char(*typed);
+    emit keyPress(this, key);
+}
+
+bool StringGrid::editorKeyPress(QLineEdit *editor, QKeyEvent *event)
+{
+    const bool plainTab = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plainTab && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(event->key() == Qt::Key_Tab);
+        return true;
+    }
+    const std::optional<unsigned char> typed = typedCharacter(event);
+    if (!typed)
+        return false;
+    char key = char(*typed);
+    emit keyPress(this, key);
+    return key == 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTableView>
+
+class QLineEdit;
+class CellEditorDelegate;
+
+// A table view that handles typing as a string grid does: every character typed while it
+// has the focus is raised as keyPress first, before the grid or its cell editor acts on it.
+// Printable characters and Backspace open the editor on the current cell, its text selected,
+// and then go to the editor. Enter and Escape neither open nor close it, Tab leaves the grid,
+// and every change in the editor is written to the cell at once.
+class StringGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+
+    // The open cell editor, or nullptr.
+    QLineEdit *cellEditor() const;
+
+    // A string grid always has a current cell: after a reset it is the first one again.
+    void reset() override;
+
+signals:
+    // Setting key to 0 discards the character.
+    void keyPress(QObject *sender, char &key);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class CellEditorDelegate;
+    // True when the key press is used up and the editor must not see it.
+    bool editorKeyPress(QLineEdit *editor, QKeyEvent *event);
+
+    CellEditorDelegate *delegate_;
+};

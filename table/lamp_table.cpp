@@ -1,0 +1,95 @@
+#include "lamp_table.h"
+
+#include <algorithm>
+
+LampTable::LampTable(QObject *parent) : QAbstractTableModel(parent), rows_(DesignedRowCount - 1) {}
+
+void LampTable::setRowCount(int count)
+{
+    const int dataRows = std::max(count, 2) - 1;
+    const int current = int(rows_.size());
+    if (dataRows > current) {
+        beginInsertRows({}, current, dataRows - 1);
+        rows_.resize(dataRows);
+        endInsertRows();
+    } else if (dataRows < current) {
+        beginRemoveRows({}, dataRows, current - 1);
+        rows_.resize(dataRows);
+        endRemoveRows();
+    }
+}
+
+const std::string &LampTable::cell(int column, int row) const
+{
+    const LampRow &r = rows_.at(row - 1);
+    return column == ValueColumn ? r.value : r.lamps;
+}
+
+std::string &LampTable::cellRef(int column, int row)
+{
+    LampRow &r = rows_.at(row - 1);
+    return column == ValueColumn ? r.value : r.lamps;
+}
+
+void LampTable::setCell(int column, int row, std::string text)
+{
+    std::string &target = cellRef(column, row);
+    if (target == text)
+        return;
+    target = std::move(text);
+    const QModelIndex changed = index(row - 1, column);
+    emit dataChanged(changed, changed);
+}
+
+void LampTable::setDataRows(std::vector<LampRow> rows)
+{
+    if (rows.empty())
+        rows.emplace_back();
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int LampTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int LampTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant LampTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const std::string &text = cell(index.column(), index.row() + 1);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+bool LampTable::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    // A cell is one line of the table file, so pasted text ends at its first line break.
+    QString text = value.toString();
+    const auto lineBreak =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    text.truncate(lineBreak - text.cbegin());
+    const QByteArray bytes = text.toLatin1();
+    setCell(index.column(), index.row() + 1, bytes.toStdString());
+    return true;
+}
+
+Qt::ItemFlags LampTable::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+QVariant LampTable::headerData(int, Qt::Orientation, int) const
+{
+    return {};
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+// One entry of the lamp table: a port value in decimal and the digits of the lamps it lights.
+// Cells are 8-bit text, kept as bytes; std::string keeps short cells off the heap.
+struct LampRow
+{
+    std::string value;
+    std::string lamps;
+
+    bool operator==(const LampRow &) const = default;
+};
+
+// The lamp table that the grid shows. Rows are numbered as in the grid: row 0 is the
+// header row, which holds nothing, and the data rows are 1 to RowCount() - 1.
+// Cells show as Latin-1, which maps every byte to one character and back.
+class LampTable : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ValueColumn = 0;
+    static constexpr int LampColumn = 1;
+    static constexpr int DesignedRowCount = 100;
+
+    explicit LampTable(QObject *parent = nullptr);
+
+    int RowCount() const { return int(rows_.size()) + 1; }
+    // Rows added at the end are empty; rows that stay keep their text. Never below 2.
+    void setRowCount(int count);
+
+    const std::string &cell(int column, int row) const;
+    void setCell(int column, int row, std::string text);
+
+    const std::vector<LampRow> &dataRows() const { return rows_; }
+    // Replaces every data row at once; an empty list leaves one empty row.
+    void setDataRows(std::vector<LampRow> rows);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    std::string &cellRef(int column, int row);
+
+    std::vector<LampRow> rows_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class LampTable;
+
+// The lamp table is stored as two lines per data row, value cell then lamp cell, every line
+// ended by CR LF, bytes unchanged, nothing else in the file.
+inline const QString TableFileName = QStringLiteral("werte.dat");
+
+// Both report failure as false and name no cause; the caller shows its message.
+bool loadTableFile(const QString &path, LampTable &table);
+bool saveTableFile(const QString &path, const LampTable &table);

@@ -1,0 +1,215 @@
+#include "string_grid.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+// Types keys into whatever has the focus. Plain characters type themselves; <Name> is a key
+// without a character (<F2>, <Home>, <End>, <Left>, <Delete>, <Tab>, <Enter>, <Esc>, <BS>),
+// <S-Insert> is Shift+Insert and <C-x> is Ctrl with a letter.
+void typeKeys(const QString &keys)
+{
+    static const QHash<QString, Qt::Key> named{
+        {"F2", Qt::Key_F2},       {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+        {"Left", Qt::Key_Left},   {"Delete", Qt::Key_Delete}, {"Tab", Qt::Key_Tab},
+        {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"BS", Qt::Key_Backspace},
+        {"Down", Qt::Key_Down},
+    };
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        if (keys[i] != u'<') {
+            QTest::keyClick(target, keys[i].toLatin1());
+            continue;
+        }
+        const qsizetype end = keys.indexOf(u'>', i);
+        const QString name = keys.mid(i + 1, end - i - 1);
+        i = end;
+        if (name.startsWith("C-"))
+            QTest::keyClick(target, name.at(2).toLatin1(), Qt::ControlModifier);
+        else if (name == "S-Insert")
+            QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            QTest::keyClick(target, named.value(name));
+    }
+}
+
+} // namespace
+
+class TestTableEditing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typing_data();
+    void typing();
+    void everyKeystrokeReachesTheCell();
+    void tabLeavesAnOpenEditor();
+    void plusAppendsEmptyRowsAndKeepsTheView();
+    void werteAnShowsAndHidesTableAndPlus();
+};
+
+void TestTableEditing::typing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("editorOpen");
+
+    struct Case
+    {
+        const char *name, *before, *clipboard, *keys, *after;
+        bool editorOpen;
+    };
+    const Case cases[] = {
+        {"digits and a letter into an empty cell", "", "", "12a", "12", true},
+        {"digit replaces the whole text", "55", "", "7", "7", true},
+        {"Backspace empties the cell", "55", "", "<BS>", "", true},
+        {"letter opens the editor, text selected", "55", "", "x", "55", true},
+        {"then a digit replaces the selection", "55", "", "x3", "3", true},
+        {"space, sign and point are discarded", "4", "", "<F2> +-.", "4", true},
+        {"leading zeros can be typed", "", "", "007", "007", true},
+        {"F2 opens, digits go in at the caret", "12", "", "<F2><End>3", "123", true},
+        {"caret stays where the user put it", "123", "", "<F2><Home>98", "98123", true},
+        {"Backspace and Delete in the editor", "1234", "", "<F2><End><BS><Home><Delete>", "23",
+         true},
+        {"Enter does not open the editor", "12", "", "<Enter>", "12", false},
+        {"Enter does not close the editor", "", "", "12<Enter>3", "123", true},
+        {"Escape does nothing, no undo", "9", "", "12<Esc>", "12", true},
+        {"Escape with no editor", "9", "", "<Esc>", "9", false},
+        {"Ctrl+V with no editor", "9", "5", "<C-v>", "9", false},
+        {"Ctrl+V, Ctrl+X, Ctrl+C in the editor", "9", "5", "<F2><C-v><C-a><C-x><C-c>", "9", true},
+        {"Ctrl+Z does not undo", "9", "", "12<C-z>", "12", true},
+        {"Shift+Insert pastes unfiltered", "", "abc", "<F2><S-Insert>", "abc", true},
+        {"pasted text ends at its line break", "", "12\n34", "<F2><S-Insert>", "12", true},
+        {"moving to another cell closes the editor", "", "", "12<Down>", "12", false},
+    };
+    for (const Case &c : cases) {
+        for (int column : {0, 1}) {
+            QTest::addRow("%s (%s)", c.name, column == 0 ? "value" : "lamps")
+                << column << c.before << c.clipboard << c.keys << c.after << c.editorOpen;
+        }
+    }
+}
+
+void TestTableEditing::typing()
+{
+    QFETCH(int, column);
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    QFETCH(bool, editorOpen);
+
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setCell(column, 1, before.toStdString());
+    form.sg->setCurrentIndex(table.index(0, column));
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    typeKeys(keys);
+
+    QCOMPARE(QString::fromStdString(table.cell(column, 1)), after);
+    QCOMPARE(form.sg->cellEditor() != nullptr, editorOpen);
+    if (QLineEdit *editor = form.sg->cellEditor()) {
+        QCOMPARE(editor->text(), after);
+        QCOMPARE(QApplication::focusWidget(), editor);
+    }
+    QVERIFY(table.cell(1 - column, 1).empty());
+    QVERIFY(table.cell(column, 2).empty());
+}
+
+void TestTableEditing::everyKeystrokeReachesTheCell()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    QStringList seen;
+    for (const char key : {'1', '2', '0'}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        seen.append(QString::fromStdString(form.lampTable().cell(0, 1)));
+    }
+    QCOMPARE(seen, QStringList({"1", "12", "120"}));
+    QVERIFY(form.sg->cellEditor());
+
+    // The context menu's paste goes around the keys and reaches the cell all the same.
+    QGuiApplication::clipboard()->setText("abc");
+    form.sg->cellEditor()->selectAll();
+    form.sg->cellEditor()->paste();
+    QCOMPARE(form.lampTable().cell(0, 1), "abc");
+}
+
+void TestTableEditing::tabLeavesAnOpenEditor()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    typeKeys("42");
+    QVERIFY(form.sg->cellEditor());
+    typeKeys("<Tab>");
+    QCOMPARE(QApplication::focusWidget(), form.lesen);
+    QVERIFY(!form.sg->cellEditor());
+    QCOMPARE(form.lampTable().cell(0, 1), "42");
+    QCOMPARE(form.sg->currentIndex(), form.lampTable().index(0, 0));
+
+    form.sg->setFocus();
+    typeKeys("5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
+    QCOMPARE(form.lampTable().cell(0, 1), "5");
+}
+
+void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setRowCount(3);
+    table.setDataRows({{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}, {"6", "6"},
+                       {"7", "7"}, {"8", "8"}, {"9", "9"}, {"10", "1"}, {"11", "2"}, {"12", "3"},
+                       {"13", "4"}, {"14", "5"}, {"15", "1"}, {"16", "2"}, {"17", "3"}});
+    form.sg->setCurrentIndex(table.index(2, 1));
+    form.sg->verticalScrollBar()->setValue(1);
+    const int scrolled = form.sg->verticalScrollBar()->value();
+
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+
+    QCOMPARE(table.RowCount(), 21);
+    for (int row = 18; row <= 20; ++row) {
+        QVERIFY(table.cell(0, row).empty());
+        QVERIFY(table.cell(1, row).empty());
+    }
+    QCOMPARE(table.cell(0, 17), "17");
+    QCOMPARE(form.sg->currentIndex(), table.index(2, 1));
+    QCOMPARE(form.sg->verticalScrollBar()->value(), scrolled);
+}
+
+void TestTableEditing::werteAnShowsAndHidesTableAndPlus()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    const QList<bool> visibleAfterClick{true, false, true, false};
+    for (const bool visible : visibleAfterClick) {
+        QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+        QCOMPARE(form.sg->isVisible(), visible);
+        QCOMPARE(form.Button2->isVisible(), visible);
+    }
+    QVERIFY(!form.CheckBox1->isChecked());
+
+    // The Space key clicks it too.
+    form.CheckBox1->setFocus();
+    QTest::keyClick(form.CheckBox1, Qt::Key_Space);
+    QVERIFY(form.CheckBox1->isChecked());
+    QVERIFY(form.sg->isVisible());
+}
+
+QTEST_MAIN(TestTableEditing)
+#include "tst_table_editing.moc"

@@ -1,0 +1,406 @@
+#include "lamp_table.h"
+#include "table_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using Cells = QList<QByteArray>;
+using Mode = QFileDevice::Permissions;
+
+namespace {
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Byte strings may hold NUL, so their length comes from the literal.
+template <qsizetype N> QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read>";
+    return file.readAll();
+}
+
+Mode modeOf(const QString &path)
+{
+    const Mode mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo(path).permissions() & mode;
+}
+
+// Value and lamp cell of every data row, in order.
+Cells cellsOf(const LampTable &table)
+{
+    Cells cells;
+    for (const LampRow &row : table.dataRows()) {
+        cells << QByteArray::fromStdString(row.value);
+        cells << QByteArray::fromStdString(row.lamps);
+    }
+    return cells;
+}
+
+void fill(LampTable &table, const Cells &cells)
+{
+    std::vector<LampRow> rows;
+    for (qsizetype i = 0; i + 1 < cells.size(); i += 2)
+        rows.push_back({cells[i].toStdString(), cells[i + 1].toStdString()});
+    table.setDataRows(std::move(rows));
+}
+
+Cells emptyCells(int dataRows)
+{
+    return Cells(2 * dataRows);
+}
+
+const QByteArray savedExample("120\r\n13\r\n0\r\n\r\n\r\n\r\n");
+
+} // namespace
+
+class TestTableFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void load_data();
+    void load();
+    void save_data();
+    void save();
+    void roundTrip_data();
+    void roundTrip();
+    void loadFailure_data();
+    void loadFailure();
+    void saveRefusesReadOnlyFile_data();
+    void saveRefusesReadOnlyFile();
+    void saveOntoDirectoryFails();
+    void saveFailingPartWayKeepsOldFile();
+    void saveWritesSymlinkTarget();
+    void saveKeepsPermissions_data();
+    void saveKeepsPermissions();
+    void saveInFolderWithoutWriteAccess();
+
+private:
+    std::optional<QTemporaryDir> dir_;
+    QString previousDir_;
+};
+
+// Each test runs in a fresh folder that is also the working directory, as the program does.
+void TestTableFile::init()
+{
+    dir_.emplace();
+    QVERIFY(dir_->isValid());
+    previousDir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+}
+
+void TestTableFile::cleanup()
+{
+    QDir::setCurrent(previousDir_);
+    dir_.reset();
+}
+
+void TestTableFile::load_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Cells>("cells");
+
+    const QByteArray longLine(100000, 'x');
+    QTest::newRow("CR LF") << savedExample << Cells{"120", "13", "0", "", "", ""};
+    QTest::newRow("bare LF") << QByteArray("120\n13\n0\n\n") << Cells{"120", "13", "0", "", "", ""};
+    QTest::newRow("stray CR") << QByteArray("1\r2\r\n\r3\n") << Cells{"12", "3", "", ""};
+    QTest::newRow("no final line end") << QByteArray("120\r\n13") << Cells{"120", "13", "", ""};
+    QTest::newRow("lamp cell without line end")
+        << QByteArray("1\r\n2\r\n3\r\n4") << Cells{"1", "2", "3", "4", "", ""};
+    QTest::newRow("odd line count")
+        << QByteArray("1\r\n2\r\n3\r\n") << Cells{"1", "2", "3", "", "", ""};
+    QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBF"
+                                            "5\r\n6\r\n")
+                              << Cells{"\xEF\xBB\xBF"
+                                       "5",
+                                       "6", "", ""};
+    QTest::newRow("long line") << longLine + "\r\n7\r\n" << Cells{longLine, "7", "", ""};
+    QTest::newRow("empty records in the middle")
+        << QByteArray("1\r\n2\r\n\r\n\r\n\r\n9\r\n3\r\n4\r\n")
+        << Cells{"1", "2", "", "", "", "9", "3", "4", "", ""};
+    QTest::newRow("several empty records at the end")
+        << QByteArray("1\r\n2\r\n\r\n\r\n\r\n\r\n\r\n") << Cells{"1", "2", "", ""};
+    QTest::newRow("empty file") << QByteArray() << emptyCells(1);
+    QTest::newRow("99 empty rows") << QByteArray("\r\n").repeated(198) << emptyCells(1);
+    QTest::newRow("0x1A, NUL and high bytes") << raw("1\x1A"
+                                                     "2\r\n\x1A\r\n\x00\xFF\r\n\x80\r\n")
+                                              << Cells{"1\x1A"
+                                                       "2",
+                                                       "\x1A",
+                                                       raw("\x00\xFF"),
+                                                       "\x80",
+                                                       "",
+                                                       ""};
+}
+
+void TestTableFile::load()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Cells, cells);
+    QVERIFY(writeFile(TableFileName, bytes));
+
+    LampTable table;
+    table.setCell(LampTable::ValueColumn, 1, "old");
+    QVERIFY(loadTableFile(TableFileName, table));
+
+    QCOMPARE(table.RowCount(), cells.size() / 2 + 1);
+    QCOMPARE(cellsOf(table), cells);
+}
+
+void TestTableFile::save_data()
+{
+    QTest::addColumn<Cells>("cells");
+    QTest::addColumn<bool>("replacesFile");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("example") << Cells{"120", "13", "0", "", "", ""} << false << savedExample;
+    QTest::newRow("replacing a longer file")
+        << Cells{"120", "13", "0", "", "", ""} << true << savedExample;
+    QTest::newRow("one empty row") << emptyCells(1) << true << QByteArray("\r\n\r\n");
+    QTest::newRow("99 empty rows") << emptyCells(99) << false << QByteArray("\r\n").repeated(198);
+    QTest::newRow("bytes unchanged")
+        << Cells{"\xEF\xBB\xBF\x1A", raw("\x00\xFF"), "", "\x80"} << false
+        << raw("\xEF\xBB\xBF\x1A\r\n\x00\xFF\r\n\r\n\x80\r\n");
+}
+
+void TestTableFile::save()
+{
+    QFETCH(Cells, cells);
+    QFETCH(bool, replacesFile);
+    QFETCH(QByteArray, bytes);
+    if (replacesFile)
+        QVERIFY(writeFile(TableFileName, QByteArray(1000, 'o')));
+
+    LampTable table;
+    fill(table, cells);
+    QVERIFY(saveTableFile(TableFileName, table));
+
+    QCOMPARE(readFile(TableFileName), bytes);
+}
+
+void TestTableFile::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("as saved") << savedExample << savedExample;
+    QTest::newRow("as saved, empty rows inside")
+        << QByteArray("\r\n\r\n1\r\n\r\n\r\n2\r\n\r\n\r\n")
+        << QByteArray("\r\n\r\n1\r\n\r\n\r\n2\r\n\r\n\r\n");
+    QTest::newRow("bare LF, no final empty row")
+        << QByteArray("120\n13\n0") << QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n");
+    QTest::newRow("99 empty rows") << QByteArray("\r\n").repeated(198) << QByteArray("\r\n\r\n");
+}
+
+// A second load and save must not drift: same rows, same bytes.
+void TestTableFile::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QVERIFY(writeFile(TableFileName, bytes));
+
+    LampTable table;
+    QVERIFY(loadTableFile(TableFileName, table));
+    QVERIFY(saveTableFile(TableFileName, table));
+    QCOMPARE(readFile(TableFileName), saved);
+
+    const Cells first = cellsOf(table);
+    QVERIFY(loadTableFile(TableFileName, table));
+    QCOMPARE(cellsOf(table), first);
+    QVERIFY(saveTableFile(TableFileName, table));
+    QCOMPARE(readFile(TableFileName), saved);
+}
+
+void TestTableFile::loadFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("unreadable") << "unreadable";
+}
+
+void TestTableFile::loadFailure()
+{
+    QFETCH(QString, kind);
+    if (kind == "directory") {
+        QVERIFY(QDir().mkdir(TableFileName));
+    } else if (kind == "unreadable") {
+        if (runningAsRoot())
+            QSKIP("root reads a file without read permission");
+        QVERIFY(writeFile(TableFileName, savedExample));
+        QVERIFY(QFile::setPermissions(TableFileName, {}));
+    }
+
+    LampTable table;
+    QVERIFY(!loadTableFile(TableFileName, table));
+
+    QCOMPARE(table.RowCount(), LampTable::DesignedRowCount);
+    QCOMPARE(cellsOf(table), emptyCells(LampTable::DesignedRowCount - 1));
+}
+
+void TestTableFile::saveRefusesReadOnlyFile_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<bool>("throughLink");
+
+    const Mode readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QTest::newRow("0444") << readable << false;
+    QTest::newRow("0400") << Mode(QFileDevice::ReadOwner) << false;
+    QTest::newRow("0000") << Mode() << false;
+    QTest::newRow("0444 behind a symbolic link") << readable << true;
+}
+
+// Root may write anything, so the missing write bits are what marks the file as kept.
+void TestTableFile::saveRefusesReadOnlyFile()
+{
+    QFETCH(Mode, mode);
+    QFETCH(bool, throughLink);
+    const QString target = throughLink ? QStringLiteral("kept.dat") : TableFileName;
+    QVERIFY(writeFile(target, savedExample));
+    QVERIFY(QFile::setPermissions(target, mode));
+    if (throughLink)
+        QVERIFY(QFile::link(target, TableFileName));
+
+    LampTable table;
+    fill(table, Cells{"1", "2"});
+    QVERIFY(!saveTableFile(TableFileName, table));
+
+    QCOMPARE(modeOf(target), mode);
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+    QCOMPARE(readFile(target), savedExample);
+    QCOMPARE(QFileInfo(TableFileName).isSymLink(), throughLink);
+}
+
+void TestTableFile::saveOntoDirectoryFails()
+{
+    QVERIFY(QDir().mkdir(TableFileName));
+
+    LampTable table;
+    QVERIFY(!saveTableFile(TableFileName, table));
+
+    QVERIFY(QFileInfo(TableFileName).isDir());
+    QVERIFY(QDir(TableFileName).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A file size limit makes the write stop part-way; the old file must not notice.
+void TestTableFile::saveFailingPartWayKeepsOldFile()
+{
+    QVERIFY(writeFile(TableFileName, savedExample));
+    LampTable table;
+    fill(table, Cells(2000, QByteArray(100, '7')));
+
+    rlimit previous{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = saveTableFile(TableFileName, table);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!saved);
+    QCOMPARE(readFile(TableFileName), savedExample);
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{TableFileName});
+}
+
+void TestTableFile::saveWritesSymlinkTarget()
+{
+    QVERIFY(QDir().mkdir("data"));
+    const QString target = QStringLiteral("data/lamps.dat");
+    QVERIFY(writeFile(target, "old\r\n"));
+    const Mode mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(target, mode));
+    QVERIFY(QFile::link(target, TableFileName));
+
+    LampTable table;
+    fill(table, Cells{"120", "13", "0", "", "", ""});
+    QVERIFY(saveTableFile(TableFileName, table));
+
+    QVERIFY(QFileInfo(TableFileName).isSymLink());
+    QCOMPARE(QFileInfo(TableFileName).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    QCOMPARE(readFile(target), savedExample);
+    QCOMPARE(modeOf(target), mode);
+}
+
+void TestTableFile::saveKeepsPermissions_data()
+{
+    QTest::addColumn<Mode>("mode");
+
+    QTest::newRow("0640") << (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup);
+    QTest::newRow("0600") << (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTest::newRow("0666") << (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther);
+    // Owner bits the saving user does not need must not appear.
+    QTest::newRow("0060") << (QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+}
+
+void TestTableFile::saveKeepsPermissions()
+{
+    QFETCH(Mode, mode);
+    if (!runningAsRoot() && !(mode & QFileDevice::WriteOwner))
+        QSKIP("only root writes a file without owner write permission");
+    QVERIFY(writeFile(TableFileName, "old\r\n"));
+    QVERIFY(QFile::setPermissions(TableFileName, mode));
+
+    LampTable table;
+    fill(table, Cells{"120", "13", "0", "", "", ""});
+    QVERIFY(saveTableFile(TableFileName, table));
+
+    QCOMPARE(modeOf(TableFileName), mode);
+    QVERIFY(QFile::setPermissions(TableFileName, QFileDevice::ReadOwner));
+    QCOMPARE(readFile(TableFileName), savedExample);
+}
+
+// Without room for a new file beside it, a writable file is rewritten in place.
+void TestTableFile::saveInFolderWithoutWriteAccess()
+{
+    if (runningAsRoot())
+        QSKIP("root writes into any folder");
+    QVERIFY(writeFile(TableFileName, QByteArray(1000, 'o')));
+    const QString folder = QDir::currentPath();
+    const Mode folderMode = modeOf(folder);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    LampTable table;
+    fill(table, Cells{"120", "13", "0", "", "", ""});
+    const bool saved = saveTableFile(TableFileName, table);
+    QFile::setPermissions(folder, folderMode);
+
+    QVERIFY(saved);
+    QCOMPARE(readFile(TableFileName), savedExample);
+}
+
+QTEST_GUILESS_MAIN(TestTableFile)
+#include "tst_table_file.moc"

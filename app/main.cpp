@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TForm1 window(port);
-    TerminationSignals signals(&window);
+    TerminationSignals terminationSignals(&window);
     // The session is ending: write the table as a close would, and keep running.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&app, &window](QSessionManager &) {

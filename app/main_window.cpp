@@ -67,6 +67,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     Label1 = new QLabel(QStringLiteral("Label1"), client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(168, 56, 32, 13);
+    Label1->resize(Label1->sizeHint().width(), Label1->height());
 
     Lamp **lamps[] = {&s1, &s2, &s3, &s4, &s5};
     for (int n = 0; n < 5; ++n) {
@@ -147,8 +148,8 @@ void TForm1::FormCreate(QObject *)
 {
     ShowMessage(QStringLiteral("Werte aus \"werte.dat\" lesen"));
     if (!loadTableFile(TableFileName, lampTable_))
-        ShowMessage(
-            QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start"));
+        ShowMessage(QStringLiteral(
+            "Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start"));
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)

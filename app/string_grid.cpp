@@ -46,8 +46,9 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
-        connect(editor, &QLineEdit::textEdited, this,
-                [this, editor] { emit const_cast<CellEditorDelegate *>(this)->commitData(editor); });
+        connect(editor, &QLineEdit::textEdited, this, [this, editor] {
+            emit const_cast<CellEditorDelegate *>(this)->commitData(editor);
+        });
         editor_ = editor;
         return editor;
     }
@@ -76,7 +77,8 @@ private:
     mutable QPointer<QLineEdit> editor_;
 };
 
-StringGrid::StringGrid(QWidget *parent) : QTableView(parent), delegate_(new CellEditorDelegate(this))
+StringGrid::StringGrid(QWidget *parent)
+    : QTableView(parent), delegate_(new CellEditorDelegate(this))
 {
     setItemDelegate(delegate_);
     setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed);
@@ -89,11 +91,13 @@ QLineEdit *StringGrid::cellEditor() const
     return editor && editor->isVisible() ? editor : nullptr;
 }
 
-void StringGrid::reset()
+void StringGrid::setModel(QAbstractItemModel *model)
 {
-    QTableView::reset();
-    if (model() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
+    QTableView::setModel(model);
+    const auto toFirstCell = [this] { setCurrentIndex(this->model()->index(0, 0)); };
+    // Connected after the selection model, which clears the current cell on a reset.
+    connect(model, &QAbstractItemModel::modelReset, this, toFirstCell);
+    toFirstCell();
 }
 
 void StringGrid::keyPressEvent(QKeyEvent *event)

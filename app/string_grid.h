@@ -20,8 +20,8 @@ public:
     // The open cell editor, or nullptr.
     QLineEdit *cellEditor() const;
 
-    // A string grid always has a current cell: after a reset it is the first one again.
-    void reset() override;
+    // A string grid always has a current cell: the first one, also after a reset.
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     // Setting key to 0 discards the character.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,21 +92,22 @@ bool loadTableFile(const QString &path, LampTable &table)
     if (!readWholeFile(path, bytes))
         return false;
 
-    const size_t lines = size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1;
+    // Line ends after the last text only make empty records, and those are not kept.
+    const auto lastText =
+        std::find_if(bytes.crbegin(), bytes.crend(), [](char c) { return c != '\r' && c != '\n'; });
+    bytes.erase(lastText.base(), bytes.end());
+
     std::vector<LampRow> rows;
-    rows.reserve(lines / 2 + 2);
+    rows.reserve(size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) / 2 + 2);
     LineReader reader(bytes);
     // Records after an empty one are still read; stopping there once lost the rest of a table.
-    size_t lastWithText = 0;
     while (!reader.atEnd()) {
         LampRow &row = rows.emplace_back();
         reader.next(row.value);
         reader.next(row.lamps);
-        if (!row.value.empty() || !row.lamps.empty())
-            lastWithText = rows.size();
     }
-    // Trailing empty records are what a save adds; one empty row stays for typing into.
-    rows.resize(lastWithText + 1);
+    // One empty row to type into, which is also how a save ends.
+    rows.emplace_back();
     table.setDataRows(std::move(rows));
     return true;
 }

@@ -50,8 +50,10 @@ void TestLampMatch::lampsFor_data()
     QTest::newRow("repeated digit") << Cells{"9", "11"} << 9 << "1";
     QTest::newRow("all five in any order") << Cells{"9", "53142"} << 9 << "12345";
     QTest::newRow("other characters between digits") << Cells{"9", "x4-2"} << 9 << "24";
-    QTest::newRow("NUL ends the lamp cell")
-        << Cells{"9", QByteArray("2\0" "3", 3)} << 9 << "2";
+    QTest::newRow("NUL ends the lamp cell") << Cells{"9", QByteArray("2\0"
+                                                                     "3",
+                                                                     3)}
+                                            << 9 << "2";
     QTest::newRow("empty lamp cell does not end the walk")
         << Cells{"9", "", "1", "5", "9", "4"} << 9 << "4";
     QTest::newRow("no row matches") << Cells{"1", "12345", "2", "12345"} << 3 << "";

@@ -84,7 +84,12 @@ void TestLampTable::editedTextIsStoredAsBytes_data()
     QTest::newRow("cut at LF") << "12\n34" << QByteArray("12");
     QTest::newRow("cut at CR") << "12\r\n34" << QByteArray("12");
     QTest::newRow("line break first leaves it empty") << "\n12" << QByteArray();
-    QTest::newRow("NUL stays") << QString::fromLatin1("2\0" "3", 3) << QByteArray("2\0" "3", 3);
+    QTest::newRow("NUL stays") << QString::fromLatin1("2\0"
+                                                      "3",
+                                                      3)
+                               << QByteArray("2\0"
+                                             "3",
+                                             3);
 }
 
 void TestLampTable::editedTextIsStoredAsBytes()

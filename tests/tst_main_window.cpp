@@ -9,8 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <stdexcept>
@@ -205,12 +205,18 @@ void TestMainWindow::applicationTitle_data()
 {
     QTest::addColumn<QString>("programFile");
     QTest::addColumn<QString>("title");
-    QTest::newRow("upper case with extension") << "C:/ABCDEF.EXE" << "Abcdef";
-    QTest::newRow("cut at the first dot") << "ABC.V2.EXE" << "Abc";
-    QTest::newRow("installed program") << "/usr/bin/portlampen" << "portlampen";
-    QTest::newRow("first letter keeps its case") << "/opt/pORTLampen" << "portlampen";
-    QTest::newRow("capital first letter") << "/opt/Portlampen.bin" << "Portlampen";
-    QTest::newRow("dot in the folder") << "/home/a.b/portlampen" << "portlampen";
+    QTest::newRow("upper case with extension") << "C:/ABCDEF.EXE"
+                                               << "Abcdef";
+    QTest::newRow("cut at the first dot") << "ABC.V2.EXE"
+                                          << "Abc";
+    QTest::newRow("installed program") << "/usr/bin/portlampen"
+                                       << "portlampen";
+    QTest::newRow("first letter keeps its case") << "/opt/pORTLampen"
+                                                 << "portlampen";
+    QTest::newRow("capital first letter") << "/opt/Portlampen.bin"
+                                          << "Portlampen";
+    QTest::newRow("dot in the folder") << "/home/a.b/portlampen"
+                                       << "portlampen";
 }
 
 void TestMainWindow::applicationTitle()

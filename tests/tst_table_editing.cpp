@@ -16,9 +16,9 @@ namespace {
 void typeKeys(const QString &keys)
 {
     static const QHash<QString, Qt::Key> named{
-        {"F2", Qt::Key_F2},       {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
-        {"Left", Qt::Key_Left},   {"Delete", Qt::Key_Delete}, {"Tab", Qt::Key_Tab},
-        {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"BS", Qt::Key_Backspace},
+        {"F2", Qt::Key_F2},        {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+        {"Left", Qt::Key_Left},    {"Delete", Qt::Key_Delete}, {"Tab", Qt::Key_Tab},
+        {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape},    {"BS", Qt::Key_Backspace},
         {"Down", Qt::Key_Down},
     };
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -172,9 +172,23 @@ void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     table.setRowCount(3);
-    table.setDataRows({{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}, {"6", "6"},
-                       {"7", "7"}, {"8", "8"}, {"9", "9"}, {"10", "1"}, {"11", "2"}, {"12", "3"},
-                       {"13", "4"}, {"14", "5"}, {"15", "1"}, {"16", "2"}, {"17", "3"}});
+    table.setDataRows({{"1", "1"},
+                       {"2", "2"},
+                       {"3", "3"},
+                       {"4", "4"},
+                       {"5", "5"},
+                       {"6", "6"},
+                       {"7", "7"},
+                       {"8", "8"},
+                       {"9", "9"},
+                       {"10", "1"},
+                       {"11", "2"},
+                       {"12", "3"},
+                       {"13", "4"},
+                       {"14", "5"},
+                       {"15", "1"},
+                       {"16", "2"},
+                       {"17", "3"}});
     form.sg->setCurrentIndex(table.index(2, 1));
     form.sg->verticalScrollBar()->setValue(1);
     const int scrolled = form.sg->verticalScrollBar()->value();

@@ -96,7 +96,7 @@ private slots:
     void saveRefusesReadOnlyFile_data();
     void saveRefusesReadOnlyFile();
     void saveOntoDirectoryFails();
-    void saveFailingPartWayKeepsOldFile();
+    void saveFailingMidwayKeepsOldFile();
     void saveWritesSymlinkTarget();
     void saveKeepsPermissions_data();
     void saveKeepsPermissions();
@@ -310,8 +310,8 @@ void TestTableFile::saveOntoDirectoryFails()
     QVERIFY(QDir(TableFileName).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
-// A file size limit makes the write stop part-way; the old file must not notice.
-void TestTableFile::saveFailingPartWayKeepsOldFile()
+// A file size limit makes the write stop midway; the old file must not notice.
+void TestTableFile::saveFailingMidwayKeepsOldFile()
 {
     QVERIFY(writeFile(TableFileName, savedExample));
     LampTable table;

@@ -1,0 +1,141 @@
+#include "lamp.h"
+#include "show_message.h"
+#include "string_grid.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString litLamps(TForm1 &form)
+{
+    QString lit;
+    const QList<Lamp *> lamps{form.s1, form.s2, form.s3, form.s4, form.s5};
+    for (int n = 0; n < lamps.size(); ++n) {
+        if (lamps[n]->isLit())
+            lit += QString::number(n + 1);
+    }
+    return lit;
+}
+
+} // namespace
+
+class TestPolling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tickShowsFirstReadAndLightsBySecond();
+    void lesenStartsAndStopsPolling();
+    void editsCountFromTheNextTick();
+    void hiddenTableStillLightsLamps();
+    void ticksGoOnBehindAMessageBox();
+};
+
+void TestPolling::tickShowsFirstReadAndLightsBySecond()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setDataRows({{"7", "1"}, {"120", "35"}, {"", ""}});
+    fixture.port.values = {7, 120, 120, 120, 0};
+
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(fixture.port.portsRead, QList<int>({889, 889}));
+    QCOMPARE(form.Label1->text(), "7");
+    QCOMPARE(litLamps(form), "35");
+
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "120");
+    QCOMPARE(form.Label1->width(), form.Label1->sizeHint().width());
+    QCOMPARE(litLamps(form), "35");
+
+    // No row matches 0: every lamp goes off.
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(litLamps(form), "");
+}
+
+void TestPolling::lesenStartsAndStopsPolling()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setCell(LampTable::ValueColumn, 1, "200");
+    form.lampTable().setCell(LampTable::LampColumn, 1, "24");
+    fixture.port.values = {200};
+
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QVERIFY(form.Timer1->isActive());
+    QCOMPARE(form.Timer1->interval(), 100);
+    QCOMPARE(form.Label1->text(), "Label1"); // the first tick comes one interval later
+    QTRY_COMPARE(form.Label1->text(), "200");
+    QCOMPARE(litLamps(form), "24");
+
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QVERIFY(!form.Timer1->isActive());
+    const qsizetype reads = fixture.port.portsRead.size();
+    fixture.port.values = {9};
+    QTest::qWait(250);
+    QCOMPARE(fixture.port.portsRead.size(), reads);
+    QCOMPARE(form.Label1->text(), "200");
+    QCOMPARE(litLamps(form), "24");
+}
+
+void TestPolling::editsCountFromTheNextTick()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setCell(LampTable::LampColumn, 1, "5");
+    form.sg->setCurrentIndex(form.lampTable().index(0, LampTable::ValueColumn));
+
+    // Typing 120 into the value cell while the port reads 1, then 12, then 120.
+    const QList<QPair<char, int>> steps{{'1', 1}, {'2', 12}, {'0', 120}};
+    for (const auto &[key, value] : steps) {
+        fixture.port.values = {value};
+        form.Timer1Timer(form.Timer1);
+        QCOMPARE(litLamps(form), "");
+        QTest::keyClick(QApplication::focusWidget(), key);
+        form.Timer1Timer(form.Timer1);
+        QCOMPARE(litLamps(form), "5");
+    }
+
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    const int added = form.lampTable().RowCount() - 1;
+    form.lampTable().setCell(LampTable::ValueColumn, added, "120");
+    form.lampTable().setCell(LampTable::LampColumn, added, "1");
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(litLamps(form), "15");
+}
+
+void TestPolling::hiddenTableStillLightsLamps()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setDataRows({{"3", "12"}});
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QVERIFY(!form.sg->isVisible());
+
+    fixture.port.values = {3};
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(litLamps(form), "12");
+}
+
+void TestPolling::ticksGoOnBehindAMessageBox()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    qsizetype readsWhileOpen = 0;
+    fixture.boxes.whileOpen = [&] {
+        const qsizetype before = fixture.port.portsRead.size();
+        QTRY_VERIFY(fixture.port.portsRead.size() >= before + 4);
+        readsWhileOpen = fixture.port.portsRead.size() - before;
+    };
+    ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
+    QVERIFY(readsWhileOpen >= 4);
+}
+
+QTEST_MAIN(TestPolling)
+#include "tst_polling.moc"

@@ -1,0 +1,165 @@
+#include "string_grid.h"
+#include "termination_signals.h"
+#include "window_fixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString Notice = QStringLiteral("Werte aus \"werte.dat\" lesen");
+const QString LoadFailed =
+    QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start");
+const QString SaveFailed = QStringLiteral("Fehler beim Schreiben der Datei");
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestStartAndClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noTableFile();
+    void noticeComesBeforeTheFileIsRead();
+    void tableFileLoadsBeforeTheWindowShows();
+    void closeWritesTheTable();
+    void closeWritesWhatAnOpenEditorHolds();
+    void failedSaveStillCloses_data();
+    void failedSaveStillCloses();
+    void terminationSignalClosesAndWrites();
+};
+
+void TestStartAndClose::noTableFile()
+{
+    WindowFixture fixture;
+    fixture.boxes.whileOpen = [] { QVERIFY(!Form1 || !Form1->isVisible()); };
+    TForm1 &form = fixture.show();
+    QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
+    QCOMPARE(form.lampTable().RowCount(), 100);
+
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(contents(fixture.tableFile()), QByteArray(396, '\0').replace('\0', "\r\n").left(396));
+}
+
+void TestStartAndClose::noticeComesBeforeTheFileIsRead()
+{
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    fixture.boxes.whileOpen = [&] {
+        if (fixture.boxes.seen.size() == 1)
+            write(file, "42\r\n5\r\n");
+    };
+    TForm1 &form = fixture.start();
+    QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
+    QCOMPARE(form.lampTable().RowCount(), 3);
+    QCOMPARE(form.lampTable().cell(0, 1), "42");
+}
+
+void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
+{
+    WindowFixture fixture;
+    write(fixture.tableFile(), "120\r\n13\r\n0\r\n\r\n\r\n\r\n");
+    bool shownDuringBoxes = false;
+    fixture.boxes.whileOpen = [&] { shownDuringBoxes |= Form1 && Form1->isVisible(); };
+    TForm1 &form = fixture.show();
+    QVERIFY(!shownDuringBoxes);
+    QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
+    QCOMPARE(form.lampTable().RowCount(), 4);
+    QCOMPARE(form.lampTable().cell(1, 1), "13");
+    QCOMPARE(form.sg->currentIndex(), form.lampTable().index(0, 0));
+
+    form.close();
+    QCOMPARE(contents(fixture.tableFile()), QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
+}
+
+void TestStartAndClose::closeWritesTheTable()
+{
+    WindowFixture fixture;
+    write(fixture.tableFile(), "1\r\n2\r\n");
+    TForm1 &form = fixture.show();
+    form.lampTable().setCell(0, 2, "255");
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
+    QCOMPARE(contents(fixture.tableFile()), QByteArray("1\r\n2\r\n255\r\n\r\n\r\n\r\n"));
+}
+
+void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setRowCount(2);
+    QTest::keyClicks(QApplication::focusWidget(), "77");
+    QVERIFY(form.sg->cellEditor());
+    form.close();
+    QCOMPARE(contents(fixture.tableFile()), QByteArray("77\r\n\r\n"));
+}
+
+void TestStartAndClose::failedSaveStillCloses_data()
+{
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("werte.dat is a folder") << true;
+}
+
+void TestStartAndClose::failedSaveStillCloses()
+{
+    QFETCH(bool, asFolder);
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    if (asFolder) {
+        QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
+    } else {
+        write(file, "3\r\n4\r\n");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    }
+    TForm1 &form = fixture.show();
+    form.lampTable().setCell(0, 1, "9");
+    fixture.boxes.seen.clear();
+
+    form.close();
+    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
+    QVERIFY(!form.isVisible());
+    if (!asFolder) {
+        QCOMPARE(contents(file), QByteArray("3\r\n4\r\n"));
+        const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(file) & ~userBits, QFile::ReadOwner | QFile::ReadGroup);
+    }
+}
+
+void TestStartAndClose::terminationSignalClosesAndWrites()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setDataRows({{"8", "1"}});
+    TerminationSignals signalsToClose(&form);
+
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        QFile::remove(fixture.tableFile());
+        form.show();
+        std::raise(signal);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(contents(fixture.tableFile()), QByteArray("8\r\n1\r\n"));
+    }
+}
+
+QTEST_MAIN(TestStartAndClose)
+#include "tst_start_and_close.moc"

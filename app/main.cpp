@@ -2,6 +2,7 @@
 #include "ieee1284_port_reader.h"
 #include "main_window.h"
 #include "portlampen_application.h"
+#include "table_file.h"
 #include "termination_signals.h"
 
 #include <QSessionManager>
@@ -46,15 +47,21 @@ int main(int argc, char *argv[])
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
+    TerminationSignals terminationSignals;
     TForm1 window(port);
-    TerminationSignals terminationSignals(&window);
     // The session is ending: write the table as a close would, and keep running.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&app, &window](QSessionManager &) {
+                     [&app, &window](QSessionManager &session) {
+                         if (!session.allowsInteraction()) {
+                             saveTableFile(TableFileName, window.lampTable());
+                             return;
+                         }
                          bool canClose = true;
                          window.FormCloseQuery(&app, canClose);
+                         session.release();
                      });
     window.show();
+    terminationSignals.closeOnSignal(&window);
     app.exec();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -11,14 +12,21 @@
 namespace {
 
 // The 8-bit character a key press types, or nothing for keys that type none (arrows, F2,
-// Delete, Shift+Insert). Ctrl with a letter types the control character, as Ctrl+C types 3.
+// Delete, Shift+Insert). Ctrl with a letter types the control character, as Ctrl+C types 3;
+// any other key held with Ctrl, Alt or Meta types nothing.
 std::optional<unsigned char> typedCharacter(const QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Delete) // some platforms give it the text DEL
         return std::nullopt;
-    if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<unsigned char>(key - Qt::Key_A + 1);
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    if (modifiers & Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return static_cast<unsigned char>(key - Qt::Key_A + 1);
+        return std::nullopt;
+    }
     const QString text = event->text();
     if (text.isEmpty())
         return std::nullopt;
@@ -46,6 +54,8 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // Text from an input method would go around the key filter.
+        editor->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(editor, &QLineEdit::textEdited, this, [this, editor] {
             emit const_cast<CellEditorDelegate *>(this)->commitData(editor);
         });
@@ -61,6 +71,15 @@ public:
         const QString text = index.data(Qt::EditRole).toString();
         if (lineEdit->text() != text)
             lineEdit->setText(text);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        // The cell keeps one line of Latin-1 text, maybe less than was pasted: show what it
+        // holds, also when that is what it held before.
+        setEditorData(editor, index);
     }
 
 protected:
@@ -113,8 +132,13 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
         // character go through the filter there.
         if (!cellEditor())
             edit(currentIndex());
-        if (QLineEdit *editor = cellEditor())
+        // An editor that ignores the key passes it back up to the grid: take it only once.
+        if (forwardingToEditor_)
+            return;
+        if (QLineEdit *editor = cellEditor()) {
+            const QScopedValueRollback forwarding(forwardingToEditor_, true);
             QCoreApplication::sendEvent(editor, event);
+        }
         return;
     }
     // Other control characters mean nothing to the grid once the handler has seen them.
@@ -131,8 +155,11 @@ bool StringGrid::editorKeyPress(QLineEdit *editor, QKeyEvent *event)
         return true;
     }
     const std::optional<unsigned char> typed = typedCharacter(event);
-    if (!typed)
-        return false;
+    if (!typed) {
+        // The editor would insert the character of Alt or Meta with a key.
+        return !event->text().isEmpty() &&
+               (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    }
     char key = char(*typed);
     emit keyPress(this, key);
     return key == 0;

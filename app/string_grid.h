@@ -36,4 +36,5 @@ private:
     bool editorKeyPress(QLineEdit *editor, QKeyEvent *event);
 
     CellEditorDelegate *delegate_;
+    bool forwardingToEditor_ = false;
 };

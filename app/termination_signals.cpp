@@ -1,9 +1,11 @@
 #include "termination_signals.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include <csignal>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,14 +17,16 @@ constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QWidget *window) : window_(window)
+TerminationSignals::TerminationSignals()
 {
-    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets);
+    // Without the pair the signals keep their default action.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
+        return;
     notifier_ = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char signal;
         if (::read(signalSockets[1], &signal, sizeof signal) > 0)
-            window_->close();
+            close();
     });
 
     struct sigaction action = {};
@@ -35,12 +39,36 @@ TerminationSignals::TerminationSignals(QWidget *window) : window_(window)
 
 TerminationSignals::~TerminationSignals()
 {
+    if (!notifier_)
+        return;
     for (const int signal : HandledSignals)
         std::signal(signal, SIG_DFL);
     delete notifier_;
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
     signalSockets[0] = signalSockets[1] = -1;
+}
+
+void TerminationSignals::closeOnSignal(QWidget *window)
+{
+    window_ = window;
+    if (pending_)
+        close();
+}
+
+void TerminationSignals::close()
+{
+    if (!window_) {
+        pending_ = true;
+        return;
+    }
+    window_->close();
+    // A close already under way returns at once and waits in its message box: closing that
+    // box lets it finish.
+    if (window_ && window_->isVisible()) {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    }
 }
 
 void TerminationSignals::onSignal(int signal)

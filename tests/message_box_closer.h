@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -58,9 +59,8 @@ private:
         if (whileOpen)
             whileOpen();
         close(box);
-        current_ = nullptr;
     }
 
     QTimer timer_;
-    QMessageBox *current_ = nullptr;
+    QPointer<QMessageBox> current_;
 };

@@ -42,6 +42,8 @@ private slots:
     void failedSaveStillCloses_data();
     void failedSaveStillCloses();
     void terminationSignalClosesAndWrites();
+    void signalDuringStartClosesOnceTheWindowIsUp();
+    void signalDuringAFailedSaveEndsTheClose();
 };
 
 void TestStartAndClose::noTableFile()
@@ -148,9 +150,10 @@ void TestStartAndClose::failedSaveStillCloses()
 void TestStartAndClose::terminationSignalClosesAndWrites()
 {
     WindowFixture fixture;
+    TerminationSignals terminationSignals;
     TForm1 &form = fixture.show();
     form.lampTable().setDataRows({{"8", "1"}});
-    TerminationSignals signalsToClose(&form);
+    terminationSignals.closeOnSignal(&form);
 
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         QFile::remove(fixture.tableFile());
@@ -159,6 +162,42 @@ void TestStartAndClose::terminationSignalClosesAndWrites()
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(contents(fixture.tableFile()), QByteArray("8\r\n1\r\n"));
     }
+}
+
+void TestStartAndClose::signalDuringStartClosesOnceTheWindowIsUp()
+{
+    WindowFixture fixture;
+    write(fixture.tableFile(), "5\r\n4\r\n");
+    TerminationSignals terminationSignals;
+    fixture.boxes.whileOpen = [] {
+        std::raise(SIGTERM);
+        QTest::qWait(50);
+    };
+    TForm1 &form = fixture.show();
+    QVERIFY(form.isVisible());
+    QCOMPARE(contents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
+
+    terminationSignals.closeOnSignal(&form);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(contents(fixture.tableFile()), QByteArray("5\r\n4\r\n\r\n\r\n"));
+}
+
+void TestStartAndClose::signalDuringAFailedSaveEndsTheClose()
+{
+    WindowFixture fixture;
+    write(fixture.tableFile(), "3\r\n");
+    QVERIFY(QFile::setPermissions(fixture.tableFile(), QFile::ReadOwner));
+    TerminationSignals terminationSignals;
+    TForm1 &form = fixture.show();
+    terminationSignals.closeOnSignal(&form);
+    fixture.boxes.seen.clear();
+    fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+    fixture.boxes.whileOpen = [] { std::raise(SIGTERM); };
+
+    form.close();
+    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
+    QVERIFY(!form.isVisible());
+    QCOMPARE(contents(fixture.tableFile()), QByteArray("3\r\n"));
 }
 
 QTEST_MAIN(TestStartAndClose)

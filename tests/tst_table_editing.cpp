@@ -12,7 +12,7 @@ namespace {
 
 // Types keys into whatever has the focus. Plain characters type themselves; <Name> is a key
 // without a character (<F2>, <Home>, <End>, <Left>, <Delete>, <Tab>, <Enter>, <Esc>, <BS>),
-// <S-Insert> is Shift+Insert and <C-x> is Ctrl with a letter.
+// <S-Insert> is Shift+Insert, <C-x>, <A-x> and <M-x> are x with Ctrl, Alt or Meta.
 void typeKeys(const QString &keys)
 {
     static const QHash<QString, Qt::Key> named{
@@ -31,8 +31,10 @@ void typeKeys(const QString &keys)
         const qsizetype end = keys.indexOf(u'>', i);
         const QString name = keys.mid(i + 1, end - i - 1);
         i = end;
-        if (name.startsWith("C-"))
-            QTest::keyClick(target, name.at(2).toLatin1(), Qt::ControlModifier);
+        static const QHash<QChar, Qt::KeyboardModifier> modifiers{
+            {u'C', Qt::ControlModifier}, {u'A', Qt::AltModifier}, {u'M', Qt::MetaModifier}};
+        if (name.size() == 3 && name[1] == u'-' && modifiers.contains(name[0]))
+            QTest::keyClick(target, name.at(2).toLatin1(), modifiers.value(name[0]));
         else if (name == "S-Insert")
             QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
         else
@@ -90,6 +92,9 @@ void TestTableEditing::typing_data()
         {"Ctrl+Z does not undo", "9", "", "12<C-z>", "12", true},
         {"Shift+Insert pastes unfiltered", "", "abc", "<F2><S-Insert>", "abc", true},
         {"pasted text ends at its line break", "", "12\n34", "<F2><S-Insert>", "12", true},
+        {"editor shows what the cell keeps", "12", "12\n34", "<F2><S-Insert>", "12", true},
+        {"Ctrl, Alt and Meta with a digit type nothing", "5", "", "<C-1><A-1><M-1>", "5", false},
+        {"... also in the editor", "5", "", "<F2><C-1><A-1><M-1>", "5", true},
         {"moving to another cell closes the editor", "", "", "12<Down>", "12", false},
     };
     for (const Case &c : cases) {

@@ -1,8 +1,49 @@
 #!/bin/sh
-# Builds portlampen with its tests and runs them all; no display is needed.
+# Builds portlampen with its tests and runs them all, then fuzzes the table file loader and runs
+# every test again under sanitizers; no display is needed.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" --parallel 2
 ctest --test-dir "$here/build" --output-on-failure --timeout 300
+
+# Root may read and write any file, so the table file tests skip the cases of a file or folder
+# without access: run those once more as nobody, from a folder nobody can reach.
+if [ "$(id -u)" -eq 0 ]; then
+    unprivileged=$(mktemp -d)
+    chmod 755 "$unprivileged"
+    cp "$here/build/tests/tst_table_file" "$unprivileged/"
+    (cd "$unprivileged" && setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
+        env QT_QPA_PLATFORM=offscreen ./tst_table_file)
+    rm -rf "$unprivileged"
+fi
+
+# The table file loader under libFuzzer, with AddressSanitizer and UndefinedBehaviorSanitizer,
+# for 30 seconds from the seeds in fuzz/corpus. Its output is shown in full only on a finding.
+fuzz="$here/build-fuzz"
+cmake -S "$here/fuzz" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$fuzz" --parallel 2
+mkdir -p "$fuzz/corpus"
+if ! "$fuzz/fuzz_table_file" "$fuzz/corpus" "$here/fuzz/corpus" -max_total_time=30 -timeout=10 \
+    -artifact_prefix="$fuzz/" -print_final_stats=1 >"$fuzz/fuzz.log" 2>&1; then
+    tail -n 60 "$fuzz/fuzz.log"
+    exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/fuzz.log"
+
+# Every test once more under AddressSanitizer (with its leak check) and
+# UndefinedBehaviorSanitizer, stopping at the first finding. The package check is left out:
+# it checks the package, which the first build makes.
+asan="$here/build-asan"
+cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTLAMPEN_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$asan" --parallel 2
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
+# Its one suppression names a test function, which only whole stacks show (see lsan.supp).
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+    ctest --test-dir "$asan" --output-on-failure --timeout 300 -R '^tst_main_window$'
+ctest --test-dir "$asan" --output-on-failure --timeout 300 -E '^(check_package|tst_main_window)$'

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ bool readWholeFile(const QString &path, std::string &bytes)
 class LineReader
 {
 public:
-    explicit LineReader(const std::string &bytes)
+    explicit LineReader(std::string_view bytes)
         : pos_(bytes.data()), end_(bytes.data() + bytes.size())
     {}
 
@@ -50,13 +52,16 @@ public:
     {
         const char *lf = static_cast<const char *>(std::memchr(pos_, '\n', size_t(end_ - pos_)));
         const char *stop = lf ? lf : end_;
-        const size_t length = size_t(stop - pos_);
+        // The CR of a CR LF, the usual line end, is cut off first so such lines take the
+        // quick path below instead of a copy byte by byte.
+        const char *cut = stop != pos_ && stop[-1] == '\r' ? stop - 1 : stop;
+        const size_t length = size_t(cut - pos_);
         if (!std::memchr(pos_, '\r', length)) {
             line.assign(pos_, length);
         } else {
             line.clear();
             line.reserve(length);
-            std::copy_if(pos_, stop, std::back_inserter(line), [](char c) { return c != '\r'; });
+            std::copy_if(pos_, cut, std::back_inserter(line), [](char c) { return c != '\r'; });
         }
         pos_ = lf ? lf + 1 : end_;
     }
@@ -67,6 +72,45 @@ private:
     const char *pos_;
     const char *end_;
 };
+
+// Hands the file's bytes to write in pieces of about a mebibyte, walking the rows once: sizing
+// the whole file first walked them twice.
+template <typename Write> bool writeTableBytes(const std::vector<LampRow> &rows, Write write)
+{
+    constexpr size_t ChunkSize = size_t(1) << 20;
+    constexpr size_t ShortCell = 15;
+    // Room for a short cell's 16-byte copy past the end of the chunk.
+    const std::unique_ptr<char[]> chunk(new char[ChunkSize + ShortCell + 1]);
+    char *const begin = chunk.get();
+    char *const end = begin + ChunkSize;
+    char *out = begin;
+    const auto put = [&](const std::string &cell) {
+        const size_t size = cell.size();
+        if (size_t(end - out) < size + 2) {
+            if (!write(begin, size_t(out - begin)))
+                return false;
+            out = begin;
+            if (size + 2 > ChunkSize)
+                return write(cell.data(), size) && write("\r\n", 2);
+        }
+        // Most cells are a few bytes of random length, and a copy of that length mispredicts
+        // a branch per cell, which cost more than twice the rest of making the bytes. A
+        // string's storage holds capacity() + 1 bytes, so these 16 are all inside it.
+        if (size <= ShortCell && cell.capacity() >= ShortCell)
+            std::memcpy(out, cell.data(), ShortCell + 1);
+        else
+            std::memcpy(out, cell.data(), size);
+        out += size;
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+        return true;
+    };
+    for (const LampRow &row : rows) {
+        if (!put(row.value) || !put(row.lamps))
+            return false;
+    }
+    return write(begin, size_t(out - begin));
+}
 
 // The mode bits only; the "User" flags describe our own access, not the file.
 QFileDevice::Permissions modeBits(QFileDevice::Permissions permissions)
@@ -86,16 +130,12 @@ bool hasNoWriteBit(QFileDevice::Permissions permissions)
 
 } // namespace
 
-bool loadTableFile(const QString &path, LampTable &table)
+std::vector<LampRow> tableRowsFromBytes(std::string_view bytes)
 {
-    std::string bytes;
-    if (!readWholeFile(path, bytes))
-        return false;
-
     // Line ends after the last text only make empty records, and those are not kept.
     const auto lastText =
         std::find_if(bytes.crbegin(), bytes.crend(), [](char c) { return c != '\r' && c != '\n'; });
-    bytes.erase(lastText.base(), bytes.end());
+    bytes.remove_suffix(size_t(lastText - bytes.crbegin()));
 
     std::vector<LampRow> rows;
     rows.reserve(size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) / 2 + 2);
@@ -108,8 +148,35 @@ bool loadTableFile(const QString &path, LampTable &table)
     }
     // One empty row to type into, which is also how a save ends.
     rows.emplace_back();
-    table.setDataRows(std::move(rows));
-    return true;
+    return rows;
+}
+
+std::string tableFileBytes(const std::vector<LampRow> &rows)
+{
+    size_t size = 0;
+    for (const LampRow &row : rows)
+        size += row.value.size() + row.lamps.size() + 4;
+    std::string bytes;
+    bytes.reserve(size);
+    writeTableBytes(rows, [&bytes](const char *data, size_t size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
+}
+
+bool loadTableFile(const QString &path, LampTable &table)
+{
+    // A file too large for memory fails like any other that cannot be read.
+    try {
+        std::string bytes;
+        if (!readWholeFile(path, bytes))
+            return false;
+        table.setDataRows(tableRowsFromBytes(bytes));
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 bool saveTableFile(const QString &path, const LampTable &table)
@@ -122,23 +189,6 @@ bool saveTableFile(const QString &path, const LampTable &table)
     if (replaces && hasNoWriteBit(mode))
         return false;
 
-    const std::vector<LampRow> &rows = table.dataRows();
-    size_t size = 0;
-    for (const LampRow &row : rows)
-        size += row.value.size() + row.lamps.size() + 4;
-    // Sized once and filled through a pointer: appending cell by cell costs more than the write.
-    std::string bytes(size, '\0');
-    char *out = bytes.data();
-    const auto put = [&out](const std::string &cell) {
-        out = std::copy(cell.cbegin(), cell.cend(), out);
-        *out++ = '\r';
-        *out++ = '\n';
-    };
-    for (const LampRow &row : rows) {
-        put(row.value);
-        put(row.lamps);
-    }
-
     QSaveFile file(path);
     // A folder we may not write into still lets us rewrite a writable file in place.
     file.setDirectWriteFallback(true);
@@ -148,7 +198,15 @@ bool saveTableFile(const QString &path, const LampTable &table)
     // in place already has the right mode, so this only touches the new file.
     if (replaces && modeBits(file.permissions()) != mode)
         file.setPermissions(mode);
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+    bool written = false;
+    try {
+        written = writeTableBytes(table.dataRows(), [&file](const char *data, size_t size) {
+            return file.write(data, qint64(size)) == qint64(size);
+        });
+    } catch (const std::bad_alloc &) {
+        // no room for the write buffer: a failed save like any other
+    }
+    if (!written) {
         file.cancelWriting();
         return false;
     }

@@ -1,3 +1,4 @@
+#include "file_contents.h"
 #include "string_grid.h"
 #include "termination_signals.h"
 #include "window_fixture.h"
@@ -13,12 +14,6 @@ const QString Notice = QStringLiteral("Werte aus \"werte.dat\" lesen");
 const QString LoadFailed =
     QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start");
 const QString SaveFailed = QStringLiteral("Fehler beim Schreiben der Datei");
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -56,7 +51,7 @@ void TestStartAndClose::noTableFile()
 
     form.close();
     QVERIFY(!form.isVisible());
-    QCOMPARE(contents(fixture.tableFile()), QByteArray(396, '\0').replace('\0', "\r\n").left(396));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("\r\n").repeated(198));
 }
 
 void TestStartAndClose::noticeComesBeforeTheFileIsRead()
@@ -87,7 +82,7 @@ void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
     QCOMPARE(form.sg->currentIndex(), form.lampTable().index(0, 0));
 
     form.close();
-    QCOMPARE(contents(fixture.tableFile()), QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
 }
 
 void TestStartAndClose::closeWritesTheTable()
@@ -101,7 +96,7 @@ void TestStartAndClose::closeWritesTheTable()
     form.close();
     QVERIFY(!form.isVisible());
     QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
-    QCOMPARE(contents(fixture.tableFile()), QByteArray("1\r\n2\r\n255\r\n\r\n\r\n\r\n"));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("1\r\n2\r\n255\r\n\r\n\r\n\r\n"));
 }
 
 void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
@@ -112,7 +107,7 @@ void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
     QTest::keyClicks(QApplication::focusWidget(), "77");
     QVERIFY(form.sg->cellEditor());
     form.close();
-    QCOMPARE(contents(fixture.tableFile()), QByteArray("77\r\n\r\n"));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("77\r\n\r\n"));
 }
 
 void TestStartAndClose::failedSaveStillCloses_data()
@@ -141,7 +136,7 @@ void TestStartAndClose::failedSaveStillCloses()
     QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
     QVERIFY(!form.isVisible());
     if (!asFolder) {
-        QCOMPARE(contents(file), QByteArray("3\r\n4\r\n"));
+        QCOMPARE(fileContents(file), QByteArray("3\r\n4\r\n"));
         const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFile::permissions(file) & ~userBits, QFile::ReadOwner | QFile::ReadGroup);
     }
@@ -160,7 +155,7 @@ void TestStartAndClose::terminationSignalClosesAndWrites()
         form.show();
         std::raise(signal);
         QTRY_VERIFY(!form.isVisible());
-        QCOMPARE(contents(fixture.tableFile()), QByteArray("8\r\n1\r\n"));
+        QCOMPARE(fileContents(fixture.tableFile()), QByteArray("8\r\n1\r\n"));
     }
 }
 
@@ -175,11 +170,11 @@ void TestStartAndClose::signalDuringStartClosesOnceTheWindowIsUp()
     };
     TForm1 &form = fixture.show();
     QVERIFY(form.isVisible());
-    QCOMPARE(contents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
 
     terminationSignals.closeOnSignal(&form);
     QVERIFY(!form.isVisible());
-    QCOMPARE(contents(fixture.tableFile()), QByteArray("5\r\n4\r\n\r\n\r\n"));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n\r\n\r\n"));
 }
 
 void TestStartAndClose::signalDuringAFailedSaveEndsTheClose()
@@ -197,7 +192,7 @@ void TestStartAndClose::signalDuringAFailedSaveEndsTheClose()
     form.close();
     QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
     QVERIFY(!form.isVisible());
-    QCOMPARE(contents(fixture.tableFile()), QByteArray("3\r\n"));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
 }
 
 QTEST_MAIN(TestStartAndClose)

@@ -1,3 +1,4 @@
+#include "file_contents.h"
 #include "lamp_table.h"
 #include "table_file.h"
 
@@ -32,14 +33,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
 }
 
 Mode modeOf(const QString &path)
@@ -101,6 +94,8 @@ private slots:
     void saveKeepsPermissions_data();
     void saveKeepsPermissions();
     void saveInFolderWithoutWriteAccess();
+    void saveLargeTable_data();
+    void saveLargeTable();
 
 private:
     std::optional<QTemporaryDir> dir_;
@@ -202,7 +197,7 @@ void TestTableFile::save()
     fill(table, cells);
     QVERIFY(saveTableFile(TableFileName, table));
 
-    QCOMPARE(readFile(TableFileName), bytes);
+    QCOMPARE(fileContents(TableFileName), bytes);
 }
 
 void TestTableFile::roundTrip_data()
@@ -229,13 +224,13 @@ void TestTableFile::roundTrip()
     LampTable table;
     QVERIFY(loadTableFile(TableFileName, table));
     QVERIFY(saveTableFile(TableFileName, table));
-    QCOMPARE(readFile(TableFileName), saved);
+    QCOMPARE(fileContents(TableFileName), saved);
 
     const Cells first = cellsOf(table);
     QVERIFY(loadTableFile(TableFileName, table));
     QCOMPARE(cellsOf(table), first);
     QVERIFY(saveTableFile(TableFileName, table));
-    QCOMPARE(readFile(TableFileName), saved);
+    QCOMPARE(fileContents(TableFileName), saved);
 }
 
 void TestTableFile::loadFailure_data()
@@ -295,7 +290,7 @@ void TestTableFile::saveRefusesReadOnlyFile()
 
     QCOMPARE(modeOf(target), mode);
     QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
-    QCOMPARE(readFile(target), savedExample);
+    QCOMPARE(fileContents(target), savedExample);
     QCOMPARE(QFileInfo(TableFileName).isSymLink(), throughLink);
 }
 
@@ -328,7 +323,7 @@ void TestTableFile::saveFailingMidwayKeepsOldFile()
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!saved);
-    QCOMPARE(readFile(TableFileName), savedExample);
+    QCOMPARE(fileContents(TableFileName), savedExample);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{TableFileName});
 }
@@ -348,7 +343,7 @@ void TestTableFile::saveWritesSymlinkTarget()
 
     QVERIFY(QFileInfo(TableFileName).isSymLink());
     QCOMPARE(QFileInfo(TableFileName).symLinkTarget(), QFileInfo(target).absoluteFilePath());
-    QCOMPARE(readFile(target), savedExample);
+    QCOMPARE(fileContents(target), savedExample);
     QCOMPARE(modeOf(target), mode);
 }
 
@@ -380,7 +375,7 @@ void TestTableFile::saveKeepsPermissions()
 
     QCOMPARE(modeOf(TableFileName), mode);
     QVERIFY(QFile::setPermissions(TableFileName, QFileDevice::ReadOwner));
-    QCOMPARE(readFile(TableFileName), savedExample);
+    QCOMPARE(fileContents(TableFileName), savedExample);
 }
 
 // Without room for a new file beside it, a writable file is rewritten in place.
@@ -399,7 +394,53 @@ void TestTableFile::saveInFolderWithoutWriteAccess()
     QFile::setPermissions(folder, folderMode);
 
     QVERIFY(saved);
-    QCOMPARE(readFile(TableFileName), savedExample);
+    QCOMPARE(fileContents(TableFileName), savedExample);
+}
+
+void TestTableFile::saveLargeTable_data()
+{
+    QTest::addColumn<Cells>("cells");
+    QTest::addColumn<bool>("roomyCells");
+
+    Cells everyLength;
+    for (int n = 0; n < 2 * 41; ++n)
+        everyLength << QByteArray(n % 41, char('a' + n % 26));
+    Cells manyRows;
+    for (int n = 0; n < 400000; ++n)
+        manyRows << QByteArray::number(n % 301) << QByteArray(n % 6, char('1' + n % 5));
+    QTest::newRow("cells of every length up to 40") << everyLength << false;
+    QTest::newRow("short cells in roomy strings") << everyLength << true;
+    QTest::newRow("a cell longer than one write")
+        << Cells{"1", "2", QByteArray(3 << 20, '5'), "3", "4", ""} << false;
+    QTest::newRow("rows over several writes") << manyRows << false;
+}
+
+// Large tables are written in pieces; no piece may lose or repeat a byte at its ends.
+void TestTableFile::saveLargeTable()
+{
+    QFETCH(Cells, cells);
+    QFETCH(bool, roomyCells);
+    std::vector<LampRow> rows;
+    for (qsizetype i = 0; i + 1 < cells.size(); i += 2) {
+        LampRow &row = rows.emplace_back();
+        if (roomyCells) {
+            row.value.reserve(100);
+            row.lamps.reserve(100);
+        }
+        row.value = cells[i].toStdString();
+        row.lamps = cells[i + 1].toStdString();
+    }
+    LampTable table;
+    table.setDataRows(std::move(rows));
+    QVERIFY(saveTableFile(TableFileName, table));
+
+    QByteArray expected;
+    for (const QByteArray &cell : cells)
+        expected += cell + "\r\n";
+    QVERIFY(fileContents(TableFileName) == expected);
+    LampTable loaded;
+    QVERIFY(loadTableFile(TableFileName, loaded));
+    QVERIFY(cellsOf(loaded) == cells + emptyCells(1));
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)

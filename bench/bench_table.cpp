@@ -1,0 +1,189 @@
+// The lamp update and the table file against floors that do the least the same job needs.
+#include "bench_rows.h"
+#include "lamp_match.h"
+#include "lamp_table.h"
+#include "table_file.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t FileRows = 1'000'000;
+
+struct PlainRow
+{
+    std::string value;
+    std::string lamps;
+};
+
+// The same exact match and lamp bits as lampsFor, over a plain vector.
+unsigned floorLamps(const std::vector<PlainRow> &rows, int portValue)
+{
+    char text[4];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, portValue);
+    const std::string_view wanted(text, std::size_t(end - text));
+    unsigned lit = 0;
+    for (const PlainRow &row : rows) {
+        if (std::string_view(row.value) != wanted)
+            continue;
+        for (const char c : row.lamps) {
+            if (c == '\0')
+                break;
+            if (c >= '1' && c <= '5')
+                lit |= 1u << (c - '1');
+        }
+    }
+    return lit;
+}
+
+void lampUpdate(benchmark::State &state)
+{
+    LampTable table;
+    table.setDataRows(randomRows(std::size_t(state.range(0))));
+    const std::vector<int> values = randomPortValues(256);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const LampSet lit = lampsFor(table, values[i++ & 255]);
+        benchmark::DoNotOptimize(lit);
+    }
+}
+
+void lampUpdateFloor(benchmark::State &state)
+{
+    std::vector<PlainRow> rows;
+    for (LampRow &row : randomRows(std::size_t(state.range(0))))
+        rows.push_back({std::move(row.value), std::move(row.lamps)});
+    const std::vector<int> values = randomPortValues(256);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const unsigned lit = floorLamps(rows, values[i++ & 255]);
+        benchmark::DoNotOptimize(lit);
+    }
+}
+
+// One folder on the same disk as the user's files would be, kept for all file benchmarks.
+struct Files
+{
+    QTemporaryDir folder;
+    QString table = folder.filePath(QStringLiteral("werte.dat"));
+    std::string tablePath = table.toStdString();
+    std::string floorPath = folder.filePath(QStringLiteral("floor.dat")).toStdString();
+    std::string bytes;
+
+    Files()
+    {
+        LampTable written;
+        written.setDataRows(randomRows(FileRows));
+        // As the program leaves it: the loaded rows and one empty row.
+        if (!saveTableFile(table, written) || !loadTableFile(table, written))
+            std::abort();
+        bytes = tableFileBytes(written.dataRows());
+    }
+};
+
+Files &files()
+{
+    static Files instance;
+    return instance;
+}
+
+void load(benchmark::State &state)
+{
+    Files &f = files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<LampTable> table(std::in_place);
+        state.ResumeTiming();
+        if (!loadTableFile(f.table, *table))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(table->RowCount());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+
+// One read() of the whole file, then the lines as views into it.
+void loadFloor(benchmark::State &state)
+{
+    Files &f = files();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> bytes;
+        std::vector<std::string_view> lines;
+        const int fd = ::open(f.tablePath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info = {};
+        ::fstat(fd, &info);
+        const std::size_t size = std::size_t(info.st_size);
+        bytes.reset(new char[size]);
+        if (::read(fd, bytes.get(), size) != ssize_t(size))
+            state.SkipWithError("read failed");
+        ::close(fd);
+        lines.reserve(size / 2 + 1);
+        const char *pos = bytes.get();
+        const char *end = pos + size;
+        while (pos != end) {
+            const char *lf =
+                static_cast<const char *>(std::memchr(pos, '\n', std::size_t(end - pos)));
+            const char *stop = lf ? lf : end;
+            lines.emplace_back(pos, std::size_t(stop - pos));
+            pos = lf ? lf + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines.data());
+        state.PauseTiming();
+        lines = {};
+        bytes.reset();
+        state.ResumeTiming();
+    }
+}
+
+void save(benchmark::State &state)
+{
+    Files &f = files();
+    LampTable table;
+    if (!loadTableFile(f.table, table))
+        std::abort();
+    for (auto _ : state) {
+        if (!saveTableFile(f.table, table))
+            state.SkipWithError("save failed");
+    }
+}
+
+// The bytes ready in memory, written beside the file, made durable and put in its place.
+void saveFloor(benchmark::State &state)
+{
+    Files &f = files();
+    const std::string temporary = f.floorPath + ".new";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (::write(fd, f.bytes.data(), f.bytes.size()) != ssize_t(f.bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            std::rename(temporary.c_str(), f.floorPath.c_str()) != 0)
+            state.SkipWithError("write failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(lampUpdate)->Arg(100)->Arg(10'000)->Arg(1'000'000);
+BENCHMARK(lampUpdateFloor)->Arg(100)->Arg(10'000)->Arg(1'000'000);
+BENCHMARK(load)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(save)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveFloor)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+// Polls a fake port with "lesen" ticked over a table of random rows and prints the CPU time
+// the whole program took as a share of one core: "cpu_percent P ticks N seconds S". The byte
+// changes on every read, the worst case, or with "steady" stays the same, as idle inputs do.
+//
+//     poll_cpu [SECONDS [ROWS [steady]]]     (60 s and 1,000 rows by default; offscreen)
+#include "bench_rows.h"
+#include "fake_port_reader.h"
+#include "main_window.h"
+#include "message_box_closer.h"
+#include "table_file.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+    const std::size_t rows = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    {
+        LampTable table;
+        table.setDataRows(randomRows(rows));
+        if (!saveTableFile(TableFileName, table))
+            return 1;
+    }
+
+    const bool steady = argc > 3 && std::strcmp(argv[3], "steady") == 0;
+    // A new byte on every read repaints the number on every tick and the lamps on most.
+    FakePortReader port;
+    port.values.clear();
+    for (const int value : randomPortValues(steady ? 1 : std::size_t(seconds * 10 * 2 + 100)))
+        port.values.append(value);
+
+    std::unique_ptr<TForm1> window;
+    {
+        // Its own timer would be counted too, so it goes once the start-up notice is closed.
+        MessageBoxCloser boxes;
+        window = std::make_unique<TForm1>(port);
+    }
+    window->show();
+    // Its first paint belongs to the start, not to polling.
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return 1;
+    window->lesen->click();
+
+    const double cpuBefore = cpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    // exit(), not quit(): quitting closes the window, and its save does not belong to polling.
+    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &app,
+                       [] { QCoreApplication::exit(0); });
+    app.exec();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+
+    std::printf("cpu_percent %.3f ticks %lld seconds %.1f\n", 100 * cpu / wall,
+                static_cast<long long>(port.portsRead.size() / 2), wall);
+    return 0;
+}

@@ -1,0 +1,88 @@
+"""Prints the table of bench/run.sh from the figures it collected in the folder given."""
+
+import datetime
+import json
+import statistics
+import sys
+from pathlib import Path
+
+
+def median_times(path):
+    """Median wall time in nanoseconds of each benchmark, by name."""
+    factor = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+    times = {}
+    for run in json.loads(path.read_text())["benchmarks"]:
+        if run.get("aggregate_name") == "median":
+            times[run["run_name"]] = run["real_time"] * factor[run["time_unit"]]
+    return times
+
+
+def fields(line):
+    words = line.split()
+    return {words[i]: float(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+
+
+def start_figures(path):
+    runs = [fields(line) for line in path.read_text().splitlines() if line.strip()]
+    return (statistics.median(r["map_ms"] for r in runs),
+            statistics.median(r["maxrss_kb"] for r in runs) / 1024, len(runs))
+
+
+def duration(ns):
+    for unit, size in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if ns >= size:
+            return f"{ns / size:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+
+def main():
+    work = Path(sys.argv[1])
+    times = median_times(work / "table.json")
+    rows = []
+
+    def ratio_row(measure, ours, floor, goal, shown=duration):
+        ratio = ours / floor
+        rows.append((measure, shown(ours), shown(floor), f"{ratio:.2f}x", f"<= {goal}x",
+                     "yes" if ratio <= goal else "no"))
+
+    for size in (100, 10_000, 1_000_000):
+        ratio_row(f"lamp update, {size:,} rows", times[f"lampUpdate/{size}"],
+                  times[f"lampUpdateFloor/{size}"], 1.5)
+    ratio_row("load, 1,000,000 rows", times["load"], times["loadFloor"], 3)
+    ratio_row("save, 1,000,000 rows", times["save"], times["saveFloor"], 2)
+
+    per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
+    rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",
+                 "yes" if per_row <= 80 else "no"))
+
+    ours_ms, ours_mb, count = start_figures(work / "start-portlampen.txt")
+    bare_ms, bare_mb, _ = start_figures(work / "start-bare.txt")
+    notice_ms, notice_mb, _ = start_figures(work / "start-notice.txt")
+    ms = lambda v: f"{v:.1f} ms"
+    mb = lambda v: f"{v:.1f} MiB"
+    ratio_row("start to window mapped, 1,000 rows", ours_ms, bare_ms, 1.3, ms)
+    ratio_row("peak memory of that start (RSS)", ours_mb, bare_mb, 1.3, mb)
+    for measure, ours, other, shown in (
+            ("start, against bare + label + box", ours_ms, notice_ms, ms),
+            ("peak memory, against bare + label + box", ours_mb, notice_mb, mb)):
+        rows.append((measure, shown(ours), shown(other), f"{ours / other:.2f}x", "(context)", ""))
+
+    for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady")):
+        poll = fields((work / name).read_text())
+        rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
+                     f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",
+                     "yes" if poll["cpu_percent"] <= 1 else "no"))
+
+    header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    print(f"portlampen benchmarks, {datetime.date.today()}, release build, medians; "
+          f"starts: {count} each, notice closed by Return as soon as it maps")
+    print()
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+
+
+main()

@@ -1,0 +1,45 @@
+// Prints what the lamp table holds on the heap per row above an empty table, loaded from a
+// file of random short rows: "bytes_per_row N".
+#include "bench_rows.h"
+#include "lamp_table.h"
+#include "table_file.h"
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+
+namespace {
+
+// Large blocks are mapped on their own and counted apart from the arena.
+double heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("werte.dat"));
+    {
+        LampTable written;
+        written.setDataRows(randomRows(rows));
+        if (!saveTableFile(path, written))
+            return 1;
+    }
+
+    LampTable table;
+    table.setDataRows({});
+    const double before = heapInUse();
+    if (!loadTableFile(path, table))
+        return 1;
+    const double after = heapInUse();
+    // Both end with one empty row, so the difference is the loaded rows.
+    std::printf("bytes_per_row %.1f\n", (after - before) / double(table.RowCount() - 2));
+    return 0;
+}

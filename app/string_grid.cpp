@@ -113,6 +113,8 @@ QLineEdit *StringGrid::cellEditor() const
 void StringGrid::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
+    if (!model)
+        return;
     const auto toFirstCell = [this] { setCurrentIndex(this->model()->index(0, 0)); };
     // Connected after the selection model, which clears the current cell on a reset.
     connect(model, &QAbstractItemModel::modelReset, this, toFirstCell);

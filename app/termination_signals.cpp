@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,16 +53,13 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::closeOnSignal(QWidget *window)
 {
     window_ = window;
-    if (pending_)
-        close();
 }
 
 void TerminationSignals::close()
 {
-    if (!window_) {
-        pending_ = true;
-        return;
-    }
+    // While the window is being built nothing has been typed yet: there is nothing to write.
+    if (!window_)
+        std::_Exit(0);
     window_->close();
     // A close already under way returns at once and waits in its message box: closing that
     // box lets it finish.

@@ -7,8 +7,8 @@ class QSocketNotifier;
 class QWidget;
 
 // Turns SIGTERM, SIGHUP and SIGINT into a normal close of the main window, so that closing
-// does its work (writing the table) before the program ends. A signal that comes while the
-// window is still being built waits until the window is given.
+// does its work (writing the table) before the program ends. A signal that comes before the
+// window is given ends the program at once, with exit code 0.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -25,5 +25,4 @@ private:
 
     QSocketNotifier *notifier_ = nullptr;
     QPointer<QWidget> window_;
-    bool pending_ = false;
 };

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -95,7 +95,8 @@ template <typename Write> bool writeTableBytes(const std::vector<LampRow> &rows,
         }
         // Most cells are a few bytes of random length, and a copy of that length mispredicts
         // a branch per cell, which cost more than twice the rest of making the bytes. A
-        // string's storage holds capacity() + 1 bytes, so these 16 are all inside it.
+        // string's storage holds capacity() + 1 bytes, so these 16 are all inside it (so says
+        // libstdc++, which every build here uses; libc++ with ASan annotations would object).
         if (size <= ShortCell && cell.capacity() >= ShortCell)
             std::memcpy(out, cell.data(), ShortCell + 1);
         else
@@ -174,7 +175,7 @@ bool loadTableFile(const QString &path, LampTable &table)
             return false;
         table.setDataRows(tableRowsFromBytes(bytes));
         return true;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
         return false;
     }
 }
@@ -203,7 +204,7 @@ bool saveTableFile(const QString &path, const LampTable &table)
         written = writeTableBytes(table.dataRows(), [&file](const char *data, size_t size) {
             return file.write(data, qint64(size)) == qint64(size);
         });
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
         // no room for the write buffer: a failed save like any other
     }
     if (!written) {

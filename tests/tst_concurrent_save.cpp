@@ -78,12 +78,12 @@ void TestConcurrentSave::oneTableWinsWhole()
     std::atomic<int> reads = 0;
     std::atomic<int> mixedReads = 0;
     const auto reader = [&] {
-        while (!stop) {
+        do {
             const QByteArray seen = fileContents(path);
             if (seen != firstBytes && seen != secondBytes)
                 ++mixedReads;
             ++reads;
-        }
+        } while (!stop);
     };
 
     int firstWon = 0;

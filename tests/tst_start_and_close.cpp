@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Notice = QStringLiteral("Werte aus \"werte.dat\" lesen");
@@ -37,7 +40,7 @@ private slots:
     void failedSaveStillCloses_data();
     void failedSaveStillCloses();
     void terminationSignalClosesAndWrites();
-    void signalDuringStartClosesOnceTheWindowIsUp();
+    void signalDuringStartEndsAtOnce();
     void signalDuringAFailedSaveEndsTheClose();
 };
 
@@ -159,22 +162,26 @@ void TestStartAndClose::terminationSignalClosesAndWrites()
     }
 }
 
-void TestStartAndClose::signalDuringStartClosesOnceTheWindowIsUp()
+void TestStartAndClose::signalDuringStartEndsAtOnce()
 {
     WindowFixture fixture;
     write(fixture.tableFile(), "5\r\n4\r\n");
-    TerminationSignals terminationSignals;
-    fixture.boxes.whileOpen = [] {
-        std::raise(SIGTERM);
-        QTest::qWait(50);
-    };
-    TForm1 &form = fixture.show();
-    QVERIFY(form.isVisible());
+    // The child is the program waiting in its start-up notice, which nobody answers.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        TerminationSignals terminationSignals;
+        fixture.boxes.close = [](QMessageBox *) {};
+        fixture.boxes.whileOpen = [] { std::raise(SIGTERM); };
+        fixture.start();
+        std::_Exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
-
-    terminationSignals.closeOnSignal(&form);
-    QVERIFY(!form.isVisible());
-    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n\r\n\r\n"));
 }
 
 void TestStartAndClose::signalDuringAFailedSaveEndsTheClose()

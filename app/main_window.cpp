@@ -126,6 +126,9 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
 
 TForm1::~TForm1()
 {
+    // An editor still open would commit to a grid that is being torn down; the cell already
+    // holds its text.
+    sg->reset();
     if (Form1 == this)
         Form1 = nullptr;
 }

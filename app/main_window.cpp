@@ -43,6 +43,16 @@ QFont gridFont()
     return font;
 }
 
+// The width of an auto-sized label follows its text; an unchanged text costs nothing, as most
+// ticks show the value of the tick before.
+void setCaption(QLabel *label, const QString &text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->resize(label->sizeHint().width(), label->height());
+}
+
 } // namespace
 
 TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(port)
@@ -64,10 +74,10 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(PollInterval);
 
-    Label1 = new QLabel(QStringLiteral("Label1"), client);
+    Label1 = new QLabel(client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(168, 56, 32, 13);
-    Label1->resize(Label1->sizeHint().width(), Label1->height());
+    setCaption(Label1, QStringLiteral("Label1"));
 
     Lamp **lamps[] = {&s1, &s2, &s3, &s4, &s5};
     for (int n = 0; n < 5; ++n) {
@@ -206,8 +216,7 @@ void TForm1::lesenClick(QObject *)
 void TForm1::Timer1Timer(QObject *)
 {
     const int shown = port_.readPortByte(StatusPort);
-    Label1->setText(QString::fromStdString(portValueText(shown)));
-    Label1->resize(Label1->sizeHint().width(), Label1->height());
+    setCaption(Label1, QString::fromStdString(portValueText(shown)));
     lampUpdate(port_.readPortByte(StatusPort));
 }
 

@@ -2,7 +2,6 @@
 #include "ieee1284_port_reader.h"
 #include "main_window.h"
 #include "portlampen_application.h"
-#include "table_file.h"
 #include "termination_signals.h"
 
 #include <QSessionManager>
@@ -53,7 +52,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&app, &window](QSessionManager &session) {
                          if (!session.allowsInteraction()) {
-                             saveTableFile(TableFileName, window.lampTable());
+                             window.saveTable();
                              return;
                          }
                          bool canClose = true;

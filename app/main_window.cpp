@@ -160,15 +160,32 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormCreate(QObject *)
 {
     ShowMessage(QStringLiteral("Werte aus \"werte.dat\" lesen"));
-    if (!loadTableFile(TableFileName, lampTable_))
+    if (!loadTableFile(TableFileName, lampTable_)) {
+        if (tableFileExists(TableFileName))
+            tableBeforeUnreadFile_ = lampTable_.dataRows();
         ShowMessage(QStringLiteral(
             "Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start"));
+    }
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)
 {
-    if (!saveTableFile(TableFileName, lampTable_))
+    if (!saveTable())
         ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
+}
+
+bool TForm1::saveTable()
+{
+    // A file we could not read is never written over: left alone while the table is as the
+    // failed load left it, and kept as the backup once the user has changed the table.
+    if (tableBeforeUnreadFile_) {
+        if (lampTable_.dataRows() == *tableBeforeUnreadFile_)
+            return true;
+        if (!keepAsBackup(TableFileName))
+            return false;
+        tableBeforeUnreadFile_.reset();
+    }
+    return saveTableFile(TableFileName, lampTable_);
 }
 
 void TForm1::FormResize(QObject *)

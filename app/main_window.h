@@ -4,6 +4,9 @@
 
 #include <QScrollArea>
 
+#include <optional>
+#include <vector>
+
 class Lamp;
 class PortReader;
 class QCheckBox;
@@ -23,6 +26,8 @@ public:
     ~TForm1() override;
 
     LampTable &lampTable() { return lampTable_; }
+    // Writes the table file as a close does, without a message; false on failure.
+    bool saveTable();
 
     QTimer *Timer1;
     QLabel *Label1;
@@ -53,6 +58,9 @@ protected:
 private:
     PortReader &port_;
     LampTable lampTable_;
+    // The table as it stood when a table file that exists could not be read: unchanged, it
+    // is not written over that file.
+    std::optional<std::vector<LampRow>> tableBeforeUnreadFile_;
 };
 
 // The one main window, set before it is built.

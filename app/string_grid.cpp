@@ -76,6 +76,10 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
+        // Leaving an editor commits it too. Only typing may change the cell: an editor that
+        // holds a long cell cut short must not shorten it just by being opened and left.
+        if (!static_cast<QLineEdit *>(editor)->isModified())
+            return;
         QStyledItemDelegate::setModelData(editor, model, index);
         // The cell keeps one line of Latin-1 text, maybe less than was pasted: show what it
         // holds, also when that is what it held before.

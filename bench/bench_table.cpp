@@ -4,6 +4,7 @@
 #include "lamp_table.h"
 #include "table_file.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -80,9 +81,10 @@ void lampUpdateFloor(benchmark::State &state)
 struct Files
 {
     QTemporaryDir folder;
-    QString table = folder.filePath(QStringLiteral("werte.dat"));
-    std::string tablePath = table.toStdString();
-    std::string floorPath = folder.filePath(QStringLiteral("floor.dat")).toStdString();
+    std::string tablePath =
+        QFile::encodeName(folder.filePath(QStringLiteral("werte.dat"))).toStdString();
+    std::string floorPath =
+        QFile::encodeName(folder.filePath(QStringLiteral("floor.dat"))).toStdString();
     std::string bytes;
 
     Files()
@@ -90,7 +92,8 @@ struct Files
         LampTable written;
         written.setDataRows(randomRows(FileRows));
         // As the program leaves it: the loaded rows and one empty row.
-        if (!saveTableFile(table, written) || !loadTableFile(table, written))
+        if (!saveTableFile(tablePath.c_str(), written) ||
+            !loadTableFile(tablePath.c_str(), written))
             std::abort();
         bytes = tableFileBytes(written.dataRows());
     }
@@ -109,7 +112,7 @@ void load(benchmark::State &state)
         state.PauseTiming();
         std::optional<LampTable> table(std::in_place);
         state.ResumeTiming();
-        if (!loadTableFile(f.table, *table))
+        if (!loadTableFile(f.tablePath.c_str(), *table))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(table->RowCount());
         state.PauseTiming();
@@ -155,10 +158,10 @@ void save(benchmark::State &state)
 {
     Files &f = files();
     LampTable table;
-    if (!loadTableFile(f.table, table))
+    if (!loadTableFile(f.tablePath.c_str(), table))
         std::abort();
     for (auto _ : state) {
-        if (!saveTableFile(f.table, table))
+        if (!saveTableFile(f.tablePath.c_str(), table))
             state.SkipWithError("save failed");
     }
 }

@@ -11,5 +11,5 @@ int main(int argc, char *argv[])
         return 2;
     LampTable table;
     table.setDataRows(randomRows(std::strtoul(argv[1], nullptr, 10)));
-    return saveTableFile(QString::fromLocal8Bit(argv[2]), table) ? 0 : 1;
+    return saveTableFile(argv[2], table) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "lamp_table.h"
 #include "table_file.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -25,18 +26,18 @@ int main(int argc, char *argv[])
 {
     const std::size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("werte.dat"));
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("werte.dat")));
     {
         LampTable written;
         written.setDataRows(randomRows(rows));
-        if (!saveTableFile(path, written))
+        if (!saveTableFile(path.constData(), written))
             return 1;
     }
 
     LampTable table;
     table.setDataRows({});
     const double before = heapInUse();
-    if (!loadTableFile(path, table))
+    if (!loadTableFile(path.constData(), table))
         return 1;
     const double after = heapInUse();
     // Both end with one empty row, so the difference is the loaded rows.

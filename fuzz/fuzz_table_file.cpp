@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     const QString path = folder().filePath(QStringLiteral("werte.dat"));
+    const QByteArray name = QFile::encodeName(path);
     {
         QFile file(path);
         require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -59,20 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     LampTable loaded;
-    require(loadTableFile(path, loaded), "load failed");
+    require(loadTableFile(name.constData(), loaded), "load failed");
     require(loaded.RowCount() >= 2, "no data row left");
     require(loaded.dataRows() == tableRowsFromBytes(bytes), "file and bytes load differently");
     for (const LampRow &row : loaded.dataRows())
         require(!hasLineBreak(row.value) && !hasLineBreak(row.lamps), "line break in a cell");
 
-    require(saveTableFile(path, loaded), "save failed");
+    require(saveTableFile(name.constData(), loaded), "save failed");
     const std::string saved = readFile(path);
     require(saved == tableFileBytes(loaded.dataRows()), "save wrote other bytes");
     LampTable reloaded;
-    require(loadTableFile(path, reloaded), "load of a save failed");
+    require(loadTableFile(name.constData(), reloaded), "load of a save failed");
     require(reloaded.dataRows() == loaded.dataRows(), "load, save, load changed the table");
 
-    require(saveTableFile(path, reloaded), "second save failed");
+    require(saveTableFile(name.constData(), reloaded), "second save failed");
     require(readFile(path) == saved, "save, load, save changed the bytes");
     return 0;
 }

@@ -65,7 +65,8 @@ QVariant LampTable::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const std::string &text = cell(index.column(), index.row() + 1);
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    const qsizetype limit = role == Qt::DisplayRole ? ShownLength : EditedLength;
+    return QString::fromLatin1(text.data(), std::min(qsizetype(text.size()), limit));
 }
 
 bool LampTable::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QString>
-
-#include <string>
-#include <string_view>
-#include <vector>
+#include "table_file_format.h"
 
 class LampTable;
-struct LampRow;
 
-// The lamp table is stored as two lines per data row, value cell then lamp cell, every line
-// ended by CR LF, bytes unchanged, nothing else in the file.
-inline const QString TableFileName = QStringLiteral("werte.dat");
+// Opened under this relative name in the working directory, for the load and every save.
+inline constexpr char TableFileName[] = "werte.dat";
 
-// Both report failure as false and name no cause; the caller shows its message.
-bool loadTableFile(const QString &path, LampTable &table);
-bool saveTableFile(const QString &path, const LampTable &table);
+// Both take the name as bytes, report failure as false and name no cause; the caller shows
+// its message. The save keeps the old table whole until the new one is (see rewriteFile).
+bool loadTableFile(const char *fileName, LampTable &table);
+bool saveTableFile(const char *fileName, const LampTable &table);
 
-// What the two read and write, on bytes in memory: any bytes give rows, ending with one empty.
-std::vector<LampRow> tableRowsFromBytes(std::string_view bytes);
-std::string tableFileBytes(const std::vector<LampRow> &rows);
+// Whether something stands under the name, so that a failed load was not of a missing file.
+bool tableFileExists(const char *fileName);

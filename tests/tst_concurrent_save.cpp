@@ -52,6 +52,7 @@ void TestConcurrentSave::oneTableWinsWhole()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(TableFileName);
+    const QByteArray name = QFile::encodeName(path);
 
     LampTable first;
     first.setDataRows(rowsOf(firstRows, "120", "135"));
@@ -59,7 +60,7 @@ void TestConcurrentSave::oneTableWinsWhole()
     second.setDataRows(rowsOf(secondRows, "7", "24"));
     const QByteArray firstBytes = QByteArray::fromStdString(tableFileBytes(first.dataRows()));
     const QByteArray secondBytes = QByteArray::fromStdString(tableFileBytes(second.dataRows()));
-    QVERIFY(saveTableFile(path, first));
+    QVERIFY(saveTableFile(name.constData(), first));
 
     // The savers leave the barrier together, so their writes overlap as far as they can; the
     // main thread passes it with them and looks at the file once both are done.
@@ -68,7 +69,7 @@ void TestConcurrentSave::oneTableWinsWhole()
     const auto saver = [&](const LampTable *table) {
         for (int round = 0; round < Rounds; ++round) {
             rounds.arrive_and_wait();
-            if (!saveTableFile(path, *table))
+            if (!saveTableFile(name.constData(), *table))
                 ++failedSaves;
             rounds.arrive_and_wait();
         }

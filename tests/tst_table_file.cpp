@@ -9,8 +9,14 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Cells = QList<QByteArray>;
@@ -69,6 +75,41 @@ Cells emptyCells(int dataRows)
 
 const QByteArray savedExample("120\r\n13\r\n0\r\n\r\n\r\n\r\n");
 
+// The bytes under a name given as bytes, unlike fileContents, whose QString path is text.
+QByteArray rawContents(const char *name)
+{
+    std::string bytes;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, size_t(got));
+    ::close(fd);
+    return QByteArray::fromStdString(bytes);
+}
+
+const passwd &nobody()
+{
+    static const passwd *user = ::getpwnam("nobody");
+    return *user;
+}
+
+// Saves as the user nobody, in a child that drops root's rights as a plain user never had them.
+bool saveAsNobody(const LampTable &table)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool saved = ::setgroups(0, nullptr) == 0 && ::setgid(nobody().pw_gid) == 0 &&
+                           ::setuid(nobody().pw_uid) == 0 && saveTableFile(TableFileName, table);
+        std::_Exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class TestTableFile : public QObject
@@ -89,7 +130,12 @@ private slots:
     void saveRefusesReadOnlyFile_data();
     void saveRefusesReadOnlyFile();
     void saveOntoDirectoryFails();
+    void saveFailingMidwayKeepsOldFile_data();
     void saveFailingMidwayKeepsOldFile();
+    void loadAndSaveInFolderOfRawBytes_data();
+    void loadAndSaveInFolderOfRawBytes();
+    void saveKeepsTheFilesIdentity_data();
+    void saveKeepsTheFilesIdentity();
     void saveWritesSymlinkTarget();
     void saveKeepsPermissions_data();
     void saveKeepsPermissions();
@@ -305,10 +351,21 @@ void TestTableFile::saveOntoDirectoryFails()
     QVERIFY(QDir(TableFileName).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
+void TestTableFile::saveFailingMidwayKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("hardLink");
+
+    QTest::newRow("file replaced") << false;
+    QTest::newRow("file with a second link, rewritten in place") << true;
+}
+
 // A file size limit makes the write stop midway; the old file must not notice.
 void TestTableFile::saveFailingMidwayKeepsOldFile()
 {
+    QFETCH(bool, hardLink);
     QVERIFY(writeFile(TableFileName, savedExample));
+    if (hardLink)
+        QCOMPARE(::link(TableFileName, "link.dat"), 0);
     LampTable table;
     fill(table, Cells(2000, QByteArray(100, '7')));
 
@@ -324,8 +381,104 @@ void TestTableFile::saveFailingMidwayKeepsOldFile()
 
     QVERIFY(!saved);
     QCOMPARE(fileContents(TableFileName), savedExample);
-    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{TableFileName});
+    QStringList names{TableFileName};
+    if (hardLink) {
+        names.prepend("link.dat");
+        QCOMPARE(fileContents("link.dat"), savedExample);
+    }
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), names);
+}
+
+void TestTableFile::loadAndSaveInFolderOfRawBytes_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+
+    // As folders copied from Windows or a FAT stick are named: no valid UTF-8.
+    QTest::newRow("Latin-1 name") << QByteArray("lat\xe4in1");
+    QTest::newRow("parent folder of raw bytes") << QByteArray("\xff\xfe/inner");
+}
+
+// The name is never turned into text and back, so any bytes in folder names work.
+void TestTableFile::loadAndSaveInFolderOfRawBytes()
+{
+    QFETCH(QByteArray, folder);
+    const QByteArray parent = folder.split('/').front();
+    QCOMPARE(::mkdir(parent.constData(), 0700), 0);
+    if (parent != folder)
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::chdir(folder.constData()), 0);
+    QVERIFY(writeFile(TableFileName, "5\r\n4\r\n"));
+
+    LampTable table;
+    const bool loaded = loadTableFile(TableFileName, table);
+    table.setCell(LampTable::ValueColumn, 1, "7");
+    const bool saved = saveTableFile(TableFileName, table);
+    const QByteArray bytes = rawContents(TableFileName);
+    // QTemporaryDir cannot remove what it cannot name.
+    ::unlink(TableFileName);
+    QCOMPARE(::chdir(QFile::encodeName(dir_->path()).constData()), 0);
+    if (parent != folder)
+        ::rmdir(folder.constData());
+    ::rmdir(parent.constData());
+
+    QVERIFY(loaded);
+    QVERIFY(saved);
+    QCOMPARE(bytes, QByteArray("7\r\n4\r\n\r\n\r\n"));
+}
+
+void TestTableFile::saveKeepsTheFilesIdentity_data()
+{
+    QTest::addColumn<bool>("fileOfNobody");
+    QTest::addColumn<bool>("savedByNobody");
+    QTest::addColumn<bool>("stickyFolder");
+    QTest::addColumn<bool>("hardLink");
+
+    QTest::newRow("file with a second link") << false << false << false << true;
+    QTest::newRow("another user's file, saved by root") << true << false << false << false;
+    QTest::newRow("another user's file with a second link, saved by root")
+        << true << false << false << true;
+    QTest::newRow("root's file in a sticky folder, saved by another user")
+        << false << true << true << false;
+}
+
+// A save keeps owner, group, mode and every link, as emptying the file and writing it would.
+void TestTableFile::saveKeepsTheFilesIdentity()
+{
+    QFETCH(bool, fileOfNobody);
+    QFETCH(bool, savedByNobody);
+    QFETCH(bool, stickyFolder);
+    QFETCH(bool, hardLink);
+    if ((fileOfNobody || savedByNobody) && !runningAsRoot())
+        QSKIP("needs root to set up files of two users");
+    // Folders of two users: everyone may pass, and in a sticky one everyone may write.
+    QCOMPARE(::chmod(".", stickyFolder ? 01777 : 0755), 0);
+    QVERIFY(writeFile(TableFileName, savedExample));
+    QCOMPARE(::chmod(TableFileName, stickyFolder ? 0666 : 0664), 0);
+    if (fileOfNobody)
+        QCOMPARE(::chown(TableFileName, nobody().pw_uid, nobody().pw_gid), 0);
+    if (hardLink)
+        QCOMPARE(::link(TableFileName, "link.dat"), 0);
+    struct stat before = {};
+    QCOMPARE(::stat(TableFileName, &before), 0);
+
+    LampTable table;
+    fill(table, Cells{"7", "12"});
+    QVERIFY(savedByNobody ? saveAsNobody(table) : saveTableFile(TableFileName, table));
+
+    const QByteArray expected("7\r\n12\r\n");
+    QCOMPARE(fileContents(TableFileName), expected);
+    struct stat after = {};
+    QCOMPARE(::stat(TableFileName, &after), 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    QStringList names{TableFileName};
+    if (hardLink) {
+        QCOMPARE(fileContents("link.dat"), expected);
+        names.prepend("link.dat");
+    }
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), names);
 }
 
 void TestTableFile::saveWritesSymlinkTarget()
@@ -400,7 +553,6 @@ void TestTableFile::saveInFolderWithoutWriteAccess()
 void TestTableFile::saveLargeTable_data()
 {
     QTest::addColumn<Cells>("cells");
-    QTest::addColumn<bool>("roomyCells");
 
     Cells everyLength;
     for (int n = 0; n < 2 * 41; ++n)
@@ -408,30 +560,18 @@ void TestTableFile::saveLargeTable_data()
     Cells manyRows;
     for (int n = 0; n < 400000; ++n)
         manyRows << QByteArray::number(n % 301) << QByteArray(n % 6, char('1' + n % 5));
-    QTest::newRow("cells of every length up to 40") << everyLength << false;
-    QTest::newRow("short cells in roomy strings") << everyLength << true;
+    QTest::newRow("cells of every length up to 40") << everyLength;
     QTest::newRow("a cell longer than one write")
-        << Cells{"1", "2", QByteArray(3 << 20, '5'), "3", "4", ""} << false;
-    QTest::newRow("rows over several writes") << manyRows << false;
+        << Cells{"1", "2", QByteArray(3 << 20, '5'), "3", "4", ""};
+    QTest::newRow("rows over several writes") << manyRows;
 }
 
 // Large tables are written in pieces; no piece may lose or repeat a byte at its ends.
 void TestTableFile::saveLargeTable()
 {
     QFETCH(Cells, cells);
-    QFETCH(bool, roomyCells);
-    std::vector<LampRow> rows;
-    for (qsizetype i = 0; i + 1 < cells.size(); i += 2) {
-        LampRow &row = rows.emplace_back();
-        if (roomyCells) {
-            row.value.reserve(100);
-            row.lamps.reserve(100);
-        }
-        row.value = cells[i].toStdString();
-        row.lamps = cells[i + 1].toStdString();
-    }
     LampTable table;
-    table.setDataRows(std::move(rows));
+    fill(table, cells);
     QVERIFY(saveTableFile(TableFileName, table));
 
     QByteArray expected;

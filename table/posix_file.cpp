@@ -1,0 +1,74 @@
+#include "posix_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    close();
+}
+
+int FileDescriptor::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool FileDescriptor::close()
+{
+    if (fd_ < 0)
+        return true;
+    // Linux frees the descriptor even when close fails, so it is never retried.
+    return ::close(release()) == 0;
+}
+
+bool readWholeFile(int fd, std::string &bytes)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    // The size is only a hint: the file may grow or shrink while it is read.
+    bytes.resize(std::size_t(std::max<off_t>(info.st_size, 0)) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::pread(fd, bytes.data() + used, bytes.size() - used, off_t(used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        used += std::size_t(got);
+    }
+    bytes.resize(used);
+    return true;
+}
+
+bool writeAllAt(int fd, const char *data, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, data, size, offset);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= std::size_t(put);
+        offset += put;
+    }
+    return true;
+}

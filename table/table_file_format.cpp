@@ -1,0 +1,111 @@
+#include "table_file_format.h"
+
+#include "lamp_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// Cuts lines at LF and drops every CR, so CR LF, bare LF and stray CRs all read alike.
+class LineReader
+{
+public:
+    explicit LineReader(std::string_view bytes)
+        : pos_(bytes.data()), end_(bytes.data() + bytes.size())
+    {}
+
+    // Past the end every line is empty.
+    void next(std::string &line)
+    {
+        const char *lf = static_cast<const char *>(std::memchr(pos_, '\n', size_t(end_ - pos_)));
+        const char *stop = lf ? lf : end_;
+        // The CR of a CR LF, the usual line end, is cut off first so such lines take the
+        // quick path below instead of a copy byte by byte.
+        const char *cut = stop != pos_ && stop[-1] == '\r' ? stop - 1 : stop;
+        const size_t length = size_t(cut - pos_);
+        if (!std::memchr(pos_, '\r', length)) {
+            line.assign(pos_, length);
+        } else {
+            line.clear();
+            line.reserve(length);
+            std::copy_if(pos_, cut, std::back_inserter(line), [](char c) { return c != '\r'; });
+        }
+        pos_ = lf ? lf + 1 : end_;
+    }
+
+    bool atEnd() const { return pos_ == end_; }
+
+private:
+    const char *pos_;
+    const char *end_;
+};
+
+} // namespace
+
+std::vector<LampRow> tableRowsFromBytes(std::string_view bytes)
+{
+    // Line ends after the last text only make empty records, and those are not kept.
+    const auto lastText =
+        std::find_if(bytes.crbegin(), bytes.crend(), [](char c) { return c != '\r' && c != '\n'; });
+    bytes.remove_suffix(size_t(lastText - bytes.crbegin()));
+
+    std::vector<LampRow> rows;
+    rows.reserve(size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) / 2 + 2);
+    LineReader reader(bytes);
+    // Records after an empty one are still read; stopping there once lost the rest of a table.
+    while (!reader.atEnd()) {
+        LampRow &row = rows.emplace_back();
+        reader.next(row.value);
+        reader.next(row.lamps);
+    }
+    // One empty row to type into, which is also how a save ends.
+    rows.emplace_back();
+    return rows;
+}
+
+std::string tableFileBytes(const std::vector<LampRow> &rows)
+{
+    size_t size = 0;
+    for (const LampRow &row : rows)
+        size += row.value.size() + row.lamps.size() + 4;
+    std::string bytes;
+    bytes.reserve(size);
+    writeTableBytes(rows, [&bytes](const char *data, size_t size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
+}
+
+// Walks the rows once: sizing the whole file first walked them twice.
+bool writeTableBytes(const std::vector<LampRow> &rows, const ByteSink &sink)
+{
+    constexpr size_t ChunkSize = size_t(1) << 20;
+    const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
+    char *const begin = chunk.get();
+    char *const end = begin + ChunkSize;
+    char *out = begin;
+    const auto put = [&](const std::string &cell) {
+        const size_t size = cell.size();
+        if (size_t(end - out) < size + 2) {
+            if (!sink(begin, size_t(out - begin)))
+                return false;
+            out = begin;
+            if (size + 2 > ChunkSize)
+                return sink(cell.data(), size) && sink("\r\n", 2);
+        }
+        std::memcpy(out, cell.data(), size);
+        out += size;
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+        return true;
+    };
+    for (const LampRow &row : rows) {
+        if (!put(row.value) || !put(row.lamps))
+            return false;
+    }
+    return sink(begin, size_t(out - begin));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "file_rewrite.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LampRow;
+
+// The lamp table is stored as two lines per data row, value cell then lamp cell, every line
+// ended by CR LF, bytes unchanged, nothing else in the file.
+
+// Any bytes give rows, ending with one empty.
+std::vector<LampRow> tableRowsFromBytes(std::string_view bytes);
+std::string tableFileBytes(const std::vector<LampRow> &rows);
+// The same bytes as tableFileBytes, handed to the sink in pieces of about a mebibyte.
+bool writeTableBytes(const std::vector<LampRow> &rows, const ByteSink &sink);

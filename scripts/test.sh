@@ -8,14 +8,17 @@ cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" --parallel 2
 ctest --test-dir "$here/build" --output-on-failure --timeout 300
 
-# Root may read and write any file, so the table file tests skip the cases of a file or folder
-# without access: run those once more as nobody, from a folder nobody can reach.
+# Root may read and write any file, so the table file tests and the window's start and close
+# skip the cases of a file or folder without access: run those once more as nobody, from a
+# folder nobody can reach. (Cases of two users set up as root and save as nobody themselves.)
 if [ "$(id -u)" -eq 0 ]; then
     unprivileged=$(mktemp -d)
     chmod 755 "$unprivileged"
-    cp "$here/build/tests/tst_table_file" "$unprivileged/"
-    (cd "$unprivileged" && setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
-        env QT_QPA_PLATFORM=offscreen ./tst_table_file)
+    for test in tst_table_file tst_start_and_close; do
+        cp "$here/build/tests/$test" "$unprivileged/"
+        (cd "$unprivileged" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            --reset-env env QT_QPA_PLATFORM=offscreen "./$test")
+    done
     rm -rf "$unprivileged"
 fi
 

@@ -39,6 +39,8 @@ private slots:
     void closeWritesWhatAnOpenEditorHolds();
     void failedSaveStillCloses_data();
     void failedSaveStillCloses();
+    void unreadTableFileOutlivesTheClose_data();
+    void unreadTableFileOutlivesTheClose();
     void terminationSignalClosesAndWrites();
     void signalDuringStartEndsAtOnce();
     void signalDuringAFailedSaveEndsTheClose();
@@ -142,6 +144,61 @@ void TestStartAndClose::failedSaveStillCloses()
         QCOMPARE(fileContents(file), QByteArray("3\r\n4\r\n"));
         const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFile::permissions(file) & ~userBits, QFile::ReadOwner | QFile::ReadGroup);
+    }
+}
+
+void TestStartAndClose::unreadTableFileOutlivesTheClose_data()
+{
+    QTest::addColumn<bool>("asFolder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("boxesAtClose");
+
+    QTest::newRow("write-only file, nothing typed") << false << QString() << QStringList();
+    QTest::newRow("write-only file, a digit typed") << false << "7" << QStringList();
+    QTest::newRow("werte.dat is a folder, nothing typed") << true << QString() << QStringList();
+    // A folder cannot be kept aside as the old table, so the save fails as before.
+    QTest::newRow("werte.dat is a folder, a digit typed") << true << "7" << QStringList{SaveFailed};
+}
+
+// A close never writes over a table file that the start could not read.
+void TestStartAndClose::unreadTableFileOutlivesTheClose()
+{
+    QFETCH(bool, asFolder);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, boxesAtClose);
+    const QByteArray oldTable("3\r\n4\r\n");
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    const QString backup = file + u'~';
+    if (asFolder) {
+        QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file without read permission");
+        write(file, oldTable);
+        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+    }
+    TForm1 &form = fixture.show();
+    QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
+    QTest::keyClicks(form.sg, typed);
+    fixture.boxes.seen.clear();
+
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.boxes.texts(), boxesAtClose);
+    const QString kept = typed.isEmpty() || asFolder ? file : backup;
+    if (asFolder) {
+        QVERIFY(QFileInfo(kept).isDir());
+    } else {
+        QCOMPARE(QFile::permissions(kept) & ~QFile::WriteUser, QFile::WriteOwner);
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner));
+        QCOMPARE(fileContents(kept), oldTable);
+    }
+    QCOMPARE(QFileInfo::exists(backup), kept == backup);
+    if (kept == backup) {
+        QByteArray table = typed.toLatin1() + "\r\n";
+        table += QByteArray("\r\n").repeated(197);
+        QCOMPARE(fileContents(file), table);
     }
 }
 

@@ -53,6 +53,8 @@ private slots:
     void typing();
     void everyKeystrokeReachesTheCell();
     void tabLeavesAnOpenEditor();
+    void longCellKeepsItsBytes_data();
+    void longCellKeepsItsBytes();
     void plusAppendsEmptyRowsAndKeepsTheView();
     void werteAnShowsAndHidesTableAndPlus();
 };
@@ -169,6 +171,38 @@ void TestTableEditing::tabLeavesAnOpenEditor()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
     QCOMPARE(form.lampTable().cell(0, 1), "5");
+}
+
+void TestTableEditing::longCellKeepsItsBytes_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("keptWhole");
+
+    QTest::newRow("shown only") << "" << true;
+    QTest::newRow("editor opened, left for another cell") << "<F2><Down>" << true;
+    QTest::newRow("editor opened, left with Tab") << "<F2><Tab>" << true;
+    QTest::newRow("editor opened by a letter, left with Tab") << "x<Tab>" << true;
+    QTest::newRow("a digit still replaces the whole text") << "7<Tab>" << false;
+}
+
+// A cell longer than a line editor holds is drawn and edited from its start only, and only
+// typing changes it.
+void TestTableEditing::longCellKeepsItsBytes()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, keptWhole);
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    const std::string longCell = std::string(100000, '1') + "end";
+    table.setCell(LampTable::ValueColumn, 1, longCell);
+    form.sg->setCurrentIndex(table.index(0, 0));
+    QCOMPARE(table.index(0, 0).data().toString().size(), LampTable::ShownLength);
+    form.sg->viewport()->repaint();
+
+    typeKeys(keys);
+
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1), keptWhole ? longCell : "7");
 }
 
 void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()

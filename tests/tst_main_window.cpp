@@ -32,6 +32,7 @@ private slots:
     void applicationTitle_data();
     void applicationTitle();
     void escapedErrorIsShownAndProgramGoesOn();
+    void failedPaintingShowsNoBox();
 };
 
 void TestMainWindow::controlsStartWhereDesigned_data()
@@ -245,6 +246,26 @@ void TestMainWindow::escapedErrorIsShownAndProgramGoesOn()
     QCOMPARE(boxes.seen.first().text, "Zugriff verweigert");
     QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen.first().buttons, QStringList{"OK"});
+    QVERIFY(widget.isVisible());
+}
+
+// Runs out of memory whenever it is drawn, as a cell too large to draw once did.
+class PaintFailingWidget : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override { throw std::bad_alloc(); }
+};
+
+// A repaint comes back after every box, so a box for a failed paint would never end.
+void TestMainWindow::failedPaintingShowsNoBox()
+{
+    MessageBoxCloser boxes;
+    PaintFailingWidget widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    for (int paint = 0; paint < 3; ++paint)
+        widget.repaint();
+    QVERIFY(boxes.seen.isEmpty());
     QVERIFY(widget.isVisible());
 }
 

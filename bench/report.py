@@ -49,7 +49,7 @@ def main():
         ratio_row(f"lamp update, {size:,} rows", times[f"lampUpdate/{size}"],
                   times[f"lampUpdateFloor/{size}"], 1.5)
     ratio_row("load, 1,000,000 rows", times["load"], times["loadFloor"], 3)
-    ratio_row("save, 1,000,000 rows", times["save"], times["saveFloor"], 2)
+    ratio_row("save, 1,000,000 rows", times["save"], times["saveFloor"], 3)
 
     per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
     rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",

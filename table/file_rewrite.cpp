@@ -80,6 +80,21 @@ Outcome replace(const char *name, const struct stat *existing, const ContentWrit
     return Outcome::Done;
 }
 
+// Keeps the old bytes on disk beside the file while it is rewritten in place, so that a crash
+// part-way leaves them under a name of their own; returns that name, or empty when the folder
+// takes no new file and only the copy in memory is left.
+std::string keepCopyBeside(const std::string &name, const std::string &bytes)
+{
+    std::string copy;
+    FileDescriptor fd = createBeside(name, 0600, copy);
+    if (!fd)
+        return {};
+    if (writeAllAt(fd.get(), bytes.data(), bytes.size(), 0) && ::fsync(fd.get()) == 0 && fd.close())
+        return copy;
+    ::unlink(copy.c_str());
+    return {};
+}
+
 bool rewriteInPlace(const char *name, const ContentWriter &write)
 {
     FileDescriptor fd(::open(name, O_RDWR | O_CLOEXEC));
@@ -92,14 +107,16 @@ bool rewriteInPlace(const char *name, const ContentWriter &write)
     } catch (const std::exception &) {
         return false; // no room to keep the old bytes: the file is not touched
     }
-    if (writeContent(fd.get(), write))
-        return fd.close();
+    const std::string copy = keepCopyBeside(name, old);
+    const bool done = writeContent(fd.get(), write) && fd.close();
     // The new bytes went over the old ones without cutting the file first, so the old bytes
     // fit again where they were.
-    if (writeAllAt(fd.get(), old.data(), old.size(), 0))
-        ::ftruncate(fd.get(), off_t(old.size()));
-    ::fsync(fd.get());
-    return false;
+    const bool undone = !done && writeAllAt(fd.get(), old.data(), old.size(), 0) &&
+                        ::ftruncate(fd.get(), off_t(old.size())) == 0 && ::fsync(fd.get()) == 0;
+    // Only a file that is neither the new nor the old table again keeps its copy.
+    if (!copy.empty() && (done || undone))
+        ::unlink(copy.c_str());
+    return done;
 }
 
 bool hasWriteBit(mode_t mode)

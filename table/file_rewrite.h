@@ -18,6 +18,8 @@ using ContentWriter = std::function<bool(const ByteSink &sink)>;
 // file (in a shared sticky folder) and a file in a folder we may not write into. In place, the
 // old bytes are kept in memory and the new ones are written over them before the file is cut
 // to size, so a write that fails part-way can put the old bytes back into the blocks they held.
+// Until then the old bytes are also kept in a file beside it (name.XXXXXXXX), where a crash
+// part-way leaves them; a folder that takes no new file has only the copy in memory.
 //
 // A missing file is created; a file without any write permission, or one that is not a
 // regular file, is left alone and gives false.

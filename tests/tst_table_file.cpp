@@ -1,4 +1,5 @@
 #include "file_contents.h"
+#include "file_rewrite.h"
 #include "lamp_table.h"
 #include "table_file.h"
 
@@ -132,6 +133,7 @@ private slots:
     void saveOntoDirectoryFails();
     void saveFailingMidwayKeepsOldFile_data();
     void saveFailingMidwayKeepsOldFile();
+    void crashDuringInPlaceSaveLeavesOldTableBeside();
     void loadAndSaveInFolderOfRawBytes_data();
     void loadAndSaveInFolderOfRawBytes();
     void saveKeepsTheFilesIdentity_data();
@@ -387,6 +389,40 @@ void TestTableFile::saveFailingMidwayKeepsOldFile()
         QCOMPARE(fileContents("link.dat"), savedExample);
     }
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), names);
+}
+
+// A file with a second link is rewritten in place; a process that dies part-way through must
+// leave the old table on disk, and only then.
+void TestTableFile::crashDuringInPlaceSaveLeavesOldTableBeside()
+{
+    QVERIFY(writeFile(TableFileName, savedExample));
+    QCOMPARE(::link(TableFileName, "link.dat"), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rewriteFile(TableFileName, [](const ByteSink &sink) {
+            sink("9999999", 7);
+            std::_Exit(0);
+            return true;
+        });
+        std::_Exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QCOMPARE(fileContents(TableFileName), QByteArray("9999999\r\n0\r\n\r\n\r\n\r\n"));
+    const QStringList copies = QDir().entryList({QStringLiteral("werte.dat.*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(fileContents(copies.first()), savedExample);
+
+    // A save that ends takes its copy away.
+    LampTable table;
+    fill(table, Cells{"7", "1"});
+    QFile::remove(copies.first());
+    QVERIFY(saveTableFile(TableFileName, table));
+    QCOMPARE(fileContents("link.dat"), QByteArray("7\r\n1\r\n"));
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"link.dat", TableFileName}));
 }
 
 void TestTableFile::loadAndSaveInFolderOfRawBytes_data()

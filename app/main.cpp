@@ -1,4 +1,5 @@
 #include "application_title.h"
+#include "command_line.h"
 #include "ieee1284_port_reader.h"
 #include "main_window.h"
 #include "portlampen_application.h"
@@ -6,6 +7,7 @@
 #include "termination_signals.h"
 
 #include <QSessionManager>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,46 @@ bool displayAvailable(int argc, char *argv[])
     return false;
 }
 
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int commandLineError(const QString &reason)
+{
+    std::fprintf(stderr, "portlampen: %s; portlampen --help lists the options\n",
+                 qPrintable(reason));
+    return 1;
+}
+
+QString unknownArgumentsError(const QStringList &unknown)
+{
+    return QStringLiteral("unknown option or argument: %1").arg(unknown.join(QLatin1Char(' ')));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
+    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    switch (commandLine.request) {
+    case CommandLine::Request::ShowText:
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return 0;
+    case CommandLine::Request::Fail:
+        return commandLineError(commandLine.text);
+    case CommandLine::Request::ListPorts:
+        if (!commandLine.unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(commandLine.unknown));
+        return 0;
+    case CommandLine::Request::StartWindow:
+        break;
+    }
+
     if (!displayAvailable(argc, argv)) {
         std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                    "start it from a desktop session\n",
@@ -40,10 +78,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    PortlampenApplication app(argc, argv);
+    // Qt has taken its own options out by now; what is left is a mistake.
+    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty())
+        return commandLineError(unknownArgumentsError(unknown));
+
     // Port access comes before the window and goes after it.
     Ieee1284PortReader port;
-
-    PortlampenApplication app(argc, argv);
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 

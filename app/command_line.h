@@ -18,6 +18,8 @@ struct CommandLine
     Request request = Request::StartWindow;
     // The port to read, as given to --port; empty for the default choice.
     QString port;
+    // The file to append the log of the inputs to, "-" for standard output; empty for none.
+    QString logFile;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

@@ -1,14 +1,20 @@
 #include "application_title.h"
 #include "command_line.h"
 #include "ieee1284_port_reader.h"
+#include "input_log.h"
+#include "log_file.h"
+#include "log_inputs.h"
+#include "log_line.h"
 #include "main_window.h"
 #include "portlampen_application.h"
+#include "standard_streams.h"
 #include "table_file.h"
 #include "termination_signals.h"
 
 #include <QSessionManager>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +61,7 @@ QString unknownArgumentsError(const QStringList &unknown)
 
 int main(int argc, char *argv[])
 {
+    keepStandardStreamsOpen();
     QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
     const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
     switch (commandLine.request) {
@@ -84,6 +91,17 @@ int main(int argc, char *argv[])
     if (!unknown.isEmpty())
         return commandLineError(unknownArgumentsError(unknown));
 
+    // The log is opened before anything else can fail or report, and outlives the window.
+    LogFile logFile;
+    InputLog inputLog(logFile);
+    const bool logging = !commandLine.logFile.isEmpty();
+    if (logging) {
+        // A reader of the log that goes away (--log - | head) ends the log, not the program.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (!logFile.open(commandLine.logFile, logHeader()))
+            return 2;
+    }
+
     // Port access comes before the window and goes after it.
     Ieee1284PortReader port;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
@@ -91,6 +109,8 @@ int main(int argc, char *argv[])
 
     TerminationSignals terminationSignals;
     TForm1 window(port);
+    if (logging)
+        logInputs(window, inputLog);
     // The session is ending: write the table as a close would, and keep running.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&app, &window](QSessionManager &session) {

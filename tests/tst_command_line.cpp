@@ -12,6 +12,8 @@ class TestCommandLine : public QObject
 private slots:
     void readsTheRequest_data();
     void readsTheRequest();
+    void readsTheLogFile_data();
+    void readsTheLogFile();
     void showsHelpAndVersionUnderTheProgramName();
 };
 
@@ -54,11 +56,42 @@ void TestCommandLine::readsTheRequest()
     QCOMPARE(commandLine.unknown, unknown);
 }
 
+void TestCommandLine::readsTheLogFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("logFile");
+
+    QTest::newRow("no log") << QStringList{} << Request::StartWindow << "";
+    QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow
+                                << "werte.csv";
+    QTest::newRow("--log - is standard output")
+        << QStringList{"--log", "-"} << Request::StartWindow << "-";
+    QTest::newRow("--log=file with --port")
+        << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
+        << "/tmp/a b.csv";
+    QTest::newRow("--log without a file") << QStringList{"--log"} << Request::Fail << "";
+}
+
+void TestCommandLine::readsTheLogFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(QString, logFile);
+
+    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
+
+    QCOMPARE(commandLine.request, request);
+    QCOMPARE(commandLine.logFile, logFile);
+    QCOMPARE(commandLine.unknown, QStringList());
+}
+
 void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 {
     const QString help = parseCommandLine({"/usr/bin/portlampen", "--help"}).text;
     QVERIFY2(help.startsWith("Usage: portlampen [options]"), qPrintable(help));
-    for (const char *option : {"--list-ports", "--port <port>", "--version"})
+    for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--version",
+                               "portlampen --log werte.csv", "pandas.read_csv"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 
     QCoreApplication::setApplicationVersion("1.0");

@@ -25,6 +25,13 @@ QStringList programLines(const QByteArray &standardError)
     return lines;
 }
 
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 } // namespace
 
 class TestLogOption : public QObject
@@ -59,15 +66,13 @@ void TestLogOption::unopenableLogEndsBeforeAnyWindow()
     // Root may write anywhere: then the program runs as nobody, from a copy it can reach.
     const bool root = ::geteuid() == 0;
     QTemporaryDir folder;
-    QVERIFY(QFile::setPermissions(
-        folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder.path(), readOnly | QFile::WriteOwner));
     const QDir dir(folder.path());
     QVERIFY(dir.mkdir(QStringLiteral("folder")));
     QVERIFY(dir.mkdir(QStringLiteral("locked")));
-    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")),
-                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")), readOnly));
     {
         QFile table(dir.filePath(QStringLiteral("werte.dat")));
         QVERIFY(table.open(QIODevice::WriteOnly));
@@ -87,9 +92,7 @@ void TestLogOption::unopenableLogEndsBeforeAnyWindow()
     }
     QProcess process;
     process.setWorkingDirectory(folder.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(offscreen());
     process.start(program, arguments);
     // A window would wait for its start-up notice to be closed, and the process would not end.
     QVERIFY2(process.waitForFinished(), "the program did not end by itself");
@@ -125,9 +128,7 @@ void TestLogOption::standardOutputGoneLeavesTheProgramRunning()
 
     QProcess process;
     process.setWorkingDirectory(folder.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(offscreen());
     process.setChildProcessModifier([closed, writeEnd] {
         if (closed)
             ::close(STDOUT_FILENO);

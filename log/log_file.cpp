@@ -31,11 +31,9 @@ LogFile::~LogFile()
 
 bool LogFile::open(const QString &name, std::string_view header)
 {
-    stop();
     name_ = name;
     if (name == QStringLiteral("-")) {
         descriptor_ = StandardOutput;
-        ownsDescriptor_ = false;
     } else {
         // The mode goes through the umask, as for any file a program creates.
         descriptor_ = ::open(QFile::encodeName(name).constData(),

@@ -24,7 +24,7 @@ public:
     // stream and returns false.
     bool open(const QString &name, std::string_view header);
 
-    // True until a write has failed.
+    // From a successful open until a write fails.
     bool isWriting() const { return descriptor_ >= 0; }
 
     void writeLine(std::string_view line);

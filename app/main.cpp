@@ -2,6 +2,10 @@
 #include "command_line.h"
 #include "ieee1284_port_reader.h"
 #include "main_window.h"
+#include "parport_status.h"
+#include "port_choice.h"
+#include "port_diagnosis.h"
+#include "port_tooltip.h"
 #include "portlampen_application.h"
 #include "table_file.h"
 #include "termination_signals.h"
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -51,6 +56,20 @@ QString unknownArgumentsError(const QStringList &unknown)
     return QStringLiteral("unknown option or argument: %1").arg(unknown.join(QLatin1Char(' ')));
 }
 
+// One line per port on standard output; the status says whether any can be read.
+int listPorts()
+{
+    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    if (ports.empty())
+        std::cerr << startLine(std::nullopt);
+    bool anyReadable = false;
+    for (const ParportStatus &port : ports) {
+        std::cout << listLine(port);
+        anyReadable = anyReadable || port.readable();
+    }
+    return anyReadable ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,9 +85,19 @@ int main(int argc, char *argv[])
     case CommandLine::Request::ListPorts:
         if (!commandLine.unknown.isEmpty())
             return commandLineError(unknownArgumentsError(commandLine.unknown));
-        return 0;
+        return listPorts();
     case CommandLine::Request::StartWindow:
         break;
+    }
+
+    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    std::optional<ParportStatus> chosen = defaultParport(ports);
+    if (!commandLine.port.isEmpty()) {
+        chosen = findParport(ports, commandLine.port.toStdString());
+        if (!chosen) {
+            std::cerr << unknownPortLine(commandLine.port.toStdString(), ports);
+            return 2;
+        }
     }
 
     if (!displayAvailable(argc, argv)) {
@@ -85,12 +114,14 @@ int main(int argc, char *argv[])
         return commandLineError(unknownArgumentsError(unknown));
 
     // Port access comes before the window and goes after it.
-    Ieee1284PortReader port;
+    Ieee1284PortReader port(chosen);
+    std::cerr << startLine(port.status()) << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
     TForm1 window(port);
+    explainPortAccess(window, port.status());
     // The session is ending: write the table as a close would, and keep running.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&app, &window](QSessionManager &session) {

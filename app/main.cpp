@@ -6,6 +6,10 @@
 #include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
+#include "parport_status.h"
+#include "port_choice.h"
+#include "port_diagnosis.h"
+#include "port_tooltip.h"
 #include "portlampen_application.h"
 #include "standard_streams.h"
 #include "table_file.h"
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -57,6 +62,20 @@ QString unknownArgumentsError(const QStringList &unknown)
     return QStringLiteral("unknown option or argument: %1").arg(unknown.join(QLatin1Char(' ')));
 }
 
+// One line per port on standard output; the status says whether any can be read.
+int listPorts()
+{
+    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    if (ports.empty())
+        std::cerr << startLine(std::nullopt);
+    bool anyReadable = false;
+    for (const ParportStatus &port : ports) {
+        std::cout << listLine(port);
+        anyReadable = anyReadable || port.readable();
+    }
+    return anyReadable ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -73,9 +92,19 @@ int main(int argc, char *argv[])
     case CommandLine::Request::ListPorts:
         if (!commandLine.unknown.isEmpty())
             return commandLineError(unknownArgumentsError(commandLine.unknown));
-        return 0;
+        return listPorts();
     case CommandLine::Request::StartWindow:
         break;
+    }
+
+    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    std::optional<ParportStatus> chosen = defaultParport(ports);
+    if (!commandLine.port.isEmpty()) {
+        chosen = findParport(ports, commandLine.port.toStdString());
+        if (!chosen) {
+            std::cerr << unknownPortLine(commandLine.port.toStdString(), ports);
+            return 2;
+        }
     }
 
     if (!displayAvailable(argc, argv)) {
@@ -91,7 +120,7 @@ int main(int argc, char *argv[])
     if (!unknown.isEmpty())
         return commandLineError(unknownArgumentsError(unknown));
 
-    // The log is opened before anything else can fail or report, and outlives the window.
+    // The log opens before the port and the window, and outlives them.
     LogFile logFile;
     InputLog inputLog(logFile);
     const bool logging = !commandLine.logFile.isEmpty();
@@ -103,12 +132,14 @@ int main(int argc, char *argv[])
     }
 
     // Port access comes before the window and goes after it.
-    Ieee1284PortReader port;
+    Ieee1284PortReader port(chosen);
+    std::cerr << startLine(port.status()) << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
     TForm1 window(port);
+    explainPortAccess(window, port.status());
     if (logging)
         logInputs(window, inputLog);
     // The session is ending: write the table as a close would, and keep running.

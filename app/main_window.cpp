@@ -210,8 +210,9 @@ void TForm1::lesenClick(QObject *)
     if (lesen->isChecked() && !Timer1->isActive()) {
         Timer1->start();
         emit pollingStarted();
-    } else if (!lesen->isChecked())
+    } else if (!lesen->isChecked()) {
         Timer1->stop();
+    }
 }
 
 void TForm1::Timer1Timer(QObject *)

@@ -224,10 +224,12 @@ void TForm1::CheckBox1Click(QObject *)
 void TForm1::lesenClick(QObject *)
 {
     // start() on a running timer would restart its interval.
-    if (lesen->isChecked() && !Timer1->isActive())
+    if (lesen->isChecked() && !Timer1->isActive()) {
         Timer1->start();
-    else if (!lesen->isChecked())
+        emit pollingStarted();
+    } else if (!lesen->isChecked()) {
         Timer1->stop();
+    }
 }
 
 void TForm1::Timer1Timer(QObject *)
@@ -235,6 +237,16 @@ void TForm1::Timer1Timer(QObject *)
     const int shown = port_.readPortByte(StatusPort);
     setCaption(Label1, QString::fromStdString(portValueText(shown)));
     lampUpdate(port_.readPortByte(StatusPort));
+    emit ticked(shown, litLamps());
+}
+
+LampSet TForm1::litLamps() const
+{
+    const Lamp *const lamps[] = {s1, s2, s3, s4, s5};
+    LampSet lit;
+    for (std::size_t n = 0; n < 5; ++n)
+        lit.set(n, lamps[n]->isLit());
+    return lit;
 }
 
 void lampUpdate(int portValue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lamp_match.h"
 #include "lamp_table.h"
 
 #include <QScrollArea>
@@ -41,6 +42,12 @@ public:
     QPushButton *Button2;
     QCheckBox *CheckBox1;
 
+signals:
+    // "lesen" was ticked: the next tick is the first of a run.
+    void pollingStarted();
+    // After each tick: the value Label1 shows and the lamps lit by the second read.
+    void ticked(int shownValue, LampSet lit);
+
 public slots:
     void Timer1Timer(QObject *Sender);
     void FormCloseQuery(QObject *Sender, bool &CanClose);
@@ -56,6 +63,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    LampSet litLamps() const;
+
     PortReader &port_;
     LampTable lampTable_;
     // The table as it stood when a table file that exists could not be read: unchanged, it

@@ -1,10 +1,15 @@
 // Polls a fake port with "lesen" ticked over a table of random rows and prints the CPU time
 // the whole program took as a share of one core: "cpu_percent P ticks N seconds S". The byte
 // changes on every read, the worst case, or with "steady" stays the same, as idle inputs do.
+// With "log" the inputs are also logged to a file beside the table, as --log does.
 //
-//     poll_cpu [SECONDS [ROWS [steady]]]     (60 s and 1,000 rows by default; offscreen)
+//     poll_cpu [SECONDS [ROWS [steady] [log]]]     (60 s and 1,000 rows by default; offscreen)
 #include "bench_rows.h"
 #include "fake_port_reader.h"
+#include "input_log.h"
+#include "log_file.h"
+#include "log_inputs.h"
+#include "log_line.h"
 #include "main_window.h"
 #include "message_box_closer.h"
 #include "table_file.h"
@@ -15,12 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -51,12 +58,21 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    const bool steady = argc > 3 && std::strcmp(argv[3], "steady") == 0;
+    const std::vector<std::string_view> words(argv + std::min(argc, 3), argv + argc);
+    const auto given = [&words](std::string_view word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    const bool steady = given("steady");
     // A new byte on every read repaints the number on every tick and the lamps on most.
     FakePortReader port;
     port.values.clear();
     for (const int value : randomPortValues(steady ? 1 : std::size_t(seconds * 10 * 2 + 100)))
         port.values.append(value);
+
+    LogFile logFile;
+    InputLog log(logFile);
+    if (given("log") && !logFile.open(QStringLiteral("werte.csv"), logHeader()))
+        return 1;
 
     std::unique_ptr<TForm1> window;
     {
@@ -64,6 +80,8 @@ int main(int argc, char *argv[])
         MessageBoxCloser boxes;
         window = std::make_unique<TForm1>(port);
     }
+    if (given("log"))
+        logInputs(*window, log);
     window->show();
     // Its first paint belongs to the start, not to polling.
     if (!QTest::qWaitForWindowExposed(window.get()))

@@ -51,6 +51,14 @@ def main():
     ratio_row("load, 1,000,000 rows", times["load"], times["loadFloor"], 3)
     ratio_row("save, 1,000,000 rows", times["save"], times["saveFloor"], 3)
 
+    log_times = median_times(work / "log.json")
+    written, floor = log_times["logLineWritten"], log_times["logLineFloor"]
+    rows.append(("log line: clock, line and write, against the write", duration(written),
+                 duration(floor), f"{written / floor:.2f}x", "(context)", ""))
+    share = 100 * log_times["logLineWritten"] / 100e6
+    rows.append(("log line, share of a 100 ms tick", f"{share:.4f} %", "", "", "<= 0.1 %",
+                 "yes" if share <= 0.1 else "no"))
+
     per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
     rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",
                  "yes" if per_row <= 80 else "no"))
@@ -67,7 +75,8 @@ def main():
             ("peak memory, against bare + label + box", ours_mb, notice_mb, mb)):
         rows.append((measure, shown(ours), shown(other), f"{ours / other:.2f}x", "(context)", ""))
 
-    for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady")):
+    for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady"),
+                       ("poll-log.txt", "byte changing, --log")):
         poll = fields((work / name).read_text())
         rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
                      f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds portlampen in release mode with its benchmarks, measures it against floors and a bare
-# Qt window, and prints one table of ratios beside their goals. Polling is measured twice for
-# $1 seconds (60 by default); the rest takes about two minutes. Logs go to build-bench/bench.log.
+# Qt window, and prints one table of ratios beside their goals. Polling is measured three times
+# for $1 seconds (60 by default); the rest takes about two minutes. Logs go to build-bench/bench.log.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -28,8 +28,8 @@ fi
 mkdir -p "$build"
 echo "building in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1
-cmake --build "$build" --parallel 2 --target portlampen bench_table table_memory make_table \
-    bare_window poll_cpu start_wait >>"$log" 2>&1
+cmake --build "$build" --parallel 2 --target portlampen bench_table bench_log table_memory \
+    make_table bare_window poll_cpu start_wait >>"$log" 2>&1
 
 work=$(mktemp -d)
 xvfb=""
@@ -46,6 +46,10 @@ TMPDIR="$build" "$build/bench/bench_table" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/table.json" >>"$log" 2>&1
 "$build/bench/table_memory" >"$work/memory.txt" 2>>"$log"
+echo "measuring a line of the log" >&2
+TMPDIR="$build" "$build/bench/bench_log" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out_format=json \
+    --benchmark_out="$work/log.json" >>"$log" 2>&1
 
 echo "measuring the start under Xvfb" >&2
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>>"$log" &
@@ -78,8 +82,10 @@ for round in $(seq 1 17); do
     done
 done
 
-echo "measuring the CPU time of polling, twice for $seconds s" >&2
+echo "measuring the CPU time of polling, three times for $seconds s" >&2
 "$build/bench/poll_cpu" "$seconds" 1000 >"$work/poll.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 steady >"$work/poll-steady.txt" 2>>"$log"
+# With a line on every tick, to the project's disk as a log beside werte.dat would go.
+TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 log >"$work/poll-log.txt" 2>>"$log"
 
 python3 "$here/bench/report.py" "$work"

@@ -37,6 +37,7 @@ dpkg -x "$deb" "$scratch/root"
 # Exactly these files: anything else installed by the project would land in the package too.
 expected='usr/bin/portlampen
 usr/share/applications/portlampen.desktop
+usr/share/doc/portlampen/changelog.gz
 usr/share/doc/portlampen/copyright
 usr/share/icons/hicolor/128x128/apps/portlampen.png
 usr/share/icons/hicolor/16x16/apps/portlampen.png
@@ -65,4 +66,10 @@ metainfo=$usr/share/metainfo/org.example.portlampen.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
 # The tree check also finds the desktop entry the metainfo launches.
 appstreamcli validate-tree --no-net "$scratch/root" || fail "appstreamcli rejects the installed tree"
+# Debian's own package checker, with no error and no warning let through.
+lintian_log=$scratch/lintian.log
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || {
+    cat "$lintian_log" >&2
+    fail "lintian reports errors or warnings"
+}
 echo "package checks passed"

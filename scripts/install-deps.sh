@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake g++ make qt6-base-dev libieee1284-3-dev fonts-liberation"
 # Packaging and its validators
-packages="$packages dpkg-dev file desktop-file-utils appstream"
+packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
 # Fuzzing, sanitizers and benchmarks
 packages="$packages clang libclang-rt-14-dev libbenchmark-dev"
 

@@ -1,16 +1,24 @@
-// Closing on a full disk: the message shows, the old file stays as it was, and the window
-// closes anyway. The disk is a tmpfs of a few KiB mounted for the test, which needs root and a
-// system that allows the mount; elsewhere the test is skipped.
+// A full disk. Closing: the message shows, the old file stays as it was, and the window closes
+// anyway. Logging: the log stops with one line on standard error, and polling and the table go
+// on without a message. The disk is a tmpfs of a few KiB mounted for the test, which needs root
+// and a system that allows the mount; elsewhere the test is skipped.
 #include "file_contents.h"
+#include "input_log.h"
+#include "lamp.h"
+#include "log_file.h"
+#include "log_inputs.h"
+#include "log_line.h"
 #include "window_fixture.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QStorageInfo>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -30,6 +38,7 @@ private slots:
     void cleanup();
     void closeOnAFullDisk_data();
     void closeOnAFullDisk();
+    void logOnAFullDisk();
 
 private:
     std::optional<QTemporaryDir> mountPoint_;
@@ -100,6 +109,60 @@ void TestDiskFull::closeOnAFullDisk()
     QCOMPARE(
         QDir(mountPoint_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList{QStringLiteral("werte.dat")});
+}
+
+void TestDiskFull::logOnAFullDisk()
+{
+    WindowFixture fixture;
+    const QDir disk(mountPoint_->path());
+    const QString logName = disk.filePath(QStringLiteral("werte.csv"));
+    std::ostringstream diagnostics;
+    LogFile file(diagnostics);
+    QVERIFY(file.open(logName, logHeader()));
+    // The rest of the disk goes to another file: the log has what is left of its first page.
+    {
+        QFile filler(disk.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'x');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+    }
+    InputLog log(file);
+    TForm1 &form = fixture.show();
+    logInputs(form, log);
+    const std::vector<LampRow> table{{"1", "1"}, {"2", "2"}};
+    form.lampTable().setDataRows(table);
+    const qsizetype startBoxes = fixture.boxes.seen.size();
+
+    // A new value on every tick, a line each, until the page is full.
+    int value = 0;
+    while (file.isWriting() && value < 1000) {
+        fixture.port.values = {value % 3, value % 3};
+        form.Timer1Timer(form.Timer1);
+        ++value;
+    }
+    QVERIFY(!file.isWriting());
+    const QString stopped = QString::fromStdString(diagnostics.str());
+    QCOMPARE(stopped.count(u'\n'), 1);
+    QVERIFY2(stopped.startsWith("portlampen: cannot write to the log file \"" + logName) &&
+                 stopped.contains("No space left on device"),
+             qPrintable(stopped));
+
+    const qint64 logSize = QFileInfo(logName).size();
+    QVERIFY(logSize > qint64(logHeader().size()));
+    fixture.port.values = {2, 1};
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "2");
+    QVERIFY(form.s1->isLit() && !form.s2->isLit());
+    QCOMPARE(QFileInfo(logName).size(), logSize);
+    QCOMPARE(QString::fromStdString(diagnostics.str()), stopped);
+    QCOMPARE(fixture.boxes.seen.size(), startBoxes);
+
+    // The table is whole, and its file is written on closing as ever.
+    QCOMPARE(form.lampTable().dataRows(), table);
+    form.close();
+    QCOMPARE(fileContents(fixture.tableFile()), "1\r\n1\r\n2\r\n2\r\n");
+    QCOMPARE(fixture.boxes.seen.size(), startBoxes);
 }
 
 QTEST_MAIN(TestDiskFull)

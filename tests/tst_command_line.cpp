@@ -1,0 +1,170 @@
+#include "command_line.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Request = CommandLine::Request;
+Q_DECLARE_METATYPE(CommandLine::Request)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheRequest_data();
+    void readsTheRequest();
+    void readsTheLogFile_data();
+    void readsTheLogFile();
+    void showsHelpAndVersionUnderTheProgramName();
+    void answersWithoutADisplayOrWindow_data();
+    void answersWithoutADisplayOrWindow();
+};
+
+void TestCommandLine::readsTheRequest_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QStringList>("unknown");
+
+    QTest::newRow("nothing") << QStringList{} << Request::StartWindow << "" << QStringList{};
+    QTest::newRow("--port name") << QStringList{"--port", "parport1"} << Request::StartWindow
+                                 << "parport1" << QStringList{};
+    QTest::newRow("--port=address")
+        << QStringList{"--port=0xd010"} << Request::StartWindow << "0xd010" << QStringList{};
+    QTest::newRow("--list-ports") << QStringList{"--list-ports"} << Request::ListPorts << ""
+                                  << QStringList{};
+    QTest::newRow("-v is the version, not part of a bundle")
+        << QStringList{"-v"} << Request::ShowText << "" << QStringList{};
+    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << "" << QStringList{};
+    // Qt takes these out later; -reverse holds a v and an e that must not count as options.
+    QTest::newRow("Qt's options are left to Qt")
+        << QStringList{"-platform", "offscreen", "-reverse"} << Request::StartWindow << ""
+        << QStringList{"platform", "reverse", "offscreen"};
+    QTest::newRow("--port without a value")
+        << QStringList{"--port"} << Request::Fail << "" << QStringList{};
+}
+
+void TestCommandLine::readsTheRequest()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(QString, port);
+    QFETCH(QStringList, unknown);
+
+    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
+
+    QCOMPARE(commandLine.request, request);
+    QCOMPARE(commandLine.port, port);
+    QCOMPARE(commandLine.unknown, unknown);
+}
+
+void TestCommandLine::readsTheLogFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("logFile");
+
+    QTest::newRow("no log") << QStringList{} << Request::StartWindow << "";
+    QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow
+                                << "werte.csv";
+    QTest::newRow("--log - is standard output")
+        << QStringList{"--log", "-"} << Request::StartWindow << "-";
+    QTest::newRow("--log=file with --port")
+        << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
+        << "/tmp/a b.csv";
+    QTest::newRow("--log without a file") << QStringList{"--log"} << Request::Fail << "";
+}
+
+void TestCommandLine::readsTheLogFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(QString, logFile);
+
+    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
+
+    QCOMPARE(commandLine.request, request);
+    QCOMPARE(commandLine.logFile, logFile);
+    QCOMPARE(commandLine.unknown, QStringList());
+}
+
+void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
+{
+    const QString help = parseCommandLine({"/usr/bin/portlampen", "--help"}).text;
+    QVERIFY2(help.startsWith("Usage: portlampen [options]"), qPrintable(help));
+    for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--version",
+                               "portlampen --log werte.csv", "pandas.read_csv"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+
+    QCoreApplication::setApplicationVersion("1.0");
+    QCOMPARE(parseCommandLine({"/usr/bin/portlampen", "--version"}).text, "portlampen 1.0\n");
+}
+
+void TestCommandLine::answersWithoutADisplayOrWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutStart");
+    QTest::addColumn<QString>("stderrStart");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: portlampen"
+                            << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "portlampen "
+                               << "";
+    // Qt takes its own options out first, so only then is the rest known to be a mistake.
+    QTest::newRow("unknown option beside Qt's own")
+        << QStringList{"-platform", "offscreen", "--lsit-ports"} << 1 << ""
+        << "portlampen: unknown option or argument: lsit-ports";
+    QTest::newRow("unknown option beside --list-ports")
+        << QStringList{"--list-ports", "-x"} << 1 << ""
+        << "portlampen: unknown option or argument: x";
+    QTest::newRow("--port without a value") << QStringList{"--port"} << 1 << ""
+                                            << "portlampen: Missing value after '--port'";
+    QTest::newRow("--port naming no port") << QStringList{"--port", "parport99"} << 2 << ""
+                                           << "portlampen: no parallel port parport99; ";
+    QTest::newRow("--port with an address no port has") << QStringList{"--port=0xfff0"} << 2 << ""
+                                                        << "portlampen: no parallel port 0xfff0; ";
+}
+
+// The program itself, started without a display in an empty folder: it answers, opens no
+// window and leaves the table file alone.
+void TestCommandLine::answersWithoutADisplayOrWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutStart);
+    QFETCH(QString, stderrStart);
+    QTemporaryDir folder;
+    QTemporaryDir runtimeFolder;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+
+    program.start(QStringLiteral(PORTLAMPEN_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished());
+
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    QVERIFY2(stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
+    if (stderrStart.isEmpty()) {
+        QCOMPARE(err, QString());
+    } else {
+        QVERIFY2(err.startsWith(stderrStart), qPrintable(err));
+        QCOMPARE(err.count('\n'), 1);
+    }
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+
+#include "tst_command_line.moc"

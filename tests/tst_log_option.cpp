@@ -1,0 +1,161 @@
+// The program itself started with --log: what happens before its window and on standard
+// output can only be seen from outside the process.
+#include "file_contents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Table("3\r\n4\r\n");
+
+// The lines the program itself writes to standard error; Qt may add its own.
+QStringList programLines(const QByteArray &standardError)
+{
+    QStringList lines;
+    for (const QByteArray &line : standardError.split('\n')) {
+        if (line.startsWith("portlampen: "))
+            lines.append(QString::fromLocal8Bit(line));
+    }
+    return lines;
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+} // namespace
+
+class TestLogOption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unopenableLogEndsBeforeAnyWindow_data();
+    void unopenableLogEndsBeforeAnyWindow();
+    void standardOutputGoneLeavesTheProgramRunning_data();
+    void standardOutputGoneLeavesTheProgramRunning();
+};
+
+void TestLogOption::unopenableLogEndsBeforeAnyWindow_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder missing") << "missing/werte.csv"
+                                    << "No such file or directory";
+    QTest::newRow("a folder") << "folder"
+                              << "Is a directory";
+    QTest::newRow("no permission") << "locked/werte.csv"
+                                   << "Permission denied";
+}
+
+void TestLogOption::unopenableLogEndsBeforeAnyWindow()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, reason);
+
+    // Root may write anywhere: then the program runs as nobody, from a copy it can reach.
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir folder;
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder.path(), readOnly | QFile::WriteOwner));
+    const QDir dir(folder.path());
+    QVERIFY(dir.mkdir(QStringLiteral("folder")));
+    QVERIFY(dir.mkdir(QStringLiteral("locked")));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")), readOnly));
+    {
+        QFile table(dir.filePath(QStringLiteral("werte.dat")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(Table);
+    }
+    const QDateTime tableWritten =
+        QFileInfo(dir.filePath(QStringLiteral("werte.dat"))).lastModified();
+
+    QString program = QStringLiteral(PORTLAMPEN_PROGRAM);
+    QStringList arguments{QStringLiteral("--log"), log};
+    if (root) {
+        const QString copy = dir.filePath(QStringLiteral("portlampen"));
+        QVERIFY(QFile::copy(program, copy));
+        arguments =
+            QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", copy} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.setProcessEnvironment(offscreen());
+    process.start(program, arguments);
+    // A window would wait for its start-up notice to be closed, and the process would not end.
+    QVERIFY2(process.waitForFinished(), "the program did not end by itself");
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(
+        programLines(process.readAllStandardError()),
+        QStringList{
+            QStringLiteral("portlampen: cannot open the log file \"%1\": %2").arg(log, reason)});
+    QCOMPARE(fileContents(dir.filePath(QStringLiteral("werte.dat"))), Table);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("werte.dat"))).lastModified(), tableWritten);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("locked/werte.csv"))));
+}
+
+void TestLogOption::standardOutputGoneLeavesTheProgramRunning_data()
+{
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("reader gone, a broken pipe") << false;
+    QTest::newRow("standard output closed") << true;
+}
+
+void TestLogOption::standardOutputGoneLeavesTheProgramRunning()
+{
+    QFETCH(bool, closed);
+
+    QTemporaryDir folder;
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    const int writeEnd = pipeEnds[1];
+
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.setProcessEnvironment(offscreen());
+    process.setChildProcessModifier([closed, writeEnd] {
+        if (closed)
+            ::close(STDOUT_FILENO);
+        else
+            ::dup2(writeEnd, STDOUT_FILENO);
+    });
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
+                  {QStringLiteral("--log"), QStringLiteral("-")});
+    ::close(writeEnd);
+    QVERIFY(process.waitForStarted());
+
+    // The header goes to the log before the port is opened, which reports on one line: a
+    // program that got that far has lived through the header's write.
+    QByteArray standardError;
+    while (!standardError.contains("portlampen: ") || !standardError.endsWith('\n')) {
+        QVERIFY2(process.waitForReadyRead(), standardError.constData());
+        standardError += process.readAllStandardError();
+    }
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    QVERIFY(process.waitForFinished());
+    standardError += process.readAllStandardError();
+    const QStringList lines = programLines(standardError);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(!lines.first().contains("log file"), qPrintable(lines.first()));
+}
+
+QTEST_GUILESS_MAIN(TestLogOption)
+#include "tst_log_option.moc"

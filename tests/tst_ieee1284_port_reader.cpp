@@ -176,12 +176,6 @@ int fakeReadStatus(parport *port)
     return readIfClaimed(port, library.status);
 }
 
-int fakeReadControl(parport *port)
-{
-    log("read control", port);
-    return readIfClaimed(port, 0);
-}
-
 const Ieee1284Api kFakeLibrary{
     .findPorts = fakeFindPorts,
     .freePorts = fakeFreePorts,
@@ -191,7 +185,6 @@ const Ieee1284Api kFakeLibrary{
     .release = fakeRelease,
     .readData = fakeReadData,
     .readStatus = fakeReadStatus,
-    .readControl = fakeReadControl,
 };
 
 void install(const Machine &newMachine, const Library &newLibrary = {})

@@ -34,7 +34,6 @@ struct Machine
 struct Kernel
 {
     int openErrno = 0;
-    bool lockedByAnotherCopy = false;
     int claimErrno = 0; // EINTR: the claim waited and was cut short
     bool readFails = false;
     std::uint8_t data = 0xA5;
@@ -135,12 +134,6 @@ int fakePpdevOpen(const char *deviceFile)
     return kFd;
 }
 
-bool fakePpdevTryLock(int)
-{
-    calls << QStringLiteral("lock");
-    return !kernel.lockedByAnotherCopy;
-}
-
 int fakePpdevClaim(int)
 {
     calls << QStringLiteral("claim");
@@ -175,7 +168,6 @@ void fakePpdevClose(int)
 
 const PpdevCalls kFakePpdev{
     .open = fakePpdevOpen,
-    .tryLock = fakePpdevTryLock,
     .claim = fakePpdevClaim,
     .readData = fakePpdevReadData,
     .readStatus = fakePpdevReadStatus,
@@ -521,8 +513,8 @@ void TestIeee1284PortReader::holdsThePortOnlyWhileReading()
 
         QCOMPARE(int(reader.readPortByte(889)), 0xD8);
         QCOMPARE(int(reader.readPortByte(888)), 0xA5);
-        QCOMPARE(calls, QStringList({"open /dev/parport0", "lock", "claim", "read status", "close",
-                                     "open /dev/parport0", "lock", "claim", "read data", "close"}));
+        QCOMPARE(calls, QStringList({"open /dev/parport0", "claim", "read status", "close",
+                                     "open /dev/parport0", "claim", "read data", "close"}));
         calls.clear();
     }
     // Start and end touch nothing: no listing by the library, whose probe claims a port.
@@ -535,15 +527,13 @@ void TestIeee1284PortReader::releasesByClosingWhateverTheClaimGave_data()
     QTest::addColumn<Kernel>("ppdev");
     QTest::addColumn<QStringList>("expectedCalls");
 
-    const QStringList failedClaim{"open /dev/parport0", "lock", "claim", "close"};
+    const QStringList failedClaim{"open /dev/parport0", "claim", "close"};
     QTest::newRow("claimed and read")
-        << Kernel{} << QStringList{"open /dev/parport0", "lock", "claim", "read status", "close"};
-    QTest::newRow("another copy reads now") << Kernel{.lockedByAnotherCopy = true}
-                                            << QStringList{"open /dev/parport0", "lock", "close"};
+        << Kernel{} << QStringList{"open /dev/parport0", "claim", "read status", "close"};
     QTest::newRow("claim waited and was cut short") << Kernel{.claimErrno = EINTR} << failedClaim;
     QTest::newRow("claim refused") << Kernel{.claimErrno = ENXIO} << failedClaim;
     QTest::newRow("read fails") << Kernel{.readFails = true}
-                                << QStringList{"open /dev/parport0", "lock", "claim", "read status",
+                                << QStringList{"open /dev/parport0", "claim", "read status",
                                                "close"};
     QTest::newRow("open fails") << Kernel{.openErrno = EACCES} << QStringList{"open /dev/parport0"};
 }

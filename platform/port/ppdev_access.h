@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-// One read of a register through ppdev (/dev/parportN): open, lock, claim, read, close.
+// One read of a register through ppdev (/dev/parportN): open, claim, read, close.
 //
 // ppdev serves every ioctl under one lock, which a claim that waits for the port keeps held;
 // a release by ioctl (PPRELEASE) would then wait for a claimer that waits for us. Closing the

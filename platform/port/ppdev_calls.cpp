@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -11,11 +10,6 @@ namespace {
 int openDevice(const char *deviceFile)
 {
     return ::open(deviceFile, O_RDWR | O_NOCTTY | O_CLOEXEC);
-}
-
-bool tryLock(int fd)
-{
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 int claim(int fd)
@@ -53,7 +47,6 @@ PpdevCalls realPpdevCalls()
 {
     return {
         .open = openDevice,
-        .tryLock = tryLock,
         .claim = claim,
         .readData = readData,
         .readStatus = readStatus,

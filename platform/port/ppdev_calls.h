@@ -7,8 +7,6 @@ struct PpdevCalls
 {
     // A file descriptor, or -1 with errno set.
     int (*open)(const char *deviceFile);
-    // Whether no other process holds the file's lock; takes it, without waiting.
-    bool (*tryLock)(int fd);
     // 0 once the port is ours, or -1 with errno set (EINTR when the wait was cut short).
     int (*claim)(int fd);
     bool (*readData)(int fd, std::uint8_t *value);

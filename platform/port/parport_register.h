@@ -1,8 +1,0 @@
-#pragma once
-
-// The registers of a parallel port that the program may read.
-enum class ParportRegister
-{
-    Data,
-    Status,
-};

@@ -1,0 +1,248 @@
+#!/bin/bash
+# The system test cases, run as root inside the emulated PC, all in one boot:
+#   cases.sh PORTLAMPEN READ_STATUS
+# Prints a PASS or FAIL line per case and exits 1 when any failed. Every wait is bounded, so a
+# program that hangs fails its case instead of stopping the run.
+set -u
+. "$EMULATED_PC_LIB"
+portlampen=$1
+read_status=$2
+passed=0
+failed=0
+unset DISPLAY
+
+# report CASE WHAT-WAS-SEEN cmd...  passes when cmd succeeds.
+report() {
+    local name=$1 seen=$2
+    shift 2
+    if "$@"; then
+        echo "PASS  $name: $seen"
+        passed=$((passed + 1))
+    else
+        echo "FAIL  $name: $seen"
+        failed=$((failed + 1))
+    fi
+}
+
+summary() {
+    echo "the cases took ${SECONDS} s"
+    echo "systest: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+contains() { grep -qiF -- "$2" <<<"$1"; }
+all() { for command in "$@"; do eval "$command" || return 1; done; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# A fresh folder that USER owns, for one program's werte.dat and stderr.
+scratch() {
+    local dir
+    dir=$(mktemp -d /tmp/case.XXXXXX) && chown "$1:" "$dir" && echo "$dir"
+}
+
+# start_as USER DIR cmd...  starts cmd as USER in DIR in the background, its output in DIR/stdout
+# and DIR/stderr;
+# $! is then the program's own pid.
+start_as() {
+    local user=$1 dir=$2
+    shift 2
+    (cd "$dir" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
+        env HOME="/home/$user" USER="$user" LOGNAME="$user" "$@" >"$dir/stdout" 2>"$dir/stderr") &
+}
+
+# Ends a program with SIGTERM, with SIGKILL when it is still there 10 s later. Waits for it
+# only once it is gone: one stuck in the kernel never is.
+stop() {
+    kill -TERM "$1" 2>/dev/null
+    wait_until 10 gone "$1" || kill -KILL "$1" 2>/dev/null
+    wait_until 10 gone "$1" && wait "$1" 2>/dev/null
+}
+
+# After some failures the kernel is stuck on the port: ending the programs involved would wedge
+# it. Leave everything as it is and let the guest power off.
+give_up() {
+    echo "the remaining cases are skipped: $1"
+    summary
+    exit
+}
+
+# Starts portlampen as USER, offscreen (its window is not looked at here), and sets line to the
+# line about the port that it writes to stderr at start, empty when none comes. Ends it again,
+# unless asked to keep it running: then started_pid is its pid.
+start_line() {
+    local dir
+    dir=$(scratch "$1")
+    start_as "$1" "$dir" env QT_QPA_PLATFORM=offscreen "$portlampen"
+    started_pid=$!
+    wait_until 30 grep -q '^portlampen:' "$dir/stderr"
+    line=$(grep -m1 '^portlampen:' "$dir/stderr")
+    [ "${2:-}" = keep ] || stop "$started_pid"
+}
+
+# portlampen --list-ports as USER, without a display; sets list_out and list_status.
+list_ports() {
+    list_out=$(as "$1" timeout -k 2 30 "$portlampen" --list-ports 2>&1)
+    list_status=$?
+}
+
+read_as() { as "$1" timeout -k 2 30 "$read_status" 2>/dev/null; }
+
+make_users
+
+# No port driver yet: to programs this PC has no parallel port.
+start_line alice
+report "no port: line at start" "$line" contains "$line" "no parallel port"
+list_ports alice
+report "no port: --list-ports" "exit $list_status; $list_out" test "$list_status" = 1
+
+# The port without ppdev (udev loads it with the port, so it is taken out again).
+modprobe parport_pc && udevadm settle -t 30 && modprobe -r ppdev
+start_line alice
+report "ppdev not loaded: line at start" "$line" contains "$line" "modprobe ppdev"
+list_ports alice
+report "ppdev not loaded: --list-ports" "exit $list_status; $list_out" \
+    all '[ "$list_status" = 1 ]' 'contains "$list_out" "modprobe ppdev"'
+register=$(inb 0x379)
+read=$(timeout -k 2 30 "$read_status" 2>/dev/null)
+start_line root
+report "ppdev not loaded, root: raw I/O" "read $read, inb 0x379 $register; $line" \
+    all '[ "$read" = "$register" ]' 'contains "$line" "raw"'
+
+load_port_drivers
+for user in root alice; do
+    register=$(inb 0x379)
+    read=$(read_as "$user")
+    report "status read as $user" "read $read, inb 0x379 $register" test "$read" = "$register"
+done
+start_line alice
+list_ports alice
+report "alice: line at start, --list-ports" "$line; exit $list_status; $list_out" \
+    all 'contains "$line" ppdev' '[ "$list_status" = 0 ]' \
+    'contains "$list_out" parport0' 'contains "$list_out" 0x378' 'contains "$list_out" /dev/parport0'
+
+start_line bob
+report "user outside lp: line at start" "$line" \
+    all 'contains "$line" "usermod -aG lp"' 'contains "$line" "log in"'
+list_ports bob
+report "user outside lp: --list-ports" "exit $list_status; $list_out" \
+    all '[ "$list_status" = 1 ]' 'contains "$list_out" "usermod -aG lp"'
+
+dir=$(scratch alice)
+out=$(cd "$dir" && as alice env QT_QPA_PLATFORM=offscreen timeout -k 2 30 "$portlampen" \
+    --port parport1 2>&1)
+status=$?
+report "--port parport1 (there is none)" "exit $status; $out; werte.dat $(ls "$dir")" \
+    all '[ "$status" = 2 ]' 'contains "$out" parport0' '[ ! -e "$dir/werte.dat" ]'
+
+# Another program holds the port: nothing of ours may wait for it, nor make the holder wait.
+"$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
+holder=$!
+wait_until 10 grep -q claimed /tmp/claim.out
+holder_name=$(cat /proc/sys/dev/parport/parport0/devices/active)
+list_ports alice
+report "held: --list-ports" "holder $holder_name; exit $list_status; $list_out" \
+    all '[ "$list_status" = 1 ]' 'contains "$list_out" "$holder_name"'
+read=$(read_as alice)
+report "held: a read gives 255" "read ${read:-nothing}" test "$read" = 255
+start_line alice keep
+report "held: line at start" "$line" contains "$line" "$holder_name"
+kill -TERM "$holder"
+wait_until 10 gone "$holder" && holder_seen="it ended" || holder_seen="it hangs"
+report "held: the holder still releases the port and ends while portlampen runs" \
+    "$holder_seen" gone "$holder"
+gone "$holder" || give_up "the holder is stuck in the kernel"
+stop "$started_pid"
+stop "$holder"
+
+# Two copies side by side under X, both reading. A table row for the port's value (216 once
+# parport_pc has set the port up) lights all lamps, so red lamps show that a copy reads.
+export DISPLAY=:42
+Xvfb :42 -ac -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wait_until 30 xdotool getdisplaygeometry >/dev/null 2>&1
+
+# Starts portlampen as alice in DIR, answers its start-up notice and moves its window to X,0;
+# sets copy_pid, and copy_window when the window came up.
+start_copy() {
+    local dir=$1 x=$2 notice
+    start_as alice "$dir" "$portlampen"
+    copy_pid=$!
+    copy_window=
+    notice=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$copy_pid" \
+        --name '^Portlampen$' | head -n 1)
+    [ -n "$notice" ] && xdotool windowfocus --sync "$notice" key Return
+    copy_window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$copy_pid" \
+        --name '^Form1$' | head -n 1)
+    [ -n "$copy_window" ] && xdotool windowmove --sync "$copy_window" "$x" 0
+}
+
+click_lesen() { xdotool mousemove --window "$1" 208 216 click 1; }
+
+# Red pixels in the row of lamps; all five lit give well above 6000.
+red_pixels() {
+    import -window "$1" -crop 320x50+264+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
+}
+lamps_lit() { [ "$(red_pixels "$1")" -gt 6000 ]; }
+
+data_before=$(inb 0x378)
+for copy in a b; do
+    dir=$(scratch alice)
+    printf '216\r\n12345\r\n' >"$dir/werte.dat"
+    chown alice: "$dir/werte.dat"
+    eval "dir_$copy=\$dir"
+done
+start_copy "$dir_a" 0
+pid_a=$copy_pid window_a=$copy_window
+start_copy "$dir_b" 600
+pid_b=$copy_pid window_b=$copy_window
+report "two copies: both windows come up" "windows ${window_a:-none} and ${window_b:-none}" \
+    all '[ -n "$window_a" ]' '[ -n "$window_b" ]'
+for copy in a b; do
+    eval "window=\$window_$copy"
+    [ -n "$window" ] && click_lesen "$window"
+done
+for copy in a b; do
+    eval "window=\$window_$copy"
+    [ -n "$window" ] && wait_until 20 lamps_lit "$window"
+    report "two copies: copy $copy reads (lamps for 216 lit)" \
+        "${window:+$(red_pixels "$window") red pixels}" lamps_lit "$window"
+done
+for copy in a b; do
+    eval "window=\$window_$copy"
+    [ -n "$window" ] && click_lesen "$window"
+done
+data_after=$(inb 0x378)
+report "data register unchanged" "inb 0x378 $data_before before, $data_after after reading" \
+    test "$data_before" = "$data_after"
+
+# Printing while both copies run with "lesen" not ticked.
+modprobe lp && udevadm settle -t 30
+if timeout 30 sh -c 'printf x >/dev/lp0'; then
+    report "printing to /dev/lp0 while not reading" \
+        "port output '$(cat "$EMULATED_PC_PARALLEL_OUT")'" \
+        test "$(cat "$EMULATED_PC_PARALLEL_OUT")" = x
+else
+    report "printing to /dev/lp0 while not reading" "the print did not finish in 30 s" false
+    give_up "a killed print that waited for a held port wedges the kernel once the holder goes"
+fi
+
+# Both copies save on SIGTERM: their table files are removed first, so each must write anew.
+rm -f "$dir_a/werte.dat" "$dir_b/werte.dat"
+start=$EPOCHREALTIME
+kill -TERM "$pid_a" "$pid_b"
+wait_until 10 gone "$pid_a"
+wait_until 10 gone "$pid_b"
+took=$(( (${EPOCHREALTIME/./} - ${start/./}) / 1000 ))
+for copy in a b; do
+    eval "pid=\$pid_$copy dir=\$dir_$copy"
+    gone "$pid" && wait "$pid"
+    status=$?
+    report "two copies: copy $copy saves and ends on SIGTERM" \
+        "exit $status; werte.dat $(od -An -c "$dir/werte.dat" 2>&1 | tr -s ' '); both gone after $took ms" \
+        all 'gone "$pid"' '[ "$status" = 0 ]' \
+        '[ "$(cat "$dir/werte.dat" 2>/dev/null)" = "$(printf "216\r\n12345\r")" ]'
+    stop "$pid"
+done
+stop "$xvfb"
+
+summary

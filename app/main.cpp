@@ -1,15 +1,22 @@
 #include "application_title.h"
+#include "command_line.h"
 #include "ieee1284_port_reader.h"
 #include "main_window.h"
+#include "parport_status.h"
+#include "port_choice.h"
+#include "port_diagnosis.h"
+#include "port_tooltip.h"
 #include "portlampen_application.h"
 #include "table_file.h"
 #include "termination_signals.h"
 
 #include <QSessionManager>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -29,10 +36,70 @@ bool displayAvailable(int argc, char *argv[])
     return false;
 }
 
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int commandLineError(const QString &reason)
+{
+    std::fprintf(stderr, "portlampen: %s; portlampen --help lists the options\n",
+                 qPrintable(reason));
+    return 1;
+}
+
+QString unknownArgumentsError(const QStringList &unknown)
+{
+    return QStringLiteral("unknown option or argument: %1").arg(unknown.join(QLatin1Char(' ')));
+}
+
+// One line per port on standard output; the status says whether any can be read.
+int listPorts()
+{
+    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    if (ports.empty())
+        std::cerr << startLine(std::nullopt);
+    bool anyReadable = false;
+    for (const ParportStatus &port : ports) {
+        std::cout << listLine(port);
+        anyReadable = anyReadable || port.readable();
+    }
+    return anyReadable ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
+    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    switch (commandLine.request) {
+    case CommandLine::Request::ShowText:
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return 0;
+    case CommandLine::Request::Fail:
+        return commandLineError(commandLine.text);
+    case CommandLine::Request::ListPorts:
+        if (!commandLine.unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(commandLine.unknown));
+        return listPorts();
+    case CommandLine::Request::StartWindow:
+        break;
+    }
+
+    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    std::optional<ParportStatus> chosen = defaultParport(ports);
+    if (!commandLine.port.isEmpty()) {
+        chosen = findParport(ports, commandLine.port.toStdString());
+        if (!chosen) {
+            std::cerr << unknownPortLine(commandLine.port.toStdString(), ports);
+            return 2;
+        }
+    }
+
     if (!displayAvailable(argc, argv)) {
         std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                    "start it from a desktop session\n",
@@ -40,15 +107,21 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // Port access comes before the window and goes after it.
-    Ieee1284PortReader port;
-
     PortlampenApplication app(argc, argv);
+    // Qt has taken its own options out by now; what is left is a mistake.
+    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty())
+        return commandLineError(unknownArgumentsError(unknown));
+
+    // Port access comes before the window and goes after it.
+    Ieee1284PortReader port(chosen);
+    std::cerr << startLine(port.status()) << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
     TForm1 window(port);
+    explainPortAccess(window, port.status());
     // The session is ending: write the table as a close would, and keep running.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&app, &window](QSessionManager &session) {

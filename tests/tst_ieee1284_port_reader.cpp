@@ -1,55 +1,126 @@
 #include "ieee1284_port_reader.h"
+#include "parport_status.h"
+#include "port_choice.h"
+#include "port_diagnosis.h"
 
 #include <ieee1284.h>
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QTest>
 
-#include <sstream>
+#include <cerrno>
+#include <map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
-// What the fake library reports. Reads default to values other than 255.
-struct FakeSetup
+// A machine as /proc and /dev show it. Port n is parport<n> at its base address, with
+// /dev/parport<n>; what opening that file gives and who holds the port are per port.
+struct Machine
 {
-    int findResult = E1284_OK;
     QList<unsigned long> bases{0x378};
-    bool guessed = false; // listed by the library without a kernel device
-    int openResult = E1284_OK;
-    int claimResult = E1284_OK;
-    int data = 0;
-    int status = 0;
-    int control = 0;
+    QList<int> openErrors{0, 0};
+    QList<QString> holders{"none", "none"};
+    QString group = "lp";
+    unsigned mode = S_IFCHR | 0660;
+    bool root = false;
 };
 
-const char *const kNames[] = {"parport0", "parport1"};
-const char *const kFiles[] = {"/dev/parport0", "/dev/parport1"};
+// What the fake library does. Reads default to values other than 255.
+struct Library
+{
+    int findResult = E1284_OK;
+    int openResult = E1284_OK;
+    int openErrno = 0;
+    int claimResult = E1284_OK;
+    bool rawIo = false; // lists the ports without device files, as without ppdev
+    int data = 0;
+    int status = 0;
+};
 
-// Function pointers carry no state, so the fake library lives at file scope.
-FakeSetup fake;
+// Function pointers carry no state, so the fakes live at file scope.
+Machine machine;
+Library library;
+std::vector<std::string> names;
+std::vector<std::string> files;
 std::vector<parport> ports;
 std::vector<parport *> portList;
 parport *claimed = nullptr;
 QStringList calls;
+
+const std::string kProc = "/proc/sys/dev/parport/";
+
+int portIndex(const std::string &path, const std::string &prefix)
+{
+    if (!path.starts_with(prefix))
+        return -1;
+    const int index = std::atoi(path.c_str() + prefix.size());
+    return index < machine.bases.size() ? index : -1;
+}
+
+std::vector<std::string> fakeListFolder(const std::string &path)
+{
+    if (path != kProc)
+        return {};
+    // The kernel's own entry and an unsorted order, as readdir gives.
+    std::vector<std::string> entries{"default"};
+    for (int i = int(machine.bases.size()) - 1; i >= 0; --i)
+        entries.push_back("parport" + std::to_string(i));
+    return entries;
+}
+
+std::optional<std::string> fakeReadLine(const std::string &path)
+{
+    const int index = portIndex(path, kProc + "parport");
+    if (index < 0)
+        return std::nullopt;
+    if (path.ends_with("/base-addr"))
+        return std::to_string(machine.bases[index]) + "\t-1";
+    if (path.ends_with("/devices/active"))
+        return machine.holders[index].toStdString();
+    return std::nullopt;
+}
+
+int fakeOpenError(const std::string &path)
+{
+    const int index = portIndex(path, "/dev/parport");
+    return index < 0 ? ENOENT : machine.openErrors[index];
+}
+
+std::optional<DeviceFileFacts> fakeDeviceFileFacts(const std::string &path)
+{
+    if (portIndex(path, "/dev/parport") < 0)
+        return std::nullopt;
+    return DeviceFileFacts{machine.group.toStdString(), machine.mode};
+}
+
+bool fakeIsRoot()
+{
+    return machine.root;
+}
+
+const ParportSystem kFakeSystem{
+    .listFolder = fakeListFolder,
+    .readLine = fakeReadLine,
+    .openError = fakeOpenError,
+    .deviceFileFacts = fakeDeviceFileFacts,
+    .isRoot = fakeIsRoot,
+};
 
 void log(const char *call, const parport *port)
 {
     calls << QStringLiteral("%1 %2").arg(QLatin1String(call), QLatin1String(port->name));
 }
 
-// Like the library, reads fail on a port that is not claimed.
-int readIfClaimed(parport *port, int value)
-{
-    return port == claimed ? value : E1284_INVALIDPORT;
-}
-
 int fakeFindPorts(parport_list *list, int)
 {
     calls << QStringLiteral("find");
-    if (fake.findResult != E1284_OK)
-        return fake.findResult;
+    if (library.findResult != E1284_OK)
+        return library.findResult;
     list->portc = static_cast<int>(portList.size());
     list->portv = portList.data();
     return E1284_OK;
@@ -63,7 +134,8 @@ void fakeFreePorts(parport_list *)
 int fakeOpen(parport *port, int, int *)
 {
     log("open", port);
-    return fake.openResult;
+    errno = library.openErrno;
+    return library.openResult;
 }
 
 int fakeClose(parport *port)
@@ -75,9 +147,9 @@ int fakeClose(parport *port)
 int fakeClaim(parport *port)
 {
     log("claim", port);
-    if (fake.claimResult == E1284_OK)
+    if (library.claimResult == E1284_OK)
         claimed = port;
-    return fake.claimResult;
+    return library.claimResult;
 }
 
 void fakeRelease(parport *port)
@@ -86,22 +158,31 @@ void fakeRelease(parport *port)
     claimed = nullptr;
 }
 
+// Like the library, reads fail on a port that is not claimed.
+int readIfClaimed(parport *port, int value)
+{
+    return port == claimed ? value : E1284_INVALIDPORT;
+}
+
 int fakeReadData(parport *port)
 {
-    return readIfClaimed(port, fake.data);
+    log("read data", port);
+    return readIfClaimed(port, library.data);
 }
 
 int fakeReadStatus(parport *port)
 {
-    return readIfClaimed(port, fake.status);
+    log("read status", port);
+    return readIfClaimed(port, library.status);
 }
 
 int fakeReadControl(parport *port)
 {
-    return readIfClaimed(port, fake.control);
+    log("read control", port);
+    return readIfClaimed(port, 0);
 }
 
-const Ieee1284Api kFakeApi{
+const Ieee1284Api kFakeLibrary{
     .findPorts = fakeFindPorts,
     .freePorts = fakeFreePorts,
     .open = fakeOpen,
@@ -113,193 +194,389 @@ const Ieee1284Api kFakeApi{
     .readControl = fakeReadControl,
 };
 
-void install(const FakeSetup &setup)
+void install(const Machine &newMachine, const Library &newLibrary = {})
 {
-    fake = setup;
+    machine = newMachine;
+    library = newLibrary;
+    names.clear();
+    files.clear();
     ports.clear();
     portList.clear();
     claimed = nullptr;
     calls.clear();
-    for (qsizetype i = 0; i < setup.bases.size(); ++i)
-        ports.push_back(parport{kNames[i], setup.bases[i], 0, nullptr,
-                                setup.guessed ? "/dev/port" : kFiles[i]});
+    for (qsizetype i = 0; i < machine.bases.size(); ++i) {
+        names.push_back("parport" + std::to_string(i));
+        files.push_back(library.rawIo ? "" : "/dev/parport" + std::to_string(i));
+    }
+    for (qsizetype i = 0; i < machine.bases.size(); ++i)
+        ports.push_back(parport{names[i].c_str(), machine.bases[i], 0, nullptr, files[i].c_str()});
     for (parport &port : ports)
         portList.push_back(&port);
 }
 
+std::optional<ParportStatus> survey(const Machine &setup, const Library &lib = {})
+{
+    install(setup, lib);
+    return defaultParport(surveyParports(kFakeSystem));
+}
+
+QString text(const std::string &line)
+{
+    return QString::fromStdString(line);
+}
+
+using Access = ParportStatus::Access;
+
 } // namespace
 
-Q_DECLARE_METATYPE(FakeSetup)
+Q_DECLARE_METATYPE(Machine)
+Q_DECLARE_METATYPE(Library)
+Q_DECLARE_METATYPE(ParportStatus::Access)
 
 class TestIeee1284PortReader : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void mapsPortNumbersToRegisters_data();
-    void mapsPortNumbersToRegisters();
-    void readsAs255WithoutAccess_data();
-    void readsAs255WithoutAccess();
-    void prefersThePortAt0x378_data();
-    void prefersThePortAt0x378();
-    void givesBackExactlyWhatItTook_data();
-    void givesBackExactlyWhatItTook();
-    void reportsOneLine_data();
-    void reportsOneLine();
+    void findsWhyAPortCanOrCannotBeRead_data();
+    void findsWhyAPortCanOrCannotBeRead();
+    void listsPortsInTheKernelsOrder();
+    void saysTheCauseAndItsFix_data();
+    void saysTheCauseAndItsFix();
+    void choosesThePort_data();
+    void choosesThePort();
+    void holdsThePortOnlyWhileReading();
+    void neverClaimsAPortAnotherHolds();
+    void waitsWithTheFirstListingWhileAPortIsHeld();
+    void leavesTheKernelsWaitListAfterAClaimGivesUp();
+    void touchesNothingWithoutAccess_data();
+    void touchesNothingWithoutAccess();
+    void reportsTheErrnoOfTheLibrarysOpen();
+    void readsTheDataAndStatusRegistersOnly_data();
+    void readsTheDataAndStatusRegistersOnly();
 };
 
-void TestIeee1284PortReader::mapsPortNumbersToRegisters_data()
+void TestIeee1284PortReader::findsWhyAPortCanOrCannotBeRead_data()
 {
-    QTest::addColumn<FakeSetup>("setup");
+    QTest::addColumn<Machine>("setup");
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<QString>("detail"); // holder, or group for NoPermission
+
+    QTest::newRow("ppdev, free") << Machine{} << Access::Ppdev << "";
+    QTest::newRow("ppdev, held by lp") << Machine{.holders = {"lp0"}} << Access::Held << "lp0";
+    QTest::newRow("no ppdev, user") << Machine{.openErrors = {ENOENT}} << Access::NoPpdev << "";
+    QTest::newRow("stale device file, user")
+        << Machine{.openErrors = {ENXIO}} << Access::NoPpdev << "";
+    QTest::newRow("no ppdev, root")
+        << Machine{.openErrors = {ENOENT}, .root = true} << Access::RawIo << "";
+    QTest::newRow("ppdev, root, preferred") << Machine{.root = true} << Access::Ppdev << "";
+    QTest::newRow("outside the group")
+        << Machine{.openErrors = {EACCES}, .group = "lp"} << Access::NoPermission << "lp";
+    QTest::newRow("other device error") << Machine{.openErrors = {EIO}} << Access::CannotOpen << "";
+}
+
+void TestIeee1284PortReader::findsWhyAPortCanOrCannotBeRead()
+{
+    QFETCH(Machine, setup);
+    QFETCH(Access, access);
+    QFETCH(QString, detail);
+
+    const std::optional<ParportStatus> port = survey(setup);
+
+    QVERIFY(port);
+    QCOMPARE(port->access, access);
+    QCOMPARE(port->name, "parport0");
+    QCOMPARE(port->deviceFile, "/dev/parport0");
+    QCOMPARE(port->base, 0x378ul);
+    if (access == Access::Held)
+        QCOMPARE(text(port->holder), detail);
+    if (access == Access::NoPermission) {
+        QCOMPARE(text(port->group), detail);
+        QVERIFY(port->groupMayOpen);
+    }
+}
+
+void TestIeee1284PortReader::listsPortsInTheKernelsOrder()
+{
+    QList<unsigned long> bases;
+    for (int i = 0; i < 11; ++i)
+        bases << 0xd000 + 0x10 * i;
+    install(Machine{
+        .bases = bases, .openErrors = QList<int>(11, 0), .holders = QList<QString>(11, "none")});
+
+    const std::vector<ParportStatus> found = surveyParports(kFakeSystem);
+
+    QCOMPARE(found.size(), 11u);
+    QCOMPARE(found[2].name, "parport2");
+    QCOMPARE(found[10].name, "parport10");
+    QCOMPARE(found[10].base, 0xd0a0ul);
+}
+
+void TestIeee1284PortReader::saysTheCauseAndItsFix_data()
+{
+    QTest::addColumn<Machine>("setup");
+    QTest::addColumn<QStringList>("startFragments");
+    QTest::addColumn<QString>("listLine");
+
+    QTest::newRow("no port") << Machine{.bases = {}}
+                             << QStringList{"no parallel port found", "sudo modprobe parport_pc",
+                                            "every read gives 255"}
+                             << "";
+    QTest::newRow("ppdev") << Machine{}
+                           << QStringList{"reading parport0 at 0x378 through /dev/parport0 (ppdev)"}
+                           << "parport0 0x378 /dev/parport0 readable through /dev/parport0 (ppdev)";
+    QTest::newRow("card elsewhere")
+        << Machine{.bases = {0xd010}} << QStringList{"reading parport0 at 0xd010"}
+        << "parport0 0xd010 /dev/parport0 readable through /dev/parport0 (ppdev)";
+    QTest::newRow("raw I/O as root")
+        << Machine{.openErrors = {ENOENT}, .root = true}
+        << QStringList{"reading parport0 at 0x378 by raw I/O as root", "sudo modprobe ppdev"}
+        << "parport0 0x378 /dev/parport0 readable by raw I/O as root, past the kernel's driver "
+           "(sudo modprobe ppdev shares it properly)";
+    QTest::newRow("held by the printer driver")
+        << Machine{.holders = {"lp0"}}
+        << QStringList{"whenever it is free", "held by lp0 (the printer driver lp)",
+                       "reads give 255"}
+        << "parport0 0x378 /dev/parport0 not readable now: it is held by lp0 (the printer "
+           "driver lp)";
+    QTest::newRow("held by a program")
+        << Machine{.holders = {"ppdev0"}}
+        << QStringList{"held by ppdev0 (a program using /dev/parport0)"}
+        << "parport0 0x378 /dev/parport0 not readable now: it is held by ppdev0 (a program "
+           "using /dev/parport0)";
+    QTest::newRow("no ppdev")
+        << Machine{.openErrors = {ENOENT}}
+        << QStringList{"cannot read parport0 at 0x378", "ppdev driver is not loaded",
+                       "sudo modprobe ppdev", "every read gives 255"}
+        << "parport0 0x378 /dev/parport0 not readable: /dev/parport0 is missing, as the ppdev "
+           "driver is not loaded (sudo modprobe ppdev)";
+    QTest::newRow("outside the group")
+        << Machine{.openErrors = {EACCES}, .group = "lp"}
+        << QStringList{"no access to /dev/parport0, which belongs to group lp",
+                       "sudo usermod -aG lp $USER, then log in again"}
+        << "parport0 0x378 /dev/parport0 not readable: no access to /dev/parport0, which "
+           "belongs to group lp (sudo usermod -aG lp $USER, then log in again)";
+    QTest::newRow("another group, named from the file")
+        << Machine{.openErrors = {EACCES}, .group = "dialout"}
+        << QStringList{"group dialout", "sudo usermod -aG dialout $USER"} << "";
+    QTest::newRow("only its owner may open it")
+        << Machine{.openErrors = {EACCES}, .group = "root", .mode = S_IFCHR | 0600}
+        << QStringList{"no access to /dev/parport0 (group root)", "udev rule"} << "";
+    QTest::newRow("other error")
+        << Machine{.openErrors = {EIO}}
+        << QStringList{"cannot read parport0 at 0x378: /dev/parport0: Input/output error"} << "";
+}
+
+void TestIeee1284PortReader::saysTheCauseAndItsFix()
+{
+    QFETCH(Machine, setup);
+    QFETCH(QStringList, startFragments);
+    QFETCH(QString, listLine);
+
+    const std::optional<ParportStatus> port = survey(setup);
+    const QString line = text(startLine(port));
+
+    QVERIFY2(line.startsWith("portlampen: "), qPrintable(line));
+    QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, qPrintable(line));
+    for (const QString &fragment : startFragments)
+        QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
+    if (!listLine.isEmpty())
+        QCOMPARE(text(::listLine(*port)), listLine + "\n");
+}
+
+void TestIeee1284PortReader::choosesThePort_data()
+{
+    QTest::addColumn<QList<unsigned long>>("bases");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("chosen");
+
+    const QList<unsigned long> two{0xd010, 0x378};
+    QTest::newRow("default: 0x378 listed first") << QList<unsigned long>{0x378, 0x278} << ""
+                                                 << "parport0";
+    QTest::newRow("default: 0x378 after a card") << two << ""
+                                                 << "parport1";
+    QTest::newRow("default: no 0x378, first listed") << QList<unsigned long>{0xd010, 0x278} << ""
+                                                     << "parport0";
+    QTest::newRow("default: no ports") << QList<unsigned long>{} << ""
+                                       << "";
+    QTest::newRow("by name") << two << "parport0"
+                             << "parport0";
+    QTest::newRow("by device file") << two << "/dev/parport0"
+                                    << "parport0";
+    QTest::newRow("by hex address") << two << "0xd010"
+                                    << "parport0";
+    QTest::newRow("by upper-case hex address") << two << "0XD010"
+                                               << "parport0";
+    QTest::newRow("by decimal address") << two << "888"
+                                        << "parport1";
+    QTest::newRow("decimal with a leading zero") << two << "0888"
+                                                 << "parport1";
+    QTest::newRow("unknown name") << two << "parport2"
+                                  << "";
+    QTest::newRow("unknown address") << two << "0x278"
+                                     << "";
+    QTest::newRow("address with trailing text") << two << "888x"
+                                                << "";
+    QTest::newRow("bare 0x") << two << "0x"
+                             << "";
+    QTest::newRow("negative address") << two << "-888"
+                                      << "";
+}
+
+void TestIeee1284PortReader::choosesThePort()
+{
+    QFETCH(QList<unsigned long>, bases);
+    QFETCH(QString, wanted);
+    QFETCH(QString, chosen);
+    install(Machine{.bases = bases});
+    const std::vector<ParportStatus> found = surveyParports(kFakeSystem);
+
+    const std::optional<ParportStatus> port =
+        wanted.isEmpty() ? defaultParport(found) : findParport(found, wanted.toStdString());
+
+    QCOMPARE(port ? text(port->name) : QString(), chosen);
+    if (!wanted.isEmpty() && chosen.isEmpty()) {
+        const QString line = text(unknownPortLine(wanted.toStdString(), found));
+        QCOMPARE(line, "portlampen: no parallel port " + wanted +
+                           "; there are: parport0 (0xd010, /dev/parport0) parport1 (0x378, "
+                           "/dev/parport1)\n");
+    }
+}
+
+void TestIeee1284PortReader::holdsThePortOnlyWhileReading()
+{
+    std::optional<ParportStatus> port = survey(Machine{});
+    {
+        Ieee1284PortReader reader(port, kFakeLibrary, kFakeSystem);
+        QCOMPARE(calls, QStringList({"find", "open parport0"}));
+        calls.clear();
+
+        reader.readPortByte(889);
+        reader.readPortByte(889);
+        QCOMPARE(calls,
+                 QStringList({"claim parport0", "read status parport0", "release parport0",
+                              "claim parport0", "read status parport0", "release parport0"}));
+        calls.clear();
+    }
+    QCOMPARE(calls, QStringList({"close parport0", "free"}));
+}
+
+void TestIeee1284PortReader::neverClaimsAPortAnotherHolds()
+{
+    Ieee1284PortReader reader(survey(Machine{}, Library{.status = 0x78}), kFakeLibrary,
+                              kFakeSystem);
+    machine.holders[0] = "lp0";
+    calls.clear();
+
+    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(calls, QStringList{});
+
+    machine.holders[0] = "none";
+    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+}
+
+void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()
+{
+    // The library's first listing claims the first port it can open, whichever is chosen.
+    Ieee1284PortReader reader(
+        survey(Machine{.bases = {0x278, 0x378}, .holders = {"ppdev0", "none"}},
+               Library{.status = 0x78}),
+        kFakeLibrary, kFakeSystem);
+    QCOMPARE(reader.status()->name, "parport1");
+    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(calls, QStringList{});
+
+    machine.holders[0] = "none";
+    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(calls.mid(0, 3), QStringList({"find", "open parport1", "claim parport1"}));
+}
+
+void TestIeee1284PortReader::leavesTheKernelsWaitListAfterAClaimGivesUp()
+{
+    Ieee1284PortReader reader(survey(Machine{}, Library{.claimResult = E1284_SYS, .status = 0x78}),
+                              kFakeLibrary, kFakeSystem);
+    calls.clear();
+
+    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(calls, QStringList({"claim parport0", "close parport0"}));
+
+    library.claimResult = E1284_OK;
+    calls.clear();
+    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(calls, QStringList({"open parport0", "claim parport0", "read status parport0",
+                                 "release parport0"}));
+}
+
+void TestIeee1284PortReader::touchesNothingWithoutAccess_data()
+{
+    QTest::addColumn<Machine>("setup");
+
+    QTest::newRow("no port") << Machine{.bases = {}};
+    QTest::newRow("no ppdev") << Machine{.openErrors = {ENOENT}};
+    QTest::newRow("outside the group") << Machine{.openErrors = {EACCES}};
+    QTest::newRow("other error") << Machine{.openErrors = {EIO}};
+}
+
+void TestIeee1284PortReader::touchesNothingWithoutAccess()
+{
+    QFETCH(Machine, setup);
+    {
+        Ieee1284PortReader reader(survey(setup, Library{.status = 0x78}), kFakeLibrary,
+                                  kFakeSystem);
+        QCOMPARE(int(reader.readPortByte(889)), 255);
+        QCOMPARE(int(reader.readPortByte(888)), 255);
+    }
+    QCOMPARE(calls, QStringList{});
+}
+
+void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
+{
+    Ieee1284PortReader reader(
+        survey(Machine{}, Library{.openResult = E1284_INIT, .openErrno = EBUSY}), kFakeLibrary,
+        kFakeSystem);
+
+    QCOMPARE(reader.status()->access, Access::CannotOpen);
+    QCOMPARE(reader.status()->error, EBUSY);
+    QVERIFY(text(startLine(reader.status())).contains("Device or resource busy"));
+    calls.clear();
+    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(calls, QStringList{});
+}
+
+void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly_data()
+{
+    QTest::addColumn<Machine>("setup");
+    QTest::addColumn<Library>("lib");
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("expected");
 
-    const FakeSetup lines{.data = 0xA5, .status = 0x78, .control = 0x04};
-    const FakeSetup invertedLinesSet{.data = 0x00, .status = 0x80, .control = 0x0B};
-    QTest::newRow("888 data as is") << lines << 888 << 0xA5;
-    QTest::newRow("889 status, Busy low") << lines << 889 << 0xF8;
-    QTest::newRow("889 status, Busy high") << invertedLinesSet << 889 << 0x00;
-    QTest::newRow("890 control, nInit only") << lines << 890 << 0x0F;
-    QTest::newRow("890 control, inverted lines set") << invertedLinesSet << 890 << 0x00;
-    QTest::newRow("889 of a card elsewhere")
-        << FakeSetup{.bases = {0xd010}, .status = 0x78} << 889 << 0xF8;
+    const Library lines{.data = 0xA5, .status = 0x78};
+    QTest::newRow("888 data as is") << Machine{} << lines << 888 << 0xA5;
+    QTest::newRow("889 status, Busy low") << Machine{} << lines << 889 << 0xF8;
+    QTest::newRow("889 status, Busy high") << Machine{} << Library{.status = 0x80} << 889 << 0x00;
+    QTest::newRow("889 of a card elsewhere") << Machine{.bases = {0xd010}} << lines << 889 << 0xF8;
+    QTest::newRow("889 by raw I/O as root")
+        << Machine{.openErrors = {ENOENT}, .root = true} << Library{.rawIo = true, .status = 0x78}
+        << 889 << 0xF8;
+    QTest::newRow("890 control, which ppdev shows only in part")
+        << Machine{} << lines << 890 << 255;
+    QTest::newRow("887") << Machine{} << lines << 887 << 255;
+    // Read errors are chosen so that their low byte is not 255.
+    QTest::newRow("data read error") << Machine{} << Library{.data = E1284_NOTAVAIL} << 888 << 255;
+    QTest::newRow("status read error") << Machine{} << Library{.status = E1284_SYS} << 889 << 255;
+    QTest::newRow("listing fails") << Machine{} << Library{.findResult = E1284_NOMEM} << 889 << 255;
 }
 
-void TestIeee1284PortReader::mapsPortNumbersToRegisters()
+void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly()
 {
-    QFETCH(FakeSetup, setup);
+    QFETCH(Machine, setup);
+    QFETCH(Library, lib);
     QFETCH(int, port);
     QFETCH(int, expected);
-    install(setup);
-    std::ostringstream diagnostics;
-    Ieee1284PortReader reader(kFakeApi, diagnostics);
+    Ieee1284PortReader reader(survey(setup, lib), kFakeLibrary, kFakeSystem);
 
     QCOMPARE(int(reader.readPortByte(port)), expected);
-}
-
-void TestIeee1284PortReader::readsAs255WithoutAccess_data()
-{
-    QTest::addColumn<FakeSetup>("setup");
-    QTest::addColumn<int>("port");
-
-    // Read errors are chosen so that their low byte is not 255.
-    QTest::newRow("finding ports fails") << FakeSetup{.findResult = E1284_NOMEM} << 889;
-    QTest::newRow("no ports") << FakeSetup{.bases = {}} << 889;
-    QTest::newRow("open fails") << FakeSetup{.openResult = E1284_SYS} << 889;
-    QTest::newRow("claim fails") << FakeSetup{.claimResult = E1284_SYS} << 889;
-    QTest::newRow("below data register") << FakeSetup{} << 887;
-    QTest::newRow("above control register") << FakeSetup{} << 891;
-    QTest::newRow("data read error") << FakeSetup{.data = E1284_NOTAVAIL} << 888;
-    QTest::newRow("status read error") << FakeSetup{.status = E1284_SYS} << 889;
-    QTest::newRow("control read error") << FakeSetup{.control = E1284_NOTIMPL} << 890;
-}
-
-void TestIeee1284PortReader::readsAs255WithoutAccess()
-{
-    QFETCH(FakeSetup, setup);
-    QFETCH(int, port);
-    install(setup);
-    std::ostringstream diagnostics;
-    Ieee1284PortReader reader(kFakeApi, diagnostics);
-
-    QCOMPARE(int(reader.readPortByte(port)), 255);
-}
-
-void TestIeee1284PortReader::prefersThePortAt0x378_data()
-{
-    QTest::addColumn<QList<unsigned long>>("bases");
-    QTest::addColumn<QString>("chosen");
-
-    QTest::newRow("0x378 listed first") << QList<unsigned long>{0x378, 0x278} << "parport0";
-    QTest::newRow("0x378 listed after a card") << QList<unsigned long>{0xd010, 0x378} << "parport1";
-    QTest::newRow("no 0x378, first listed") << QList<unsigned long>{0xd010, 0x278} << "parport0";
-}
-
-void TestIeee1284PortReader::prefersThePortAt0x378()
-{
-    QFETCH(QList<unsigned long>, bases);
-    QFETCH(QString, chosen);
-    install(FakeSetup{.bases = bases});
-    std::ostringstream diagnostics;
-    Ieee1284PortReader reader(kFakeApi, diagnostics);
-
-    QCOMPARE(calls, QStringList({"find", "open " + chosen, "claim " + chosen, "free"}));
-}
-
-void TestIeee1284PortReader::givesBackExactlyWhatItTook_data()
-{
-    QTest::addColumn<FakeSetup>("setup");
-    QTest::addColumn<QStringList>("atSetUp");
-    QTest::addColumn<QStringList>("atDestruction");
-
-    QTest::newRow("finding ports fails")
-        << FakeSetup{.findResult = E1284_NOMEM} << QStringList{"find"} << QStringList{};
-    QTest::newRow("no ports") << FakeSetup{.bases = {}} << QStringList{"find", "free"}
-                              << QStringList{};
-    QTest::newRow("open fails") << FakeSetup{.openResult = E1284_SYS}
-                                << QStringList{"find", "open parport0", "free"} << QStringList{};
-    QTest::newRow("claim fails") << FakeSetup{.claimResult = E1284_SYS}
-                                 << QStringList{"find", "open parport0", "claim parport0",
-                                                "close parport0", "free"}
-                                 << QStringList{};
-    QTest::newRow("claimed") << FakeSetup{}
-                             << QStringList{"find", "open parport0", "claim parport0", "free"}
-                             << QStringList{"release parport0", "close parport0"};
-}
-
-void TestIeee1284PortReader::givesBackExactlyWhatItTook()
-{
-    QFETCH(FakeSetup, setup);
-    QFETCH(QStringList, atSetUp);
-    QFETCH(QStringList, atDestruction);
-    install(setup);
-    {
-        std::ostringstream diagnostics;
-        Ieee1284PortReader reader(kFakeApi, diagnostics);
-        QCOMPARE(calls, atSetUp);
-        calls.clear();
-    }
-    QCOMPARE(calls, atDestruction);
-}
-
-void TestIeee1284PortReader::reportsOneLine_data()
-{
-    QTest::addColumn<FakeSetup>("setup");
-    QTest::addColumn<QStringList>("fragments");
-
-    const QStringList noPort{"no parallel port found", "sudo modprobe parport_pc ppdev",
-                             "usually lp"};
-    const QStringList noAccess{"group that owns /dev/parport0", "usually lp", "log in again"};
-    QTest::newRow("port at 0x378")
-        << FakeSetup{} << QStringList{"reading parallel port parport0 at 0x378"};
-    QTest::newRow("card elsewhere")
-        << FakeSetup{.bases = {0xd010}}
-        << QStringList{"no parallel port at 0x378", "reading parport0 at 0xd010"};
-    QTest::newRow("finding ports fails") << FakeSetup{.findResult = E1284_NOMEM} << noPort;
-    QTest::newRow("no ports") << FakeSetup{.bases = {}} << noPort;
-    QTest::newRow("guessed port cannot be opened")
-        << FakeSetup{.guessed = true, .openResult = E1284_INIT} << noPort;
-    QTest::newRow("open fails") << FakeSetup{.openResult = E1284_SYS}
-                                << noAccess +
-                                       QStringList{"cannot open parallel port parport0 at 0x378"};
-    QTest::newRow("claim fails") << FakeSetup{.claimResult = E1284_SYS}
-                                 << noAccess +
-                                        QStringList{"cannot claim parallel port parport0 at 0x378"};
-}
-
-void TestIeee1284PortReader::reportsOneLine()
-{
-    QFETCH(FakeSetup, setup);
-    QFETCH(QStringList, fragments);
-    install(setup);
-    std::ostringstream diagnostics;
-    Ieee1284PortReader reader(kFakeApi, diagnostics);
-
-    const QString line = QString::fromStdString(diagnostics.str());
-    QVERIFY2(line.startsWith("portlampen: "), qPrintable(line));
-    QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, qPrintable(line));
-    for (const QString &fragment : fragments)
-        QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
+    QCOMPARE(claimed, nullptr);
 }
 
 QTEST_APPLESS_MAIN(TestIeee1284PortReader)

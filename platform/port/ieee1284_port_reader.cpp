@@ -1,130 +1,114 @@
 #include "ieee1284_port_reader.h"
 
+#include "wait_limit.h"
+
 #include <ieee1284.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string_view>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 // The program uses LPT1's port numbers; whichever port is chosen answers to them.
-constexpr unsigned long kLpt1Base = 0x378;
-constexpr int kDataPort = kLpt1Base;
-constexpr int kStatusPort = kLpt1Base + 1;
-constexpr int kControlPort = kLpt1Base + 2;
+constexpr int kDataPort = 0x378;
+constexpr int kStatusPort = 0x379;
 
 // What a read of an absent port gives on a PC bus.
 constexpr std::uint8_t kAbsent = 0xFF;
 
-parport *choosePort(const parport_list &ports)
-{
-    for (int i = 0; i < ports.portc; ++i) {
-        if (ports.portv[i]->base_addr == kLpt1Base)
-            return ports.portv[i];
-    }
-    // Add-in cards (PCIe) sit at other addresses; the first listed is the best guess.
-    return ports.portc > 0 ? ports.portv[0] : nullptr;
-}
+// A small part of a 100 ms tick: the longest the caller waits for the port.
+constexpr auto kWaitLimit = 5ms;
 
-std::ostream &operator<<(std::ostream &out, const parport &port)
+bool mayTry(const std::optional<ParportStatus> &status)
 {
-    return out << port.name << " at 0x" << std::hex << port.base_addr << std::dec;
-}
-
-void reportUse(std::ostream &out, const parport &port)
-{
-    if (port.base_addr == kLpt1Base)
-        out << "portlampen: reading parallel port " << port << '\n';
-    else
-        out << "portlampen: no parallel port at 0x378, reading " << port << " instead\n";
-}
-
-// libieee1284 also lists guessed legacy addresses, reached through /dev/port, when the kernel
-// offers no port the user may open: without its driver, or without the right group.
-bool isKernelPort(const parport &port)
-{
-    return port.filename != nullptr && std::string_view(port.filename).starts_with("/dev/parport");
-}
-
-void reportNoPort(std::ostream &out)
-{
-    out << "portlampen: no parallel port found, so every read gives 255; if this PC has one, load "
-           "its drivers (\"sudo modprobe parport_pc ppdev\") and join the group that owns "
-           "/dev/parport0 (usually lp: \"sudo usermod -aG lp $USER\", then log in again)\n";
-}
-
-void reportNoAccess(std::ostream &out, const char *step, const parport &port)
-{
-    if (!isKernelPort(port)) {
-        reportNoPort(out);
-        return;
-    }
-    out << "portlampen: cannot " << step << " parallel port " << port
-        << ", so every read gives 255; add yourself to the group that owns " << port.filename
-        << " (usually lp: \"sudo usermod -aG lp $USER\") and log in again\n";
-}
-
-parport *openAndClaim(const Ieee1284Api &api, parport &port, std::ostream &diagnostics)
-{
-    if (api.open(&port, 0, nullptr) != E1284_OK) {
-        reportNoAccess(diagnostics, "open", port);
-        return nullptr;
-    }
-    if (api.claim(&port) != E1284_OK) {
-        api.close(&port);
-        reportNoAccess(diagnostics, "claim", port);
-        return nullptr;
-    }
-    reportUse(diagnostics, port);
-    return &port;
+    return status && (status->readable() || status->access == ParportStatus::Access::Held);
 }
 
 } // namespace
 
-Ieee1284PortReader::Ieee1284PortReader(const Ieee1284Api &api, std::ostream &diagnostics)
-    : api_(api)
+Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, const Ieee1284Api &api,
+                                       const ParportSystem &system)
+    : api_(api), system_(system), status_(std::move(chosen))
 {
-    parport_list ports{};
-    if (api_.findPorts(&ports, 0) != E1284_OK) {
-        reportNoPort(diagnostics);
-        return;
-    }
-    if (parport *chosen = choosePort(ports))
-        port_ = openAndClaim(api_, *chosen, diagnostics);
-    else
-        reportNoPort(diagnostics);
-    // An open port holds its own reference, so the list is not needed any longer.
-    api_.freePorts(&ports);
+    if (mayTry(status_))
+        setUp();
 }
 
 Ieee1284PortReader::~Ieee1284PortReader()
 {
-    if (port_ != nullptr) {
-        api_.release(port_);
+    if (open_)
         api_.close(port_);
+    if (ports_)
+        api_.freePorts(ports_.get());
+}
+
+// Lists the library's ports once and opens the chosen one; opening claims nothing.
+bool Ieee1284PortReader::setUp()
+{
+    if (!mayTry(status_))
+        return false;
+    if (!ports_) {
+        // The library's first listing claims the first port it can open, to see that it
+        // works: that waits until no port is held, and then only within the limit.
+        if (anyParportHeld(system_))
+            return false;
+        const WaitLimit limit(kWaitLimit);
+        if (!limit.armed())
+            return false;
+        auto ports = std::make_unique<parport_list>();
+        if (api_.findPorts(ports.get(), 0) != E1284_OK)
+            return false;
+        ports_ = std::move(ports);
+        for (int i = 0; i < ports_->portc; ++i) {
+            if (status_->name == ports_->portv[i]->name)
+                port_ = ports_->portv[i];
+        }
     }
+    if (open_)
+        return true;
+    if (port_ == nullptr || api_.open(port_, 0, nullptr) != E1284_OK) {
+        status_->access = ParportStatus::Access::CannotOpen;
+        status_->error = port_ == nullptr ? ENODEV : errno;
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool Ieee1284PortReader::heldByAnother() const
+{
+    // Raw I/O claims nothing in the kernel, so there is nothing to wait for.
+    return status_->access != ParportStatus::Access::RawIo &&
+           !parportHolder(system_, status_->name).empty();
+}
+
+bool Ieee1284PortReader::claim()
+{
+    const WaitLimit limit(kWaitLimit);
+    if (!limit.armed())
+        return false;
+    if (api_.claim(port_) == E1284_OK)
+        return true;
+    // A claim that gave up stays on the kernel's wait list, which would hand the port over
+    // later with nobody to release it; closing the device takes it off.
+    api_.close(port_);
+    open_ = false;
+    return false;
 }
 
 std::uint8_t Ieee1284PortReader::readPortByte(int port)
 {
-    if (port_ == nullptr)
+    if (port != kDataPort && port != kStatusPort)
         return kAbsent;
-    int value = 0;
-    int inverted = 0;
-    switch (port) {
-    case kDataPort:
-        value = api_.readData(port_);
-        break;
-    case kStatusPort:
-        value = api_.readStatus(port_);
-        inverted = S1284_INVERTED;
-        break;
-    case kControlPort:
-        value = api_.readControl(port_);
-        inverted = C1284_INVERTED;
-        break;
-    default:
+    if (!setUp() || heldByAnother() || !claim())
         return kAbsent;
-    }
-    // libieee1284 reports line levels; the XOR gives back the PC register's inverted bits.
-    return value < 0 ? kAbsent : static_cast<std::uint8_t>(value ^ inverted);
+    const int value = port == kDataPort ? api_.readData(port_) : api_.readStatus(port_);
+    api_.release(port_);
+    if (value < 0)
+        return kAbsent;
+    // libieee1284 reports line levels; the XOR gives back the status register's inverted bit.
+    return static_cast<std::uint8_t>(port == kStatusPort ? value ^ S1284_INVERTED : value);
 }

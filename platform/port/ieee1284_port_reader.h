@@ -1,25 +1,45 @@
 #pragma once
 
 #include "ieee1284_api.h"
+#include "parport_status.h"
+#include "parport_system.h"
 #include "port_reader.h"
 
-#include <iostream>
+#include <memory>
+#include <optional>
 
-// Reads the PC parallel port's registers through libieee1284, which goes through ppdev and so
-// needs no root rights. The port stays claimed from construction to destruction; without it
-// every read gives 255. Set-up writes one line about the outcome to the diagnostics stream.
+// Reads a PC parallel port through libieee1284: through ppdev when the kernel offers it, as
+// root without ppdev straight from the I/O ports. Port number 888 reads the data register and
+// 889 the status register of that port, whatever its address; any other number gives 255.
+//
+// Other drivers and programs share the port: it is claimed for each read and released at
+// once, never while another device holds it, and a claim that has to wait gives up within a
+// few milliseconds. Such a read gives 255, as does every read without port access.
 class Ieee1284PortReader : public PortReader
 {
 public:
-    explicit Ieee1284PortReader(const Ieee1284Api &api = realIeee1284Api(),
-                                std::ostream &diagnostics = std::cerr);
+    // Reads `chosen`, or nothing when there is no port.
+    explicit Ieee1284PortReader(std::optional<ParportStatus> chosen,
+                                const Ieee1284Api &api = realIeee1284Api(),
+                                const ParportSystem &system = realParportSystem());
     ~Ieee1284PortReader() override;
     Ieee1284PortReader(const Ieee1284PortReader &) = delete;
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
 
+    // The port read and how, or why it cannot be: found at start and by the library's open.
+    const std::optional<ParportStatus> &status() const { return status_; }
+
     std::uint8_t readPortByte(int port) override;
 
 private:
+    bool setUp();
+    bool claim();
+    bool heldByAnother() const;
+
     Ieee1284Api api_;
-    parport *port_ = nullptr; // open and claimed, or null without port access
+    ParportSystem system_;
+    std::optional<ParportStatus> status_;
+    std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
+    parport *port_ = nullptr;             // the entry for the chosen port
+    bool open_ = false;
 };

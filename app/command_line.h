@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks the program to do. Parsed before any application object exists,
+// so that these requests work without a display.
+struct CommandLine
+{
+    enum class Request
+    {
+        StartWindow,
+        ListPorts,
+        ShowText,
+        Fail
+    };
+
+    Request request = Request::StartWindow;
+    // The port to read, as given to --port; empty for the default choice.
+    QString port;
+    // Help or version text for ShowText, the reason for Fail.
+    QString text;
+    // Options and words the program does not know. Starting the window hands them to Qt,
+    // which takes its own (-platform, -style ...) out of the list.
+    QStringList unknown;
+};
+
+CommandLine parseCommandLine(const QStringList &arguments);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "parport_system.h"
+
+#include <string>
+#include <vector>
+
+// A parallel port as the kernel lists it, and whether this program can read it now.
+struct ParportStatus
+{
+    enum class Access
+    {
+        Ppdev,        // through its /dev/parportN, claimed for each read
+        RawIo,        // as root without ppdev: straight from the I/O ports, past the kernel driver
+        Held,         // through ppdev, but another driver or program holds the port now
+        NoPpdev,      // no /dev/parportN: the ppdev driver is not loaded
+        NoPermission, // /dev/parportN is there but may not be opened
+        CannotOpen,   // /dev/parportN fails to open for another reason
+    };
+
+    std::string name;       // parport0
+    unsigned long base = 0; // 0x378
+    std::string deviceFile; // /dev/parport0, also when it is missing
+    Access access = Access::Ppdev;
+    std::string holder;        // the kernel's name of the holding device, for Held
+    std::string group;         // the device file's group, for NoPermission
+    bool groupMayOpen = false; // whether that group may read and write it
+    int error = 0;             // errno of opening the device file
+
+    bool readable() const { return access == Access::Ppdev || access == Access::RawIo; }
+};
+
+// Every port in /proc/sys/dev/parport, in the kernel's numbering.
+std::vector<ParportStatus> surveyParports(const ParportSystem &system);
+
+// Whether any port is claimed by some device now.
+bool anyParportHeld(const ParportSystem &system);
+
+// The device that has claimed the port, as /proc names it ("lp0", "ppdev0"); empty when none.
+std::string parportHolder(const ParportSystem &system, const std::string &name);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Owner group and permissions of a device file.
+struct DeviceFileFacts
+{
+    std::string group; // name of the owning group, or its number when it has no name
+    unsigned mode = 0; // st_mode
+};
+
+// What the port layer asks the system about parallel ports (/proc, /dev), as a table so tests
+// can stand in for a machine.
+struct ParportSystem
+{
+    // Entries of a folder, without "." and "..", in no particular order; empty when unreadable.
+    std::vector<std::string> (*listFolder)(const std::string &path);
+    // The first line of a file, without its line end.
+    std::optional<std::string> (*readLine)(const std::string &path);
+    // The errno of opening a file for reading and writing, 0 when it opens.
+    int (*openError)(const std::string &path);
+    std::optional<DeviceFileFacts> (*deviceFileFacts)(const std::string &path);
+    bool (*isRoot)();
+};
+
+ParportSystem realParportSystem();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "parport_status.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The port read when none is asked for: the one at 0x378 (LPT1), else the first listed, as
+// add-in cards (PCIe) sit at other addresses. Empty when there are no ports.
+std::optional<ParportStatus> defaultParport(const std::vector<ParportStatus> &ports);
+
+// The port that a name (parport1), a device file (/dev/parport1) or a base address (0xd010,
+// or decimal) names; empty when none matches.
+std::optional<ParportStatus> findParport(const std::vector<ParportStatus> &ports,
+                                         const std::string &wanted);

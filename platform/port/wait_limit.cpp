@@ -1,0 +1,59 @@
+#include "wait_limit.h"
+
+#include <csignal>
+#include <mutex>
+
+#include <unistd.h>
+
+namespace {
+
+int interruptSignal()
+{
+    return SIGRTMIN;
+}
+
+void ignoreSignal(int) {}
+
+void installHandlerOnce()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action = {};
+        action.sa_handler = ignoreSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no SA_RESTART: the interrupted call must give up
+        ::sigaction(interruptSignal(), &action, nullptr);
+    });
+}
+
+timespec toTimespec(std::chrono::microseconds duration)
+{
+    return {.tv_sec = static_cast<time_t>(duration.count() / 1'000'000),
+            .tv_nsec = static_cast<long>(duration.count() % 1'000'000 * 1000)};
+}
+
+} // namespace
+
+WaitLimit::WaitLimit(std::chrono::microseconds limit)
+{
+    installHandlerOnce();
+    sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = interruptSignal();
+    event._sigev_un._tid = ::gettid(); // glibc 2.36 names no field for it
+
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
+        return;
+    // It fires again and again: a call that starts waiting after the first signal is
+    // interrupted by the next.
+    const itimerspec every{.it_interval = toTimespec(limit), .it_value = toTimespec(limit)};
+    armed_ = ::timer_settime(timer_, 0, &every, nullptr) == 0;
+    if (!armed_)
+        ::timer_delete(timer_);
+}
+
+WaitLimit::~WaitLimit()
+{
+    if (armed_)
+        ::timer_delete(timer_);
+}

@@ -155,7 +155,10 @@ stop "$started_pid"
 stop "$holder"
 
 # Two copies side by side under X, both reading. A table row for the port's value (216 once
-# parport_pc has set the port up) lights all lamps, so red lamps show that a copy reads.
+# parport_pc has set the port up) lights all five lamps, so red lamps show that a copy reads.
+# The table is in the form a save writes (the grid keeps an empty row after the last one), so
+# a save must give back the same bytes.
+table='216\r\n12345\r\n\r\n\r\n'
 export DISPLAY=:42
 Xvfb :42 -ac -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -178,35 +181,31 @@ start_copy() {
 
 click_lesen() { xdotool mousemove --window "$1" 208 216 click 1; }
 
-# Red pixels in the row of lamps; all five lit give well above 6000.
+# Red pixels in the row of lamps: about 1700 for each lit lamp.
 red_pixels() {
-    import -window "$1" -crop 320x50+264+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
+    import -window "$1" -crop 320x50+200+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
 }
-lamps_lit() { [ "$(red_pixels "$1")" -gt 6000 ]; }
+all_lamps_lit() { [ "$(red_pixels "$1")" -gt 8000 ]; }
+
+# Starts copy a or b, ticks its "lesen" and reports whether it came up and reads.
+start_reading_copy() {
+    local copy=$1 dir
+    dir=$(scratch alice)
+    printf "$table" >"$dir/werte.dat"
+    chown alice: "$dir/werte.dat"
+    start_copy "$dir" "$2"
+    eval "dir_$copy=\$dir pid_$copy=\$copy_pid window_$copy=\$copy_window"
+    report "two copies: copy $copy comes up" "window ${copy_window:-none}" test -n "$copy_window"
+    [ -n "$copy_window" ] && click_lesen "$copy_window" &&
+        wait_until 20 all_lamps_lit "$copy_window"
+    report "two copies: copy $copy reads (all lamps lit for 216)" \
+        "${copy_window:+$(red_pixels "$copy_window") red pixels}" all_lamps_lit "$copy_window"
+}
 
 data_before=$(inb 0x378)
-for copy in a b; do
-    dir=$(scratch alice)
-    printf '216\r\n12345\r\n' >"$dir/werte.dat"
-    chown alice: "$dir/werte.dat"
-    eval "dir_$copy=\$dir"
-done
-start_copy "$dir_a" 0
-pid_a=$copy_pid window_a=$copy_window
-start_copy "$dir_b" 600
-pid_b=$copy_pid window_b=$copy_window
-report "two copies: both windows come up" "windows ${window_a:-none} and ${window_b:-none}" \
-    all '[ -n "$window_a" ]' '[ -n "$window_b" ]'
-for copy in a b; do
-    eval "window=\$window_$copy"
-    [ -n "$window" ] && click_lesen "$window"
-done
-for copy in a b; do
-    eval "window=\$window_$copy"
-    [ -n "$window" ] && wait_until 20 lamps_lit "$window"
-    report "two copies: copy $copy reads (lamps for 216 lit)" \
-        "${window:+$(red_pixels "$window") red pixels}" lamps_lit "$window"
-done
+start_reading_copy a 0
+# The second starts while the first reads.
+start_reading_copy b 600
 for copy in a b; do
     eval "window=\$window_$copy"
     [ -n "$window" ] && click_lesen "$window"
@@ -230,17 +229,14 @@ fi
 rm -f "$dir_a/werte.dat" "$dir_b/werte.dat"
 start=$EPOCHREALTIME
 kill -TERM "$pid_a" "$pid_b"
-wait_until 10 gone "$pid_a"
-wait_until 10 gone "$pid_b"
-took=$(( (${EPOCHREALTIME/./} - ${start/./}) / 1000 ))
 for copy in a b; do
     eval "pid=\$pid_$copy dir=\$dir_$copy"
-    gone "$pid" && wait "$pid"
+    wait_until 10 gone "$pid" && wait "$pid"
     status=$?
+    took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
     report "two copies: copy $copy saves and ends on SIGTERM" \
-        "exit $status; werte.dat $(od -An -c "$dir/werte.dat" 2>&1 | tr -s ' '); both gone after $took ms" \
-        all 'gone "$pid"' '[ "$status" = 0 ]' \
-        '[ "$(cat "$dir/werte.dat" 2>/dev/null)" = "$(printf "216\r\n12345\r")" ]'
+        "exit $status, gone ${took} ms after the signal; werte.dat $(od -An -c "$dir/werte.dat" 2>&1 | tr -s ' ')" \
+        all 'gone "$pid"' '[ "$status" = 0 ]' 'cmp -s "$dir/werte.dat" <(printf "$table")'
     stop "$pid"
 done
 stop "$xvfb"

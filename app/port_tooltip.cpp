@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kEveryRead255 = QStringLiteral(" Bis dahin zeigt jede Abfrage 255.");
+// One sentence a line: a plain tooltip is never wrapped.
+const QString kEveryRead255 = QStringLiteral("\nBis dahin zeigt jede Abfrage 255.");
 
 QString text(const std::string &value)
 {
@@ -36,11 +37,11 @@ QString noPermission(const ParportStatus &port)
     const QString file = text(port.deviceFile);
     const QString group = text(port.group);
     if (port.groupMayOpen && port.group != "root")
-        return QStringLiteral("Kein Zugriff auf %1 (Gruppe %2). Abhilfe: sudo usermod -aG %2 "
+        return QStringLiteral("Kein Zugriff auf %1 (Gruppe %2).\nAbhilfe: sudo usermod -aG %2 "
                               "$USER, danach ab- und wieder anmelden.")
                    .arg(file, group) +
                kEveryRead255;
-    return QStringLiteral("Kein Zugriff auf %1 (Gruppe %2). Abhilfe: eine udev-Regel, die "
+    return QStringLiteral("Kein Zugriff auf %1 (Gruppe %2).\nAbhilfe: eine udev-Regel, die "
                           "der Datei eine Gruppe mit Lese- und Schreibrecht gibt, und dieser "
                           "Gruppe beitreten.")
                .arg(file, group) +
@@ -50,7 +51,7 @@ QString noPermission(const ParportStatus &port)
 QString toolTip(const std::optional<ParportStatus> &port)
 {
     if (!port)
-        return QStringLiteral("Keine parallele Schnittstelle gefunden. Falls der PC eine hat, "
+        return QStringLiteral("Keine parallele Schnittstelle gefunden.\nFalls der PC eine hat, "
                               "lädt sudo modprobe parport_pc ihren Treiber.") +
                kEveryRead255;
     switch (port->access) {
@@ -59,16 +60,16 @@ QString toolTip(const std::optional<ParportStatus> &port)
             .arg(label(*port), text(port->deviceFile));
     case ParportStatus::Access::RawIo:
         return QStringLiteral("Liest %1 als root direkt von den E/A-Ports, am Kerneltreiber "
-                              "vorbei. Mit sudo modprobe ppdev teilt es die Schnittstelle "
+                              "vorbei.\nMit sudo modprobe ppdev teilt es die Schnittstelle "
                               "sauber mit anderen.")
             .arg(label(*port));
     case ParportStatus::Access::Held:
-        return QStringLiteral("Liest %1 über %2 (ppdev), sobald sie frei ist. Beim Start hielt "
+        return QStringLiteral("Liest %1 über %2 (ppdev), sobald sie frei ist.\nBeim Start hielt "
                               "sie %3; solange sie belegt ist, zeigt jede Abfrage 255.")
             .arg(label(*port), text(port->deviceFile), holder(*port));
     case ParportStatus::Access::NoPpdev:
         return QStringLiteral("Kein Zugriff auf %1: %2 fehlt, weil der Treiber ppdev nicht "
-                              "geladen ist. Abhilfe: sudo modprobe ppdev.")
+                              "geladen ist.\nAbhilfe: sudo modprobe ppdev.")
                    .arg(label(*port), text(port->deviceFile)) +
                kEveryRead255;
     case ParportStatus::Access::NoPermission:
@@ -77,7 +78,7 @@ QString toolTip(const std::optional<ParportStatus> &port)
         return QStringLiteral("Kein Zugriff auf %1: %2 (%3).")
                    .arg(label(*port), text(port->deviceFile),
                         QString::fromLocal8Bit(std::strerror(port->error))) +
-               QStringLiteral(" Jede Abfrage zeigt 255.");
+               QStringLiteral("\nJede Abfrage zeigt 255.");
     }
     return {};
 }

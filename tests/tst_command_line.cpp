@@ -1,5 +1,9 @@
 #include "command_line.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Request = CommandLine::Request;
@@ -13,6 +17,8 @@ private slots:
     void readsTheRequest_data();
     void readsTheRequest();
     void showsHelpAndVersionUnderTheProgramName();
+    void answersWithoutADisplayOrWindow_data();
+    void answersWithoutADisplayOrWindow();
 };
 
 void TestCommandLine::readsTheRequest_data()
@@ -63,6 +69,67 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 
     QCoreApplication::setApplicationVersion("1.0");
     QCOMPARE(parseCommandLine({"/usr/bin/portlampen", "--version"}).text, "portlampen 1.0\n");
+}
+
+void TestCommandLine::answersWithoutADisplayOrWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutStart");
+    QTest::addColumn<QString>("stderrStart");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: portlampen"
+                            << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "portlampen "
+                               << "";
+    // Qt takes its own options out first, so only then is the rest known to be a mistake.
+    QTest::newRow("unknown option beside Qt's own")
+        << QStringList{"-platform", "offscreen", "--lsit-ports"} << 1 << ""
+        << "portlampen: unknown option or argument: lsit-ports";
+    QTest::newRow("unknown option beside --list-ports")
+        << QStringList{"--list-ports", "-x"} << 1 << ""
+        << "portlampen: unknown option or argument: x";
+    QTest::newRow("--port without a value") << QStringList{"--port"} << 1 << ""
+                                            << "portlampen: Missing value after '--port'";
+    QTest::newRow("--port naming no port") << QStringList{"--port", "parport99"} << 2 << ""
+                                           << "portlampen: no parallel port parport99; ";
+    QTest::newRow("--port with an address no port has") << QStringList{"--port=0xfff0"} << 2 << ""
+                                                        << "portlampen: no parallel port 0xfff0; ";
+}
+
+// The program itself, started without a display in an empty folder: it answers, opens no
+// window and leaves the table file alone.
+void TestCommandLine::answersWithoutADisplayOrWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutStart);
+    QFETCH(QString, stderrStart);
+    QTemporaryDir folder;
+    QTemporaryDir runtimeFolder;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+
+    program.start(QStringLiteral(PORTLAMPEN_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished());
+
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    QVERIFY2(stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
+    if (stderrStart.isEmpty()) {
+        QCOMPARE(err, QString());
+    } else {
+        QVERIFY2(err.startsWith(stderrStart), qPrintable(err));
+        QCOMPARE(err.count('\n'), 1);
+    }
+    QVERIFY(QDir(folder.path()).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -186,6 +186,10 @@ red_pixels() {
     import -window "$1" -crop 320x50+200+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
 }
 all_lamps_lit() { [ "$(red_pixels "$1")" -gt 8000 ]; }
+all_lamps_out() { [ -n "$1" ] && [ "$(red_pixels "$1")" -eq 0 ]; }
+
+# Whether copy c waits inside the kernel, where no signal ends it.
+copy_c_stuck() { grep -q '^State:[[:space:]]*D' "/proc/$pid_c/status" 2>/dev/null; }
 
 # Starts copy a or b, ticks its "lesen" and reports whether it came up and reads.
 start_reading_copy() {
@@ -206,6 +210,7 @@ data_before=$(inb 0x378)
 start_reading_copy a 0
 # The second starts while the first reads.
 start_reading_copy b 600
+
 for copy in a b; do
     eval "window=\$window_$copy"
     [ -n "$window" ] && click_lesen "$window"
@@ -239,6 +244,55 @@ for copy in a b; do
         all 'gone "$pid"' '[ "$status" = 0 ]' 'cmp -s "$dir/werte.dat" <(printf "$table")'
     stop "$pid"
 done
+# Another program takes the port while a copy reads: once for a while, then as any ppdev program
+# does, with claims that come while the copy holds the port. ppdev serves one call at a time,
+# and a claim that waits holds up all the others, so the copy must not need ppdev to let the
+# port go. Last, as a failure here can leave the kernel stuck.
+dir_c=$(scratch alice)
+printf "$table" >"$dir_c/werte.dat"
+chown alice: "$dir_c/werte.dat"
+start_copy "$dir_c" 0
+pid_c=$copy_pid window_c=$copy_window
+[ -n "$window_c" ] && click_lesen "$window_c" && wait_until 20 all_lamps_lit "$window_c"
+report "copy c reads" "$(red_pixels "$window_c") red pixels" all_lamps_lit "$window_c"
+
+"$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
+holder=$!
+if wait_until 10 grep -q claimed /tmp/claim.out; then
+    wait_until 20 all_lamps_out "$window_c"
+    report "held while copy c reads: reads give 255, lamps out" \
+        "$(red_pixels "$window_c") red pixels" all_lamps_out "$window_c"
+    kill -TERM "$holder"
+    wait_until 20 all_lamps_lit "$window_c"
+    report "released again: copy c reads 216 again" "$(red_pixels "$window_c") red pixels" \
+        all_lamps_lit "$window_c"
+else
+    report "held while copy c reads: reads give 255, lamps out" "the claim waited 10 s" false
+    kill -TERM "$holder"
+fi
+wait_until 10 gone "$holder" && ! copy_c_stuck ||
+    give_up "the holder or copy c is stuck in the kernel"
+
+"$EMULATED_PC_BIN/claim_port" /dev/parport0 500 >/dev/null 2>&1 &
+user=$!
+start=$EPOCHREALTIME
+wait_until 60 gone "$user" && wait "$user"
+status=$?
+took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+copy_c_stuck && stuck=yes || stuck=no
+report "another program claims the port 500 times while copy c reads" \
+    "$(gone "$user" && echo "it ended, exit $status, after $took ms" ||
+        echo "it waits in $(cat "/proc/$user/wchan")"); copy c stuck in the kernel: $stuck" \
+    all 'gone "$user"' '[ "$status" = 0 ]' '[ "$stuck" = no ]'
+gone "$user" && [ "$stuck" = no ] ||
+    give_up "copy c waits in $(cat "/proc/$pid_c/wchan" 2>/dev/null)"
+rm -f "$dir_c/werte.dat"
+kill -TERM "$pid_c"
+wait_until 10 gone "$pid_c" && wait "$pid_c"
+status=$?
+report "copy c saves and ends on SIGTERM after that" "exit $status; werte.dat $(ls "$dir_c")" \
+    all 'gone "$pid_c"' '[ "$status" = 0 ]' 'cmp -s "$dir_c/werte.dat" <(printf "$table")'
+stop "$pid_c"
 stop "$xvfb"
 
 summary

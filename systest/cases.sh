@@ -273,6 +273,23 @@ fi
 wait_until 10 gone "$holder" && ! copy_c_stuck ||
     give_up "the holder or copy c is stuck in the kernel"
 
+# Programs that each hold the port for a moment, one after the other.
+for attempt in $(seq 60); do
+    "$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
+    holder=$!
+    wait_until 5 grep -q claimed /tmp/claim.out || break
+    stop "$holder"
+done
+copy_c_stuck && stuck=yes || stuck=no
+report "60 programs in turn hold the port a moment while copy c reads" \
+    "$(grep -q claimed /tmp/claim.out && echo "all held it" ||
+        echo "program $attempt waits in $(cat "/proc/$holder/wchan")"); copy c stuck in the kernel: $stuck" \
+    all 'grep -q claimed /tmp/claim.out' '[ "$stuck" = no ]'
+grep -q claimed /tmp/claim.out || kill -TERM "$holder"
+wait_until 10 gone "$holder" && ! copy_c_stuck ||
+    give_up "copy c waits in $(cat "/proc/$pid_c/wchan" 2>/dev/null)"
+
+# A program that claims and releases the port again and again.
 "$EMULATED_PC_BIN/claim_port" /dev/parport0 500 >/dev/null 2>&1 &
 user=$!
 start=$EPOCHREALTIME
@@ -290,7 +307,8 @@ rm -f "$dir_c/werte.dat"
 kill -TERM "$pid_c"
 wait_until 10 gone "$pid_c" && wait "$pid_c"
 status=$?
-report "copy c saves and ends on SIGTERM after that" "exit $status; werte.dat $(ls "$dir_c")" \
+report "copy c saves and ends on SIGTERM after that" \
+    "exit $status; werte.dat $(od -An -c "$dir_c/werte.dat" 2>&1 | tr -s ' ')" \
     all 'gone "$pid_c"' '[ "$status" = 0 ]' 'cmp -s "$dir_c/werte.dat" <(printf "$table")'
 stop "$pid_c"
 stop "$xvfb"

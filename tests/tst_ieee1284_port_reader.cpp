@@ -30,26 +30,36 @@ struct Machine
     bool root = false;
 };
 
-// What the fake library does. Reads default to values other than 255.
+// What the fake ppdev driver does. Reads give the register bytes, other than 255.
+struct Kernel
+{
+    int openErrno = 0;
+    int claimErrno = 0; // EINTR: the claim waited and was cut short
+    bool readFails = false;
+    std::uint8_t data = 0xA5;
+    std::uint8_t status = 0xD8;
+};
+
+// What the fake library does, which reads by raw I/O. Reads default to values other than 255.
 struct Library
 {
     int findResult = E1284_OK;
     int openResult = E1284_OK;
     int openErrno = 0;
-    int claimResult = E1284_OK;
-    bool rawIo = false; // lists the ports without device files, as without ppdev
     int data = 0;
     int status = 0;
 };
 
 // Function pointers carry no state, so the fakes live at file scope.
 Machine machine;
+Kernel kernel;
 Library library;
 std::vector<std::string> names;
 std::vector<std::string> files;
 std::vector<parport> ports;
 std::vector<parport *> portList;
 parport *claimed = nullptr;
+int openFiles = 0;
 QStringList calls;
 
 const std::string kProc = "/proc/sys/dev/parport/";
@@ -111,6 +121,59 @@ const ParportSystem kFakeSystem{
     .isRoot = fakeIsRoot,
 };
 
+constexpr int kFd = 7;
+
+int fakePpdevOpen(const char *deviceFile)
+{
+    calls << QStringLiteral("open %1").arg(QLatin1String(deviceFile));
+    if (kernel.openErrno != 0) {
+        errno = kernel.openErrno;
+        return -1;
+    }
+    ++openFiles;
+    return kFd;
+}
+
+int fakePpdevClaim(int)
+{
+    calls << QStringLiteral("claim");
+    errno = kernel.claimErrno;
+    return kernel.claimErrno == 0 ? 0 : -1;
+}
+
+bool fakePpdevRead(const char *call, std::uint8_t value, std::uint8_t *result)
+{
+    calls << QLatin1String(call);
+    if (kernel.readFails)
+        return false;
+    *result = value;
+    return true;
+}
+
+bool fakePpdevReadData(int, std::uint8_t *value)
+{
+    return fakePpdevRead("read data", kernel.data, value);
+}
+
+bool fakePpdevReadStatus(int, std::uint8_t *value)
+{
+    return fakePpdevRead("read status", kernel.status, value);
+}
+
+void fakePpdevClose(int)
+{
+    calls << QStringLiteral("close");
+    --openFiles;
+}
+
+const PpdevCalls kFakePpdev{
+    .open = fakePpdevOpen,
+    .claim = fakePpdevClaim,
+    .readData = fakePpdevReadData,
+    .readStatus = fakePpdevReadStatus,
+    .close = fakePpdevClose,
+};
+
 void log(const char *call, const parport *port)
 {
     calls << QStringLiteral("%1 %2").arg(QLatin1String(call), QLatin1String(port->name));
@@ -147,9 +210,8 @@ int fakeClose(parport *port)
 int fakeClaim(parport *port)
 {
     log("claim", port);
-    if (library.claimResult == E1284_OK)
-        claimed = port;
-    return library.claimResult;
+    claimed = port;
+    return E1284_OK;
 }
 
 void fakeRelease(parport *port)
@@ -176,12 +238,6 @@ int fakeReadStatus(parport *port)
     return readIfClaimed(port, library.status);
 }
 
-int fakeReadControl(parport *port)
-{
-    log("read control", port);
-    return readIfClaimed(port, 0);
-}
-
 const Ieee1284Api kFakeLibrary{
     .findPorts = fakeFindPorts,
     .freePorts = fakeFreePorts,
@@ -191,22 +247,25 @@ const Ieee1284Api kFakeLibrary{
     .release = fakeRelease,
     .readData = fakeReadData,
     .readStatus = fakeReadStatus,
-    .readControl = fakeReadControl,
 };
 
-void install(const Machine &newMachine, const Library &newLibrary = {})
+void install(const Machine &newMachine, const Kernel &newKernel = {},
+             const Library &newLibrary = {})
 {
     machine = newMachine;
+    kernel = newKernel;
     library = newLibrary;
     names.clear();
     files.clear();
     ports.clear();
     portList.clear();
     claimed = nullptr;
+    openFiles = 0;
     calls.clear();
     for (qsizetype i = 0; i < machine.bases.size(); ++i) {
         names.push_back("parport" + std::to_string(i));
-        files.push_back(library.rawIo ? "" : "/dev/parport" + std::to_string(i));
+        // Without ppdev the library lists ports without device files.
+        files.push_back("");
     }
     for (qsizetype i = 0; i < machine.bases.size(); ++i)
         ports.push_back(parport{names[i].c_str(), machine.bases[i], 0, nullptr, files[i].c_str()});
@@ -214,9 +273,10 @@ void install(const Machine &newMachine, const Library &newLibrary = {})
         portList.push_back(&port);
 }
 
-std::optional<ParportStatus> survey(const Machine &setup, const Library &lib = {})
+std::optional<ParportStatus> survey(const Machine &setup, const Kernel &ppdev = {},
+                                    const Library &lib = {})
 {
-    install(setup, lib);
+    install(setup, ppdev, lib);
     return defaultParport(surveyParports(kFakeSystem));
 }
 
@@ -230,6 +290,7 @@ using Access = ParportStatus::Access;
 } // namespace
 
 Q_DECLARE_METATYPE(Machine)
+Q_DECLARE_METATYPE(Kernel)
 Q_DECLARE_METATYPE(Library)
 Q_DECLARE_METATYPE(ParportStatus::Access)
 
@@ -246,9 +307,10 @@ private slots:
     void choosesThePort_data();
     void choosesThePort();
     void holdsThePortOnlyWhileReading();
+    void releasesByClosingWhateverTheClaimGave_data();
+    void releasesByClosingWhateverTheClaimGave();
     void neverClaimsAPortAnotherHolds();
     void waitsWithTheFirstListingWhileAPortIsHeld();
-    void leavesTheKernelsWaitListAfterAClaimGivesUp();
     void touchesNothingWithoutAccess_data();
     void touchesNothingWithoutAccess();
     void reportsTheErrnoOfTheLibrarysOpen();
@@ -445,66 +507,82 @@ void TestIeee1284PortReader::choosesThePort()
 
 void TestIeee1284PortReader::holdsThePortOnlyWhileReading()
 {
-    std::optional<ParportStatus> port = survey(Machine{});
     {
-        Ieee1284PortReader reader(port, kFakeLibrary, kFakeSystem);
-        QCOMPARE(calls, QStringList({"find", "open parport0"}));
-        calls.clear();
+        Ieee1284PortReader reader(survey(Machine{}), kFakePpdev, kFakeLibrary, kFakeSystem);
+        QCOMPARE(calls, QStringList{});
 
-        reader.readPortByte(889);
-        reader.readPortByte(889);
-        QCOMPARE(calls,
-                 QStringList({"claim parport0", "read status parport0", "release parport0",
-                              "claim parport0", "read status parport0", "release parport0"}));
+        QCOMPARE(int(reader.readPortByte(889)), 0xD8);
+        QCOMPARE(int(reader.readPortByte(888)), 0xA5);
+        QCOMPARE(calls, QStringList({"open /dev/parport0", "claim", "read status", "close",
+                                     "open /dev/parport0", "claim", "read data", "close"}));
         calls.clear();
     }
-    QCOMPARE(calls, QStringList({"close parport0", "free"}));
+    // Start and end touch nothing: no listing by the library, whose probe claims a port.
+    QCOMPARE(calls, QStringList{});
+    QCOMPARE(openFiles, 0);
+}
+
+void TestIeee1284PortReader::releasesByClosingWhateverTheClaimGave_data()
+{
+    QTest::addColumn<Kernel>("ppdev");
+    QTest::addColumn<QStringList>("expectedCalls");
+
+    const QStringList failedClaim{"open /dev/parport0", "claim", "close"};
+    QTest::newRow("claimed and read")
+        << Kernel{} << QStringList{"open /dev/parport0", "claim", "read status", "close"};
+    QTest::newRow("claim waited and was cut short") << Kernel{.claimErrno = EINTR} << failedClaim;
+    QTest::newRow("claim refused") << Kernel{.claimErrno = ENXIO} << failedClaim;
+    QTest::newRow("read fails") << Kernel{.readFails = true}
+                                << QStringList{"open /dev/parport0", "claim", "read status",
+                                               "close"};
+    QTest::newRow("open fails") << Kernel{.openErrno = EACCES} << QStringList{"open /dev/parport0"};
+}
+
+void TestIeee1284PortReader::releasesByClosingWhateverTheClaimGave()
+{
+    QFETCH(Kernel, ppdev);
+    QFETCH(QStringList, expectedCalls);
+    Ieee1284PortReader reader(survey(Machine{}, ppdev), kFakePpdev, kFakeLibrary, kFakeSystem);
+
+    const int value = reader.readPortByte(889);
+
+    QCOMPARE(calls, expectedCalls);
+    QCOMPARE(openFiles, 0);
+    QCOMPARE(value, expectedCalls.contains("read status") && !ppdev.readFails ? 0xD8 : 255);
+    // Nothing is kept from a failed read: the next one starts afresh.
+    kernel = Kernel{};
+    QCOMPARE(int(reader.readPortByte(889)), 0xD8);
 }
 
 void TestIeee1284PortReader::neverClaimsAPortAnotherHolds()
 {
-    Ieee1284PortReader reader(survey(Machine{}, Library{.status = 0x78}), kFakeLibrary,
-                              kFakeSystem);
+    Ieee1284PortReader reader(survey(Machine{}), kFakePpdev, kFakeLibrary, kFakeSystem);
     machine.holders[0] = "lp0";
-    calls.clear();
 
     QCOMPARE(int(reader.readPortByte(889)), 255);
     QCOMPARE(calls, QStringList{});
 
     machine.holders[0] = "none";
-    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(int(reader.readPortByte(889)), 0xD8);
 }
 
 void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()
 {
     // The library's first listing claims the first port it can open, whichever is chosen.
-    Ieee1284PortReader reader(
-        survey(Machine{.bases = {0x278, 0x378}, .holders = {"ppdev0", "none"}},
-               Library{.status = 0x78}),
-        kFakeLibrary, kFakeSystem);
+    Ieee1284PortReader reader(survey(Machine{.bases = {0x278, 0x378},
+                                             .openErrors = {ENOENT, ENOENT},
+                                             .holders = {"lp0", "none"},
+                                             .root = true},
+                                     Kernel{}, Library{.status = 0x78}),
+                              kFakePpdev, kFakeLibrary, kFakeSystem);
     QCOMPARE(reader.status()->name, "parport1");
     QCOMPARE(int(reader.readPortByte(889)), 255);
     QCOMPARE(calls, QStringList{});
 
     machine.holders[0] = "none";
     QCOMPARE(int(reader.readPortByte(889)), 0xF8);
-    QCOMPARE(calls.mid(0, 3), QStringList({"find", "open parport1", "claim parport1"}));
-}
-
-void TestIeee1284PortReader::leavesTheKernelsWaitListAfterAClaimGivesUp()
-{
-    Ieee1284PortReader reader(survey(Machine{}, Library{.claimResult = E1284_SYS, .status = 0x78}),
-                              kFakeLibrary, kFakeSystem);
-    calls.clear();
-
-    QCOMPARE(int(reader.readPortByte(889)), 255);
-    QCOMPARE(calls, QStringList({"claim parport0", "close parport0"}));
-
-    library.claimResult = E1284_OK;
-    calls.clear();
-    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
-    QCOMPARE(calls, QStringList({"open parport0", "claim parport0", "read status parport0",
-                                 "release parport0"}));
+    QCOMPARE(calls, QStringList({"find", "open parport1", "claim parport1", "read status parport1",
+                                 "release parport1"}));
 }
 
 void TestIeee1284PortReader::touchesNothingWithoutAccess_data()
@@ -521,8 +599,7 @@ void TestIeee1284PortReader::touchesNothingWithoutAccess()
 {
     QFETCH(Machine, setup);
     {
-        Ieee1284PortReader reader(survey(setup, Library{.status = 0x78}), kFakeLibrary,
-                                  kFakeSystem);
+        Ieee1284PortReader reader(survey(setup), kFakePpdev, kFakeLibrary, kFakeSystem);
         QCOMPARE(int(reader.readPortByte(889)), 255);
         QCOMPARE(int(reader.readPortByte(888)), 255);
     }
@@ -531,13 +608,13 @@ void TestIeee1284PortReader::touchesNothingWithoutAccess()
 
 void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
 {
-    Ieee1284PortReader reader(
-        survey(Machine{}, Library{.openResult = E1284_INIT, .openErrno = EBUSY}), kFakeLibrary,
-        kFakeSystem);
+    Ieee1284PortReader reader(survey(Machine{.openErrors = {ENOENT}, .root = true}, Kernel{},
+                                     Library{.openResult = E1284_INIT, .openErrno = EPERM}),
+                              kFakePpdev, kFakeLibrary, kFakeSystem);
 
     QCOMPARE(reader.status()->access, Access::CannotOpen);
-    QCOMPARE(reader.status()->error, EBUSY);
-    QVERIFY(text(startLine(reader.status())).contains("Device or resource busy"));
+    QCOMPARE(reader.status()->error, EPERM);
+    QVERIFY(text(startLine(reader.status())).contains("Operation not permitted"));
     calls.clear();
     QCOMPARE(int(reader.readPortByte(889)), 255);
     QCOMPARE(calls, QStringList{});
@@ -546,37 +623,46 @@ void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
 void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly_data()
 {
     QTest::addColumn<Machine>("setup");
+    QTest::addColumn<Kernel>("ppdev");
     QTest::addColumn<Library>("lib");
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("expected");
 
+    const Machine rawIo{.openErrors = {ENOENT}, .root = true};
     const Library lines{.data = 0xA5, .status = 0x78};
-    QTest::newRow("888 data as is") << Machine{} << lines << 888 << 0xA5;
-    QTest::newRow("889 status, Busy low") << Machine{} << lines << 889 << 0xF8;
-    QTest::newRow("889 status, Busy high") << Machine{} << Library{.status = 0x80} << 889 << 0x00;
-    QTest::newRow("889 of a card elsewhere") << Machine{.bases = {0xd010}} << lines << 889 << 0xF8;
-    QTest::newRow("889 by raw I/O as root")
-        << Machine{.openErrors = {ENOENT}, .root = true} << Library{.rawIo = true, .status = 0x78}
-        << 889 << 0xF8;
+    QTest::newRow("888 data as is") << Machine{} << Kernel{} << Library{} << 888 << 0xA5;
+    QTest::newRow("889 status as the register shows it")
+        << Machine{} << Kernel{} << Library{} << 889 << 0xD8;
+    QTest::newRow("889 of a card elsewhere")
+        << Machine{.bases = {0xd010}} << Kernel{.status = 0x7F} << Library{} << 889 << 0x7F;
+    QTest::newRow("raw I/O: 888 data as is") << rawIo << Kernel{} << lines << 888 << 0xA5;
+    QTest::newRow("raw I/O: 889 status, Busy low") << rawIo << Kernel{} << lines << 889 << 0xF8;
+    QTest::newRow("raw I/O: 889 status, Busy high")
+        << rawIo << Kernel{} << Library{.status = 0x80} << 889 << 0x00;
     QTest::newRow("890 control, which ppdev shows only in part")
-        << Machine{} << lines << 890 << 255;
-    QTest::newRow("887") << Machine{} << lines << 887 << 255;
+        << Machine{} << Kernel{} << Library{} << 890 << 255;
+    QTest::newRow("887") << Machine{} << Kernel{} << Library{} << 887 << 255;
     // Read errors are chosen so that their low byte is not 255.
-    QTest::newRow("data read error") << Machine{} << Library{.data = E1284_NOTAVAIL} << 888 << 255;
-    QTest::newRow("status read error") << Machine{} << Library{.status = E1284_SYS} << 889 << 255;
-    QTest::newRow("listing fails") << Machine{} << Library{.findResult = E1284_NOMEM} << 889 << 255;
+    QTest::newRow("raw I/O: data read error")
+        << rawIo << Kernel{} << Library{.data = E1284_NOTAVAIL} << 888 << 255;
+    QTest::newRow("raw I/O: status read error")
+        << rawIo << Kernel{} << Library{.status = E1284_SYS} << 889 << 255;
+    QTest::newRow("raw I/O: listing fails")
+        << rawIo << Kernel{} << Library{.findResult = E1284_NOMEM} << 889 << 255;
 }
 
 void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly()
 {
     QFETCH(Machine, setup);
+    QFETCH(Kernel, ppdev);
     QFETCH(Library, lib);
     QFETCH(int, port);
     QFETCH(int, expected);
-    Ieee1284PortReader reader(survey(setup, lib), kFakeLibrary, kFakeSystem);
+    Ieee1284PortReader reader(survey(setup, ppdev, lib), kFakePpdev, kFakeLibrary, kFakeSystem);
 
     QCOMPARE(int(reader.readPortByte(port)), expected);
     QCOMPARE(claimed, nullptr);
+    QCOMPARE(openFiles, 0);
 }
 
 QTEST_APPLESS_MAIN(TestIeee1284PortReader)

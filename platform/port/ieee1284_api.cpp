@@ -13,6 +13,5 @@ Ieee1284Api realIeee1284Api()
         .release = ieee1284_release,
         .readData = ieee1284_read_data,
         .readStatus = ieee1284_read_status,
-        .readControl = ieee1284_read_control,
     };
 }

@@ -14,7 +14,6 @@ struct Ieee1284Api
     void (*release)(parport *port);
     int (*readData)(parport *port);
     int (*readStatus)(parport *port);
-    int (*readControl)(parport *port);
 };
 
 Ieee1284Api realIeee1284Api();

@@ -1,12 +1,8 @@
 #include "ieee1284_port_reader.h"
 
-#include "wait_limit.h"
+#include "ppdev_access.h"
 
-#include <ieee1284.h>
-
-#include <cerrno>
 #include <chrono>
-#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -22,93 +18,51 @@ constexpr std::uint8_t kAbsent = 0xFF;
 // A small part of a 100 ms tick: the longest the caller waits for the port.
 constexpr auto kWaitLimit = 5ms;
 
-bool mayTry(const std::optional<ParportStatus> &status)
-{
-    return status && (status->readable() || status->access == ParportStatus::Access::Held);
-}
-
 } // namespace
 
-Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, const Ieee1284Api &api,
-                                       const ParportSystem &system)
-    : api_(api), system_(system), status_(std::move(chosen))
+Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, const PpdevCalls &ppdev,
+                                       const Ieee1284Api &library, const ParportSystem &system)
+    : ppdev_(ppdev), system_(system), status_(std::move(chosen))
 {
-    if (mayTry(status_))
-        setUp();
-}
-
-Ieee1284PortReader::~Ieee1284PortReader()
-{
-    if (open_)
-        api_.close(port_);
-    if (ports_)
-        api_.freePorts(ports_.get());
-}
-
-// Lists the library's ports once and opens the chosen one; opening claims nothing.
-bool Ieee1284PortReader::setUp()
-{
-    if (!mayTry(status_))
-        return false;
-    if (!ports_) {
-        // The library's first listing claims the first port it can open, to see that it
-        // works: that waits until no port is held, and then only within the limit.
-        if (anyParportHeld(system_))
-            return false;
-        const WaitLimit limit(kWaitLimit);
-        if (!limit.armed())
-            return false;
-        auto ports = std::make_unique<parport_list>();
-        if (api_.findPorts(ports.get(), 0) != E1284_OK)
-            return false;
-        ports_ = std::move(ports);
-        for (int i = 0; i < ports_->portc; ++i) {
-            if (status_->name == ports_->portv[i]->name)
-                port_ = ports_->portv[i];
-        }
+    if (status_ && status_->access == ParportStatus::Access::RawIo) {
+        rawIo_ = std::make_unique<RawIoAccess>(status_->name, kWaitLimit, library, system);
+        noteOpenError();
     }
-    if (open_)
-        return true;
-    if (port_ == nullptr || api_.open(port_, 0, nullptr) != E1284_OK) {
-        status_->access = ParportStatus::Access::CannotOpen;
-        status_->error = port_ == nullptr ? ENODEV : errno;
-        return false;
+}
+
+void Ieee1284PortReader::noteOpenError()
+{
+    if (rawIo_->openError() == 0)
+        return;
+    status_->access = ParportStatus::Access::CannotOpen;
+    status_->error = rawIo_->openError();
+    rawIo_.reset();
+}
+
+std::optional<std::uint8_t> Ieee1284PortReader::read(ParportRegister which)
+{
+    if (!status_)
+        return std::nullopt;
+    switch (status_->access) {
+    case ParportStatus::Access::RawIo: {
+        const auto value = rawIo_->read(which);
+        noteOpenError();
+        return value;
     }
-    open_ = true;
-    return true;
-}
-
-bool Ieee1284PortReader::heldByAnother() const
-{
-    // Raw I/O claims nothing in the kernel, so there is nothing to wait for.
-    return status_->access != ParportStatus::Access::RawIo &&
-           !parportHolder(system_, status_->name).empty();
-}
-
-bool Ieee1284PortReader::claim()
-{
-    const WaitLimit limit(kWaitLimit);
-    if (!limit.armed())
-        return false;
-    if (api_.claim(port_) == E1284_OK)
-        return true;
-    // A claim that gave up stays on the kernel's wait list, which would hand the port over
-    // later with nobody to release it; closing the device takes it off.
-    api_.close(port_);
-    open_ = false;
-    return false;
+    case ParportStatus::Access::Ppdev:
+    case ParportStatus::Access::Held:
+        if (!parportHolder(system_, status_->name).empty())
+            return std::nullopt;
+        return readThroughPpdev(ppdev_, status_->deviceFile, which, kWaitLimit);
+    default:
+        return std::nullopt;
+    }
 }
 
 std::uint8_t Ieee1284PortReader::readPortByte(int port)
 {
     if (port != kDataPort && port != kStatusPort)
         return kAbsent;
-    if (!setUp() || heldByAnother() || !claim())
-        return kAbsent;
-    const int value = port == kDataPort ? api_.readData(port_) : api_.readStatus(port_);
-    api_.release(port_);
-    if (value < 0)
-        return kAbsent;
-    // libieee1284 reports line levels; the XOR gives back the status register's inverted bit.
-    return static_cast<std::uint8_t>(port == kStatusPort ? value ^ S1284_INVERTED : value);
+    return read(port == kDataPort ? ParportRegister::Data : ParportRegister::Status)
+        .value_or(kAbsent);
 }

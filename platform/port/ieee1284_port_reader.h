@@ -4,13 +4,15 @@
 #include "parport_status.h"
 #include "parport_system.h"
 #include "port_reader.h"
+#include "ppdev_calls.h"
+#include "raw_io_access.h"
 
 #include <memory>
 #include <optional>
 
-// Reads a PC parallel port through libieee1284: through ppdev when the kernel offers it, as
-// root without ppdev straight from the I/O ports. Port number 888 reads the data register and
-// 889 the status register of that port, whatever its address; any other number gives 255.
+// Reads a PC parallel port: through ppdev when the kernel offers it, as root without ppdev
+// straight from the I/O ports. Port number 888 reads the data register and 889 the status
+// register of that port, whatever its address; any other number gives 255.
 //
 // Other drivers and programs share the port: it is claimed for each read and released at
 // once, never while another device holds it, and a claim that has to wait gives up within a
@@ -20,26 +22,21 @@ class Ieee1284PortReader : public PortReader
 public:
     // Reads `chosen`, or nothing when there is no port.
     explicit Ieee1284PortReader(std::optional<ParportStatus> chosen,
-                                const Ieee1284Api &api = realIeee1284Api(),
+                                const PpdevCalls &ppdev = realPpdevCalls(),
+                                const Ieee1284Api &library = realIeee1284Api(),
                                 const ParportSystem &system = realParportSystem());
-    ~Ieee1284PortReader() override;
-    Ieee1284PortReader(const Ieee1284PortReader &) = delete;
-    Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
 
-    // The port read and how, or why it cannot be: found at start and by the library's open.
+    // The port read and how, or why it cannot be: found at start and by opening it.
     const std::optional<ParportStatus> &status() const { return status_; }
 
     std::uint8_t readPortByte(int port) override;
 
 private:
-    bool setUp();
-    bool claim();
-    bool heldByAnother() const;
+    std::optional<std::uint8_t> read(ParportRegister which);
+    void noteOpenError();
 
-    Ieee1284Api api_;
+    PpdevCalls ppdev_;
     ParportSystem system_;
     std::optional<ParportStatus> status_;
-    std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
-    parport *port_ = nullptr;             // the entry for the chosen port
-    bool open_ = false;
+    std::unique_ptr<RawIoAccess> rawIo_; // only for raw I/O
 };

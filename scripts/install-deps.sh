@@ -8,6 +8,8 @@ packages="cmake g++ make qt6-base-dev libieee1284-3-dev fonts-liberation"
 packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
 # Fuzzing, sanitizers and benchmarks
 packages="$packages clang libclang-rt-14-dev libbenchmark-dev"
+# The system test: an emulated PC with a parallel port, and the X tools that drive the program in it
+packages="$packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
 
 missing=""
 for package in $packages; do

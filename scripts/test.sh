@@ -1,12 +1,15 @@
 #!/bin/sh
 # Builds portlampen with its tests and runs them all, then fuzzes the table file loader and runs
-# every test again under sanitizers; no display is needed.
+# every test again under sanitizers; no display is needed. The system test boots an emulated PC
+# (QEMU) with a parallel port and runs the program against the kernel's port drivers in it.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" --parallel 2
 ctest --test-dir "$here/build" --output-on-failure --timeout 300
+# The system test's own lines, one per case, which ctest shows only on a failure.
+cat "$here/build/systest/emulated-pc/last/output"
 
 # Root may read and write any file, so the table file tests and the window's start and close
 # skip the cases of a file or folder without access: run those once more as nobody, from a
@@ -36,8 +39,9 @@ fi
 grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/fuzz.log"
 
 # Every test once more under AddressSanitizer (with its leak check) and
-# UndefinedBehaviorSanitizer, stopping at the first finding. The package check is left out:
-# it checks the package, which the first build makes.
+# UndefinedBehaviorSanitizer, stopping at the first finding. The package check and the system
+# test are left out: the one checks the package, which the first build makes; the other boots a
+# machine for minutes and has run above.
 asan="$here/build-asan"
 cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTLAMPEN_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
@@ -49,4 +53,5 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 # Its one suppression names a test function, which only whole stacks show (see lsan.supp).
 ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
     ctest --test-dir "$asan" --output-on-failure --timeout 300 -R '^tst_main_window$'
-ctest --test-dir "$asan" --output-on-failure --timeout 300 -E '^(check_package|tst_main_window)$'
+ctest --test-dir "$asan" --output-on-failure --timeout 300 \
+    -E '^(check_package|tst_main_window|emulated_pc)$'

@@ -1,0 +1,316 @@
+#!/bin/bash
+# The system test cases, run as root inside the emulated PC, all in one boot:
+#   cases.sh PORTLAMPEN READ_STATUS
+# Prints a PASS or FAIL line per case and exits 1 when any failed. Every wait is bounded, so a
+# program that hangs fails its case instead of stopping the run.
+set -u
+. "$EMULATED_PC_LIB"
+portlampen=$1
+read_status=$2
+passed=0
+failed=0
+unset DISPLAY
+
+# report CASE WHAT-WAS-SEEN cmd...  passes when cmd succeeds.
+report() {
+    local name=$1 seen=$2
+    shift 2
+    if "$@"; then
+        echo "PASS  $name: $seen"
+        passed=$((passed + 1))
+    else
+        echo "FAIL  $name: $seen"
+        failed=$((failed + 1))
+    fi
+}
+
+summary() {
+    echo "the cases took ${SECONDS} s"
+    echo "systest: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+contains() { grep -qiF -- "$2" <<<"$1"; }
+all() { for command in "$@"; do eval "$command" || return 1; done; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# A fresh folder that USER owns, for one program's werte.dat and stderr.
+scratch() {
+    local dir
+    dir=$(mktemp -d /tmp/case.XXXXXX) && chown "$1:" "$dir" && echo "$dir"
+}
+
+# start_as USER DIR cmd...  starts cmd as USER in DIR in the background, its output in DIR/stdout
+# and DIR/stderr;
+# $! is then the program's own pid.
+start_as() {
+    local user=$1 dir=$2
+    shift 2
+    (cd "$dir" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
+        env HOME="/home/$user" USER="$user" LOGNAME="$user" "$@" >"$dir/stdout" 2>"$dir/stderr") &
+}
+
+# Ends a program with SIGTERM, with SIGKILL when it is still there 10 s later. Waits for it
+# only once it is gone: one stuck in the kernel never is.
+stop() {
+    kill -TERM "$1" 2>/dev/null
+    wait_until 10 gone "$1" || kill -KILL "$1" 2>/dev/null
+    wait_until 10 gone "$1" && wait "$1" 2>/dev/null
+}
+
+# After some failures the kernel is stuck on the port: ending the programs involved would wedge
+# it. Leave everything as it is and let the guest power off.
+give_up() {
+    echo "the remaining cases are skipped: $1"
+    summary
+    exit
+}
+
+# Starts portlampen as USER, offscreen (its window is not looked at here), and sets line to the
+# line about the port that it writes to stderr at start, empty when none comes. Ends it again,
+# unless asked to keep it running: then started_pid is its pid.
+start_line() {
+    local dir
+    dir=$(scratch "$1")
+    start_as "$1" "$dir" env QT_QPA_PLATFORM=offscreen "$portlampen"
+    started_pid=$!
+    wait_until 30 grep -q '^portlampen:' "$dir/stderr"
+    line=$(grep -m1 '^portlampen:' "$dir/stderr")
+    [ "${2:-}" = keep ] || stop "$started_pid"
+}
+
+# portlampen --list-ports as USER, without a display; sets list_out and list_status.
+list_ports() {
+    list_out=$(as "$1" timeout -k 2 30 "$portlampen" --list-ports 2>&1)
+    list_status=$?
+}
+
+read_as() { as "$1" timeout -k 2 30 "$read_status" 2>/dev/null; }
+
+make_users
+
+# No port driver yet: to programs this PC has no parallel port.
+start_line alice
+report "no port: line at start" "$line" contains "$line" "no parallel port"
+list_ports alice
+report "no port: --list-ports" "exit $list_status; $list_out" test "$list_status" = 1
+
+# The port without ppdev (udev loads it with the port, so it is taken out again).
+modprobe parport_pc && udevadm settle -t 30 && modprobe -r ppdev
+start_line alice
+report "ppdev not loaded: line at start" "$line" contains "$line" "modprobe ppdev"
+list_ports alice
+report "ppdev not loaded: --list-ports" "exit $list_status; $list_out" \
+    all '[ "$list_status" = 1 ]' 'contains "$list_out" "modprobe ppdev"'
+register=$(inb 0x379)
+read=$(timeout -k 2 30 "$read_status" 2>/dev/null)
+start_line root
+report "ppdev not loaded, root: raw I/O" "read $read, inb 0x379 $register; $line" \
+    all '[ "$read" = "$register" ]' 'contains "$line" "raw"'
+
+load_port_drivers
+for user in root alice; do
+    register=$(inb 0x379)
+    read=$(read_as "$user")
+    report "status read as $user" "read $read, inb 0x379 $register" test "$read" = "$register"
+done
+start_line alice
+list_ports alice
+report "alice: line at start, --list-ports" "$line; exit $list_status; $list_out" \
+    all 'contains "$line" ppdev' '[ "$list_status" = 0 ]' \
+    'contains "$list_out" parport0' 'contains "$list_out" 0x378' 'contains "$list_out" /dev/parport0'
+
+start_line bob
+report "user outside lp: line at start" "$line" \
+    all 'contains "$line" "usermod -aG lp"' 'contains "$line" "log in"'
+list_ports bob
+report "user outside lp: --list-ports" "exit $list_status; $list_out" \
+    all '[ "$list_status" = 1 ]' 'contains "$list_out" "usermod -aG lp"'
+
+dir=$(scratch alice)
+out=$(cd "$dir" && as alice env QT_QPA_PLATFORM=offscreen timeout -k 2 30 "$portlampen" \
+    --port parport1 2>&1)
+status=$?
+report "--port parport1 (there is none)" "exit $status; $out; werte.dat $(ls "$dir")" \
+    all '[ "$status" = 2 ]' 'contains "$out" parport0' '[ ! -e "$dir/werte.dat" ]'
+
+# Another program holds the port: nothing of ours may wait for it, nor make the holder wait.
+"$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
+holder=$!
+wait_until 10 grep -q claimed /tmp/claim.out
+holder_name=$(cat /proc/sys/dev/parport/parport0/devices/active)
+list_ports alice
+report "held: --list-ports" "holder $holder_name; exit $list_status; $list_out" \
+    all '[ "$list_status" = 1 ]' 'contains "$list_out" "$holder_name"'
+read=$(read_as alice)
+report "held: a read gives 255" "read ${read:-nothing}" test "$read" = 255
+start_line alice keep
+report "held: line at start" "$line" contains "$line" "$holder_name"
+kill -TERM "$holder"
+wait_until 10 gone "$holder" && holder_seen="it ended" || holder_seen="it hangs"
+report "held: the holder still releases the port and ends while portlampen runs" \
+    "$holder_seen" gone "$holder"
+gone "$holder" || give_up "the holder is stuck in the kernel"
+stop "$started_pid"
+stop "$holder"
+
+# Two copies side by side under X, both reading. A table row for the port's value (216 once
+# parport_pc has set the port up) lights all five lamps, so red lamps show that a copy reads.
+# The table is in the form a save writes (the grid keeps an empty row after the last one), so
+# a save must give back the same bytes.
+table='216\r\n12345\r\n\r\n\r\n'
+export DISPLAY=:42
+Xvfb :42 -ac -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wait_until 30 xdotool getdisplaygeometry >/dev/null 2>&1
+
+# Starts portlampen as alice in DIR, answers its start-up notice and moves its window to X,0;
+# sets copy_pid, and copy_window when the window came up.
+start_copy() {
+    local dir=$1 x=$2 notice
+    start_as alice "$dir" "$portlampen"
+    copy_pid=$!
+    copy_window=
+    notice=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$copy_pid" \
+        --name '^Portlampen$' | head -n 1)
+    [ -n "$notice" ] && xdotool windowfocus --sync "$notice" key Return
+    copy_window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$copy_pid" \
+        --name '^Form1$' | head -n 1)
+    [ -n "$copy_window" ] && xdotool windowmove --sync "$copy_window" "$x" 0
+}
+
+click_lesen() { xdotool mousemove --window "$1" 208 216 click 1; }
+
+# Red pixels in the row of lamps: about 1700 for each lit lamp.
+red_pixels() {
+    import -window "$1" -crop 320x50+200+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
+}
+all_lamps_lit() { [ "$(red_pixels "$1")" -gt 8000 ]; }
+all_lamps_out() { [ -n "$1" ] && [ "$(red_pixels "$1")" -eq 0 ]; }
+
+# Whether copy c waits inside the kernel, where no signal ends it.
+copy_c_stuck() { grep -q '^State:[[:space:]]*D' "/proc/$pid_c/status" 2>/dev/null; }
+
+# Starts copy a or b, ticks its "lesen" and reports whether it came up and reads.
+start_reading_copy() {
+    local copy=$1 dir
+    dir=$(scratch alice)
+    printf "$table" >"$dir/werte.dat"
+    chown alice: "$dir/werte.dat"
+    start_copy "$dir" "$2"
+    eval "dir_$copy=\$dir pid_$copy=\$copy_pid window_$copy=\$copy_window"
+    report "two copies: copy $copy comes up" "window ${copy_window:-none}" test -n "$copy_window"
+    [ -n "$copy_window" ] && click_lesen "$copy_window" &&
+        wait_until 20 all_lamps_lit "$copy_window"
+    report "two copies: copy $copy reads (all lamps lit for 216)" \
+        "${copy_window:+$(red_pixels "$copy_window") red pixels}" all_lamps_lit "$copy_window"
+}
+
+data_before=$(inb 0x378)
+start_reading_copy a 0
+# The second starts while the first reads.
+start_reading_copy b 600
+
+for copy in a b; do
+    eval "window=\$window_$copy"
+    [ -n "$window" ] && click_lesen "$window"
+done
+data_after=$(inb 0x378)
+report "data register unchanged" "inb 0x378 $data_before before, $data_after after reading" \
+    test "$data_before" = "$data_after"
+
+# Printing while both copies run with "lesen" not ticked.
+modprobe lp && udevadm settle -t 30
+if timeout 30 sh -c 'printf x >/dev/lp0'; then
+    report "printing to /dev/lp0 while not reading" \
+        "port output '$(cat "$EMULATED_PC_PARALLEL_OUT")'" \
+        test "$(cat "$EMULATED_PC_PARALLEL_OUT")" = x
+else
+    report "printing to /dev/lp0 while not reading" "the print did not finish in 30 s" false
+    give_up "a killed print that waited for a held port wedges the kernel once the holder goes"
+fi
+
+# Both copies save on SIGTERM: their table files are removed first, so each must write anew.
+rm -f "$dir_a/werte.dat" "$dir_b/werte.dat"
+start=$EPOCHREALTIME
+kill -TERM "$pid_a" "$pid_b"
+for copy in a b; do
+    eval "pid=\$pid_$copy dir=\$dir_$copy"
+    wait_until 10 gone "$pid" && wait "$pid"
+    status=$?
+    took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+    report "two copies: copy $copy saves and ends on SIGTERM" \
+        "exit $status, gone ${took} ms after the signal; werte.dat $(od -An -c "$dir/werte.dat" 2>&1 | tr -s ' ')" \
+        all 'gone "$pid"' '[ "$status" = 0 ]' 'cmp -s "$dir/werte.dat" <(printf "$table")'
+    stop "$pid"
+done
+# Another program takes the port while a copy reads: once for a while, then as any ppdev program
+# does, with claims that come while the copy holds the port. ppdev serves one call at a time,
+# and a claim that waits holds up all the others, so the copy must not need ppdev to let the
+# port go. Last, as a failure here can leave the kernel stuck.
+dir_c=$(scratch alice)
+printf "$table" >"$dir_c/werte.dat"
+chown alice: "$dir_c/werte.dat"
+start_copy "$dir_c" 0
+pid_c=$copy_pid window_c=$copy_window
+[ -n "$window_c" ] && click_lesen "$window_c" && wait_until 20 all_lamps_lit "$window_c"
+report "copy c reads" "$(red_pixels "$window_c") red pixels" all_lamps_lit "$window_c"
+
+"$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
+holder=$!
+if wait_until 10 grep -q claimed /tmp/claim.out; then
+    wait_until 20 all_lamps_out "$window_c"
+    report "held while copy c reads: reads give 255, lamps out" \
+        "$(red_pixels "$window_c") red pixels" all_lamps_out "$window_c"
+    kill -TERM "$holder"
+    wait_until 20 all_lamps_lit "$window_c"
+    report "released again: copy c reads 216 again" "$(red_pixels "$window_c") red pixels" \
+        all_lamps_lit "$window_c"
+else
+    report "held while copy c reads: reads give 255, lamps out" "the claim waited 10 s" false
+    kill -TERM "$holder"
+fi
+wait_until 10 gone "$holder" && ! copy_c_stuck ||
+    give_up "the holder or copy c is stuck in the kernel"
+
+# Programs that each hold the port for a moment, one after the other.
+for attempt in $(seq 60); do
+    "$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
+    holder=$!
+    wait_until 5 grep -q claimed /tmp/claim.out || break
+    stop "$holder"
+done
+copy_c_stuck && stuck=yes || stuck=no
+report "60 programs in turn hold the port a moment while copy c reads" \
+    "$(grep -q claimed /tmp/claim.out && echo "all held it" ||
+        echo "program $attempt waits in $(cat "/proc/$holder/wchan")"); copy c stuck in the kernel: $stuck" \
+    all 'grep -q claimed /tmp/claim.out' '[ "$stuck" = no ]'
+grep -q claimed /tmp/claim.out || kill -TERM "$holder"
+wait_until 10 gone "$holder" && ! copy_c_stuck ||
+    give_up "copy c waits in $(cat "/proc/$pid_c/wchan" 2>/dev/null)"
+
+# A program that claims and releases the port again and again.
+"$EMULATED_PC_BIN/claim_port" /dev/parport0 500 >/dev/null 2>&1 &
+user=$!
+start=$EPOCHREALTIME
+wait_until 60 gone "$user" && wait "$user"
+status=$?
+took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+copy_c_stuck && stuck=yes || stuck=no
+report "another program claims the port 500 times while copy c reads" \
+    "$(gone "$user" && echo "it ended, exit $status, after $took ms" ||
+        echo "it waits in $(cat "/proc/$user/wchan")"); copy c stuck in the kernel: $stuck" \
+    all 'gone "$user"' '[ "$status" = 0 ]' '[ "$stuck" = no ]'
+gone "$user" && [ "$stuck" = no ] ||
+    give_up "copy c waits in $(cat "/proc/$pid_c/wchan" 2>/dev/null)"
+rm -f "$dir_c/werte.dat"
+kill -TERM "$pid_c"
+wait_until 10 gone "$pid_c" && wait "$pid_c"
+status=$?
+report "copy c saves and ends on SIGTERM after that" \
+    "exit $status; werte.dat $(od -An -c "$dir_c/werte.dat" 2>&1 | tr -s ' ')" \
+    all 'gone "$pid_c"' '[ "$status" = 0 ]' 'cmp -s "$dir_c/werte.dat" <(printf "$table")'
+stop "$pid_c"
+stop "$xvfb"
+
+summary

@@ -142,7 +142,9 @@ bool rewriteFile(const char *name, const ContentWriter &write)
     if (!S_ISREG(file.st_mode) || !hasWriteBit(file.st_mode))
         return false;
 
-    if (!S_ISLNK(entry.st_mode) && file.st_nlink == 1) {
+    // No link left means another save has just put a new file under the name: that one is
+    // replaced in turn, not the unlinked file that nobody would see again.
+    if (!S_ISLNK(entry.st_mode) && file.st_nlink <= 1) {
         const Outcome replaced = replace(name, &file, write);
         if (replaced != Outcome::NotPossible)
             return replaced == Outcome::Done;

@@ -16,8 +16,6 @@ class TestCommandLine : public QObject
 private slots:
     void readsTheRequest_data();
     void readsTheRequest();
-    void readsTheLogFile_data();
-    void readsTheLogFile();
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
@@ -28,24 +26,42 @@ void TestCommandLine::readsTheRequest_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("logFile");
     QTest::addColumn<QStringList>("unknown");
 
-    QTest::newRow("nothing") << QStringList{} << Request::StartWindow << "" << QStringList{};
+    const QStringList none;
+    QTest::newRow("nothing") << none << Request::StartWindow << ""
+                             << "" << none;
     QTest::newRow("--port name") << QStringList{"--port", "parport1"} << Request::StartWindow
-                                 << "parport1" << QStringList{};
+                                 << "parport1"
+                                 << "" << none;
     QTest::newRow("--port=address")
-        << QStringList{"--port=0xd010"} << Request::StartWindow << "0xd010" << QStringList{};
+        << QStringList{"--port=0xd010"} << Request::StartWindow << "0xd010"
+        << "" << none;
     QTest::newRow("--list-ports") << QStringList{"--list-ports"} << Request::ListPorts << ""
-                                  << QStringList{};
+                                  << "" << none;
     QTest::newRow("-v is the version, not part of a bundle")
-        << QStringList{"-v"} << Request::ShowText << "" << QStringList{};
-    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << "" << QStringList{};
+        << QStringList{"-v"} << Request::ShowText << ""
+        << "" << none;
+    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << ""
+                        << "" << none;
     // Qt takes these out later; -reverse holds a v and an e that must not count as options.
     QTest::newRow("Qt's options are left to Qt")
         << QStringList{"-platform", "offscreen", "-reverse"} << Request::StartWindow << ""
-        << QStringList{"platform", "reverse", "offscreen"};
-    QTest::newRow("--port without a value")
-        << QStringList{"--port"} << Request::Fail << "" << QStringList{};
+        << "" << QStringList{"platform", "reverse", "offscreen"};
+    QTest::newRow("--port without a value") << QStringList{"--port"} << Request::Fail << ""
+                                            << "" << none;
+    QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow << ""
+                                << "werte.csv" << none;
+    QTest::newRow("--log - is standard output")
+        << QStringList{"--log", "-"} << Request::StartWindow << ""
+        << "-" << none;
+    QTest::newRow("--log=file with --port")
+        << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
+        << "parport1"
+        << "/tmp/a b.csv" << none;
+    QTest::newRow("--log without a file") << QStringList{"--log"} << Request::Fail << ""
+                                          << "" << none;
 }
 
 void TestCommandLine::readsTheRequest()
@@ -53,43 +69,15 @@ void TestCommandLine::readsTheRequest()
     QFETCH(QStringList, arguments);
     QFETCH(Request, request);
     QFETCH(QString, port);
+    QFETCH(QString, logFile);
     QFETCH(QStringList, unknown);
 
     const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
 
     QCOMPARE(commandLine.request, request);
     QCOMPARE(commandLine.port, port);
-    QCOMPARE(commandLine.unknown, unknown);
-}
-
-void TestCommandLine::readsTheLogFile_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<Request>("request");
-    QTest::addColumn<QString>("logFile");
-
-    QTest::newRow("no log") << QStringList{} << Request::StartWindow << "";
-    QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow
-                                << "werte.csv";
-    QTest::newRow("--log - is standard output")
-        << QStringList{"--log", "-"} << Request::StartWindow << "-";
-    QTest::newRow("--log=file with --port")
-        << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
-        << "/tmp/a b.csv";
-    QTest::newRow("--log without a file") << QStringList{"--log"} << Request::Fail << "";
-}
-
-void TestCommandLine::readsTheLogFile()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(Request, request);
-    QFETCH(QString, logFile);
-
-    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
-
-    QCOMPARE(commandLine.request, request);
     QCOMPARE(commandLine.logFile, logFile);
-    QCOMPARE(commandLine.unknown, QStringList());
+    QCOMPARE(commandLine.unknown, unknown);
 }
 
 void TestCommandLine::showsHelpAndVersionUnderTheProgramName()

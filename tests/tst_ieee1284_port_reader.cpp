@@ -1,3 +1,4 @@
+#include "device_turn.h"
 #include "ieee1284_port_reader.h"
 #include "parport_status.h"
 #include "port_choice.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cerrno>
@@ -241,6 +243,7 @@ private slots:
     void holdsThePortOnlyWhileReading();
     void neverClaimsAPortAnotherHolds();
     void waitsWithTheFirstListingWhileAPortIsHeld();
+    void takesTurnsWithOtherCopies();
     void leavesTheKernelsWaitListAfterAClaimGivesUp();
     void touchesNothingWithoutAccess_data();
     void touchesNothingWithoutAccess();
@@ -466,6 +469,26 @@ void TestIeee1284PortReader::neverClaimsAPortAnotherHolds()
 
     machine.holders[0] = "none";
     QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+}
+
+// Another copy's turn (its lock on the device file) keeps even the start-up listing away.
+void TestIeee1284PortReader::takesTurnsWithOtherCopies()
+{
+    QTemporaryFile deviceFile;
+    QVERIFY(deviceFile.open());
+    std::optional<ParportStatus> chosen = survey(Machine{}, Library{.status = 0x78});
+    chosen->deviceFile = QFile::encodeName(deviceFile.fileName()).toStdString();
+    DeviceTurn otherCopy(chosen->deviceFile);
+    QVERIFY(otherCopy.take());
+    calls.clear();
+
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(calls, QStringList{});
+
+    otherCopy.give();
+    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QVERIFY(otherCopy.take()); // the reader gives its turn back after each read
 }
 
 void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()

@@ -33,8 +33,25 @@ Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, cons
                                        const ParportSystem &system)
     : api_(api), system_(system), status_(std::move(chosen))
 {
-    if (mayTry(status_))
+    if (status_ && status_->access != ParportStatus::Access::RawIo)
+        turn_.emplace(status_->deviceFile);
+    // The library's listing probes the port with a claim, so it waits for its turn as well;
+    // when another copy has it, the first read sets up instead.
+    if (mayTry(status_) && takeTurn()) {
         setUp();
+        giveTurn();
+    }
+}
+
+bool Ieee1284PortReader::takeTurn()
+{
+    return !turn_ || turn_->take();
+}
+
+void Ieee1284PortReader::giveTurn()
+{
+    if (turn_)
+        turn_->give();
 }
 
 Ieee1284PortReader::~Ieee1284PortReader()
@@ -99,14 +116,23 @@ bool Ieee1284PortReader::claim()
     return false;
 }
 
+int Ieee1284PortReader::readClaimed(int port)
+{
+    if (!setUp() || heldByAnother() || !claim())
+        return -1;
+    const int value = port == kDataPort ? api_.readData(port_) : api_.readStatus(port_);
+    api_.release(port_);
+    return value;
+}
+
 std::uint8_t Ieee1284PortReader::readPortByte(int port)
 {
     if (port != kDataPort && port != kStatusPort)
         return kAbsent;
-    if (!setUp() || heldByAnother() || !claim())
+    if (!takeTurn())
         return kAbsent;
-    const int value = port == kDataPort ? api_.readData(port_) : api_.readStatus(port_);
-    api_.release(port_);
+    const int value = readClaimed(port);
+    giveTurn();
     if (value < 0)
         return kAbsent;
     // libieee1284 reports line levels; the XOR gives back the status register's inverted bit.

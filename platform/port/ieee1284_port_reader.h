@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_turn.h"
 #include "ieee1284_api.h"
 #include "parport_status.h"
 #include "parport_system.h"
@@ -35,6 +36,10 @@ private:
     bool setUp();
     bool claim();
     bool heldByAnother() const;
+    bool takeTurn();
+    void giveTurn();
+    // The byte as the library gives it, or -1 when the port could not be claimed.
+    int readClaimed(int port);
 
     Ieee1284Api api_;
     ParportSystem system_;
@@ -42,4 +47,5 @@ private:
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port
     bool open_ = false;
+    std::optional<DeviceTurn> turn_; // with other copies, for ppdev
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// Copies of the program take turns on a port through an advisory lock on its device file, so
+// that none of them ever claims the port while another copy holds it. A claim that waits for
+// another copy would have to be cut off, and the kernel can hang when such a device goes away
+// while the port is handed over.
+class DeviceTurn
+{
+public:
+    // Without the device file there is nobody to take turns with: every turn is free.
+    explicit DeviceTurn(const std::string &deviceFile);
+    ~DeviceTurn();
+    DeviceTurn(const DeviceTurn &) = delete;
+    DeviceTurn &operator=(const DeviceTurn &) = delete;
+
+    // False while another copy has its turn; never waits.
+    bool take();
+    void give();
+
+private:
+    int fd_ = -1;
+};

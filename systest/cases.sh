@@ -185,8 +185,9 @@ click_lesen() { xdotool mousemove --window "$1" 208 216 click 1; }
 red_pixels() {
     import -window "$1" -crop 320x50+200+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
 }
-all_lamps_lit() { [ "$(red_pixels "$1")" -gt 8000 ]; }
-all_lamps_out() { [ -n "$1" ] && [ "$(red_pixels "$1")" -eq 0 ]; }
+# Both keep the count they saw in red, so a report shows what the check saw.
+all_lamps_lit() { red=$(red_pixels "$1") && [ "$red" -gt 8000 ]; }
+all_lamps_out() { [ -n "$1" ] && red=$(red_pixels "$1") && [ "$red" -eq 0 ]; }
 
 # Whether copy c waits inside the kernel, where no signal ends it.
 copy_c_stuck() { grep -q '^State:[[:space:]]*D' "/proc/$pid_c/status" 2>/dev/null; }
@@ -200,10 +201,21 @@ start_reading_copy() {
     start_copy "$dir" "$2"
     eval "dir_$copy=\$dir pid_$copy=\$copy_pid window_$copy=\$copy_window"
     report "two copies: copy $copy comes up" "window ${copy_window:-none}" test -n "$copy_window"
+    red=
     [ -n "$copy_window" ] && click_lesen "$copy_window" &&
         wait_until 20 all_lamps_lit "$copy_window"
-    report "two copies: copy $copy reads (all lamps lit for 216)" \
-        "${copy_window:+$(red_pixels "$copy_window") red pixels}" all_lamps_lit "$copy_window"
+    report "two copies: copy $copy reads (all lamps lit for 216)" "${red:-no} red pixels" \
+        [ "${red:-0}" -gt 8000 ]
+}
+
+# Prints in how many of 20 looks, a tenth of a second apart, WINDOW shows all lamps lit.
+lit_looks() {
+    local look lit=0
+    for look in {1..20}; do
+        all_lamps_lit "$1" && lit=$((lit + 1))
+        sleep 0.1
+    done
+    echo "$lit"
 }
 
 data_before=$(inb 0x378)
@@ -211,6 +223,10 @@ start_reading_copy a 0
 # The second starts while the first reads.
 start_reading_copy b 600
 
+# Their reads meet now and then: one waits for the other's turn instead of showing 255.
+looks_a=$(lit_looks "$window_a") looks_b=$(lit_looks "$window_b")
+report "two copies read side by side" "all lamps lit in $looks_a of 20 looks at a, $looks_b at b" \
+    all '[ "$looks_a" = 20 ]' '[ "$looks_b" = 20 ]'
 for copy in a b; do
     eval "window=\$window_$copy"
     [ -n "$window" ] && click_lesen "$window"
@@ -252,19 +268,20 @@ printf "$table" >"$dir_c/werte.dat"
 chown alice: "$dir_c/werte.dat"
 start_copy "$dir_c" 0
 pid_c=$copy_pid window_c=$copy_window
+red=
 [ -n "$window_c" ] && click_lesen "$window_c" && wait_until 20 all_lamps_lit "$window_c"
-report "copy c reads" "$(red_pixels "$window_c") red pixels" all_lamps_lit "$window_c"
+report "copy c reads" "${red:-no} red pixels" [ "${red:-0}" -gt 8000 ]
 
 "$EMULATED_PC_BIN/claim_port" /dev/parport0 >/tmp/claim.out 2>&1 &
 holder=$!
 if wait_until 10 grep -q claimed /tmp/claim.out; then
     wait_until 20 all_lamps_out "$window_c"
-    report "held while copy c reads: reads give 255, lamps out" \
-        "$(red_pixels "$window_c") red pixels" all_lamps_out "$window_c"
+    report "held while copy c reads: reads give 255, lamps out" "${red:-no} red pixels" \
+        [ "${red:-1}" -eq 0 ]
     kill -TERM "$holder"
     wait_until 20 all_lamps_lit "$window_c"
-    report "released again: copy c reads 216 again" "$(red_pixels "$window_c") red pixels" \
-        all_lamps_lit "$window_c"
+    report "released again: copy c reads 216 again" "${red:-no} red pixels" \
+        [ "${red:-0}" -gt 8000 ]
 else
     report "held while copy c reads: reads give 255, lamps out" "the claim waited 10 s" false
     kill -TERM "$holder"

@@ -12,11 +12,15 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -244,6 +248,7 @@ private slots:
     void neverClaimsAPortAnotherHolds();
     void waitsWithTheFirstListingWhileAPortIsHeld();
     void takesTurnsWithOtherCopies();
+    void waitsForTheTurnOfAnotherCopyToEnd();
     void leavesTheKernelsWaitListAfterAClaimGivesUp();
     void touchesNothingWithoutAccess_data();
     void touchesNothingWithoutAccess();
@@ -489,6 +494,40 @@ void TestIeee1284PortReader::takesTurnsWithOtherCopies()
     otherCopy.give();
     QCOMPARE(int(reader.readPortByte(889)), 0xF8);
     QVERIFY(otherCopy.take()); // the reader gives its turn back after each read
+}
+
+// Two copies reading at once must both show the port's value, not 255 whenever their reads
+// meet: a read waits for the other copy's turn, which lasts one read.
+void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
+{
+    QTemporaryFile deviceFile;
+    QVERIFY(deviceFile.open());
+    std::optional<ParportStatus> chosen = survey(Machine{}, Library{.status = 0x78});
+    chosen->deviceFile = QFile::encodeName(deviceFile.fileName()).toStdString();
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    const QString readerState = QString("/proc/self/task/%1/syscall").arg(::gettid());
+
+    // The other copy gives its turn back once the read waits in flock for it. A read delayed
+    // past its limit by a busy machine gives 255, so a few tries are allowed.
+    int value = 255;
+    for (int attempt = 0; attempt < 10 && value == 255; ++attempt) {
+        DeviceTurn otherCopy(chosen->deviceFile);
+        QVERIFY(otherCopy.take());
+        std::atomic<bool> readDone = false;
+        std::thread other([&] {
+            while (!readDone) {
+                QFile state(readerState);
+                if (state.open(QIODevice::ReadOnly) &&
+                    state.readAll().startsWith(QByteArray::number(SYS_flock) + ' '))
+                    break;
+            }
+            otherCopy.give();
+        });
+        value = reader.readPortByte(889);
+        readDone = true;
+        other.join();
+    }
+    QCOMPARE(value, 0xF8);
 }
 
 void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()

@@ -17,7 +17,7 @@ DeviceTurn::~DeviceTurn()
 
 bool DeviceTurn::take()
 {
-    return fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    return fd_ < 0 || ::flock(fd_, LOCK_EX) == 0;
 }
 
 void DeviceTurn::give()

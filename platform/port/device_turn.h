@@ -5,7 +5,7 @@
 // Copies of the program take turns on a port through an advisory lock on its device file, so
 // that none of them ever claims the port while another copy holds it. A claim that waits for
 // another copy would have to be cut off, and the kernel can hang when such a device goes away
-// while the port is handed over.
+// while the port is handed over. A turn lasts one read, so waiting for it is short.
 class DeviceTurn
 {
 public:
@@ -15,7 +15,7 @@ public:
     DeviceTurn(const DeviceTurn &) = delete;
     DeviceTurn &operator=(const DeviceTurn &) = delete;
 
-    // False while another copy has its turn; never waits.
+    // Waits while another copy has its turn; false when a signal ends the wait (a WaitLimit).
     bool take();
     void give();
 

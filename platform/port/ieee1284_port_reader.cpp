@@ -19,7 +19,7 @@ constexpr int kStatusPort = 0x379;
 // What a read of an absent port gives on a PC bus.
 constexpr std::uint8_t kAbsent = 0xFF;
 
-// A small part of a 100 ms tick: the longest the caller waits for the port.
+// A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
 constexpr auto kWaitLimit = 5ms;
 
 bool mayTry(const std::optional<ParportStatus> &status)
@@ -36,10 +36,13 @@ Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, cons
     if (status_ && status_->access != ParportStatus::Access::RawIo)
         turn_.emplace(status_->deviceFile);
     // The library's listing probes the port with a claim, so it waits for its turn as well;
-    // when another copy has it, the first read sets up instead.
-    if (mayTry(status_) && takeTurn()) {
-        setUp();
-        giveTurn();
+    // when the wait runs out, the first read sets up instead.
+    if (mayTry(status_)) {
+        const WaitLimit limit(kWaitLimit);
+        if (limit.armed() && takeTurn()) {
+            setUp();
+            giveTurn();
+        }
     }
 }
 
@@ -69,11 +72,8 @@ bool Ieee1284PortReader::setUp()
         return false;
     if (!ports_) {
         // The library's first listing claims the first port it can open, to see that it
-        // works: that waits until no port is held, and then only within the limit.
+        // works: that waits until no port is held.
         if (anyParportHeld(system_))
-            return false;
-        const WaitLimit limit(kWaitLimit);
-        if (!limit.armed())
             return false;
         auto ports = std::make_unique<parport_list>();
         if (api_.findPorts(ports.get(), 0) != E1284_OK)
@@ -104,9 +104,6 @@ bool Ieee1284PortReader::heldByAnother() const
 
 bool Ieee1284PortReader::claim()
 {
-    const WaitLimit limit(kWaitLimit);
-    if (!limit.armed())
-        return false;
     if (api_.claim(port_) == E1284_OK)
         return true;
     // A claim that gave up stays on the kernel's wait list, which would hand the port over
@@ -129,7 +126,8 @@ std::uint8_t Ieee1284PortReader::readPortByte(int port)
 {
     if (port != kDataPort && port != kStatusPort)
         return kAbsent;
-    if (!takeTurn())
+    const WaitLimit limit(kWaitLimit);
+    if (!limit.armed() || !takeTurn())
         return kAbsent;
     const int value = readClaimed(port);
     giveTurn();

@@ -14,8 +14,9 @@
 // 889 the status register of that port, whatever its address; any other number gives 255.
 //
 // Other drivers and programs share the port: it is claimed for each read and released at
-// once, never while another device holds it, and a claim that has to wait gives up within a
-// few milliseconds. Such a read gives 255, as does every read without port access.
+// once, never while another device holds it. Copies of the program take turns; a read that
+// has waited a few milliseconds for its turn and the port gives up. Such a read gives 255, as
+// does every read without port access.
 class Ieee1284PortReader : public PortReader
 {
 public:
@@ -33,6 +34,7 @@ public:
     std::uint8_t readPortByte(int port) override;
 
 private:
+    // These two wait for the port only within the caller's WaitLimit.
     bool setUp();
     bool claim();
     bool heldByAnother() const;

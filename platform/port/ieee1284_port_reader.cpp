@@ -68,8 +68,6 @@ Ieee1284PortReader::~Ieee1284PortReader()
 // Lists the library's ports once and opens the chosen one; opening claims nothing.
 bool Ieee1284PortReader::setUp()
 {
-    if (!mayTry(status_))
-        return false;
     if (!ports_) {
         // The library's first listing claims the first port it can open, to see that it
         // works: that waits until no port is held.
@@ -124,7 +122,8 @@ int Ieee1284PortReader::readClaimed(int port)
 
 std::uint8_t Ieee1284PortReader::readPortByte(int port)
 {
-    if (port != kDataPort && port != kStatusPort)
+    // Without port access there is nothing to wait for, and no timer to set per tick.
+    if ((port != kDataPort && port != kStatusPort) || !mayTry(status_))
         return kAbsent;
     const WaitLimit limit(kWaitLimit);
     if (!limit.armed() || !takeTurn())

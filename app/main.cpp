@@ -1,14 +1,15 @@
 #include "application_title.h"
 #include "command_line.h"
-#include "ieee1284_port_reader.h"
 #include "input_log.h"
 #include "log_file.h"
 #include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
+#include "open_port.h"
 #include "parport_status.h"
 #include "port_choice.h"
 #include "port_diagnosis.h"
+#include "port_stall_report.h"
 #include "port_tooltip.h"
 #include "portlampen_application.h"
 #include "standard_streams.h"
@@ -66,7 +67,7 @@ int listPorts()
 {
     const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
     if (ports.empty())
-        std::cerr << startLine(std::nullopt);
+        std::cerr << diagnosePort(std::nullopt).line;
     bool anyReadable = false;
     for (const ParportStatus &port : ports) {
         std::cout << listLine(port);
@@ -130,15 +131,18 @@ int main(int argc, char *argv[])
             return 2;
     }
 
-    // Port access comes before the window and goes after it.
-    Ieee1284PortReader port(chosen);
-    std::cerr << startLine(port.status()) << std::flush;
+    // Port access comes before the window and goes after it, without waiting for a read that
+    // hangs: by then the window has saved the table and is gone.
+    const std::unique_ptr<PortReaderThread> port = openPort(chosen);
+    const PortDiagnosis diagnosis = diagnosePort(chosen);
+    std::cerr << diagnosis.line << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
-    TForm1 window(port);
-    explainPortAccess(window, port.status());
+    TForm1 window(*port);
+    explainPortAccess(window, diagnosis);
+    PortStallReport stallReport(*port, chosen, window, std::cerr);
     if (logging)
         logInputs(window, inputLog);
     // The session is ending: write the table as a close would, and keep running.

@@ -109,12 +109,18 @@ bool fakeIsRoot()
     return machine.root;
 }
 
+std::vector<std::string> fakeProgramsUsing(const std::string &)
+{
+    return {};
+}
+
 const ParportSystem kFakeSystem{
     .listFolder = fakeListFolder,
     .readLine = fakeReadLine,
     .openError = fakeOpenError,
     .deviceFileFacts = fakeDeviceFileFacts,
     .isRoot = fakeIsRoot,
+    .programsUsing = fakeProgramsUsing,
 };
 
 void log(const char *call, const parport *port)
@@ -375,7 +381,7 @@ void TestIeee1284PortReader::saysTheCauseAndItsFix()
     QFETCH(QString, listLine);
 
     const std::optional<ParportStatus> port = survey(setup);
-    const QString line = text(startLine(port));
+    const QString line = text(diagnosePort(port).line);
 
     QVERIFY2(line.startsWith("portlampen: "), qPrintable(line));
     QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, qPrintable(line));
@@ -592,7 +598,7 @@ void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
 
     QCOMPARE(reader.status()->access, Access::CannotOpen);
     QCOMPARE(reader.status()->error, EBUSY);
-    QVERIFY(text(startLine(reader.status())).contains("Device or resource busy"));
+    QVERIFY(text(diagnosePort(reader.status()).line).contains("Device or resource busy"));
     calls.clear();
     QCOMPARE(int(reader.readPortByte(889)), 255);
     QCOMPARE(calls, QStringList{});

@@ -1,4 +1,7 @@
+#include "blocking_port_reader.h"
+#include "file_contents.h"
 #include "lamp.h"
+#include "port_reader_thread.h"
 #include "show_message.h"
 #include "string_grid.h"
 #include "window_fixture.h"
@@ -7,6 +10,10 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -21,6 +28,18 @@ QString litLamps(TForm1 &form)
     return lit;
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestPolling : public QObject
@@ -33,6 +52,7 @@ private slots:
     void editsCountFromTheNextTick();
     void hiddenTableStillLightsLamps();
     void ticksGoOnBehindAMessageBox();
+    void aHungReadKeepsTheWindowGoing();
 };
 
 void TestPolling::tickShowsFirstReadAndLightsBySecond()
@@ -135,6 +155,51 @@ void TestPolling::ticksGoOnBehindAMessageBox()
     };
     ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
     QVERIFY(readsWhileOpen >= 4);
+}
+
+void TestPolling::aHungReadKeepsTheWindowGoing()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(200);
+    PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
+    WindowFixture fixture;
+    fixture.reader = &reader;
+    TForm1 &form = fixture.show();
+    form.lampTable().setDataRows({{"200", "24"}});
+    QSignalSpy ticks(&form, &TForm1::ticked);
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QTRY_COMPARE(litLamps(form), "24");
+
+    // A read hangs: the ticks go on at their pace, each showing 255 at once.
+    PaintCounter labelPaints;
+    form.Label1->installEventFilter(&labelPaints);
+    gate->setShut(true);
+    QTRY_COMPARE(form.Label1->text(), "255");
+    const int readsBegun = gate->readsBegun();
+    ticks.clear();
+    QTRY_VERIFY(ticks.size() >= 4);
+    for (const QList<QVariant> &tick : ticks)
+        QCOMPARE(tick.at(0).toInt(), 255);
+    QCOMPARE(gate->readsBegun(), readsBegun);
+    QCOMPARE(litLamps(form), "");
+    QVERIFY(labelPaints.paints > 0);
+    const int rows = form.lampTable().RowCount();
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QCOMPARE(form.lampTable().RowCount(), rows + 1);
+
+    // It comes back: values resume with the next tick, and no stale ticks pile up.
+    ticks.clear();
+    gate->setShut(false);
+    QTRY_COMPARE(form.Label1->text(), "200");
+    QCOMPARE(litLamps(form), "24");
+    QVERIFY2(ticks.size() <= 3, qPrintable(QString::number(ticks.size())));
+
+    // Closing while a read hangs saves the table.
+    gate->setShut(true);
+    QTRY_COMPARE(form.Label1->text(), "255");
+    QVERIFY(form.close());
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("200\r\n24\r\n\r\n\r\n"));
+    gate->setShut(false);
 }
 
 QTEST_MAIN(TestPolling)

@@ -1,3 +1,6 @@
+#include "blocking_port_reader.h"
+#include "port_reader_thread.h"
+#include "port_stall_report.h"
 #include "port_tooltip.h"
 #include "window_fixture.h"
 
@@ -6,8 +9,11 @@
 #include <QTest>
 
 #include <cerrno>
-
+#include <chrono>
 #include <optional>
+#include <sstream>
+
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::optional<ParportStatus>)
 
@@ -23,6 +29,24 @@ std::optional<ParportStatus> port(ParportStatus::Access access)
     return status;
 }
 
+// A machine where ppdev0 holds parport0 and another program has its device file open.
+std::optional<std::string> heldByPpdev(const std::string &path)
+{
+    return path.ends_with("/devices/active") ? std::optional<std::string>("ppdev0") : std::nullopt;
+}
+
+std::vector<std::string> claimPortUsesIt(const std::string &)
+{
+    return {"claim_port (pid 812)"};
+}
+
+const ParportSystem kStuckMachine{.listFolder = nullptr,
+                                  .readLine = heldByPpdev,
+                                  .openError = nullptr,
+                                  .deviceFileFacts = nullptr,
+                                  .isRoot = nullptr,
+                                  .programsUsing = claimPortUsesIt};
+
 } // namespace
 
 class TestPortTooltip : public QObject
@@ -32,6 +56,7 @@ class TestPortTooltip : public QObject
 private slots:
     void explainsPortAccessInGerman_data();
     void explainsPortAccessInGerman();
+    void saysWhenAReadHangsAndWhenItComesBack();
 };
 
 void TestPortTooltip::explainsPortAccessInGerman_data()
@@ -79,7 +104,7 @@ void TestPortTooltip::explainsPortAccessInGerman()
     WindowFixture fixture;
     TForm1 &window = fixture.start();
 
-    explainPortAccess(window, status);
+    explainPortAccess(window, diagnosePort(status));
 
     const QString tip = window.Label1->toolTip();
     QCOMPARE(window.lesen->toolTip(), tip);
@@ -88,6 +113,45 @@ void TestPortTooltip::explainsPortAccessInGerman()
     // The window itself shows nothing new.
     QCOMPARE(window.Label1->text(), "Label1");
     QCOMPARE(fixture.boxes.seen.size(), 2);
+}
+
+void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
+{
+    auto gate = std::make_shared<PortGate>();
+    PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
+    WindowFixture fixture;
+    TForm1 &window = fixture.start();
+    const auto status = port(ParportStatus::Access::Ppdev);
+    explainPortAccess(window, diagnosePort(status));
+    std::ostringstream errors;
+    PortStallReport report(reader, status, window, errors, kStuckMachine);
+
+    gate->setShut(true);
+    QCOMPARE(reader.readPortByte(889), 255);
+    QTest::qWait(500);
+    QCOMPARE(errors.str(), "");
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.str().empty(), 3000);
+    const QString line = QString::fromStdString(errors.str());
+    for (const QString fragment : {"portlampen: a read of parport0 at 0x378 has hung in the kernel",
+                                   "claim of /dev/parport0", "claim_port (pid 812)",
+                                   "held by ppdev0", "ending that program frees both"})
+        QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
+    QCOMPARE(line.count('\n'), 1);
+    const QString tip = window.Label1->toolTip();
+    QCOMPARE(window.lesen->toolTip(), tip);
+    for (const QString fragment :
+         {"hängt seit über einer Sekunde im Kernel", "claim_port (pid 812)",
+          "das andere Programm beenden", "Bis dahin zeigt jede Abfrage 255."})
+        QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
+
+    // One line while it hangs, one more when reads come back, and the tooltip as at start.
+    QTest::qWait(600);
+    QCOMPARE(QString::fromStdString(errors.str()), line);
+    gate->setShut(false);
+    QTRY_COMPARE(QString::fromStdString(errors.str()),
+                 line + "portlampen: reads of parport0 at 0x378 come back again\n");
+    QCOMPARE(window.Label1->toolTip(), QString::fromStdString(diagnosePort(status).toolTip));
+    QCOMPARE(window.lesen->toolTip(), window.Label1->toolTip());
 }
 
 QTEST_MAIN(TestPortTooltip)

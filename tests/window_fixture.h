@@ -16,6 +16,8 @@ struct WindowFixture
     QTemporaryDir folder;
     QString previousFolder = QDir::currentPath();
     FakePortReader port;
+    // What the window reads from: the fake above, unless a test puts another in.
+    PortReader *reader = &port;
     MessageBoxCloser boxes;
     std::unique_ptr<TForm1> window;
 
@@ -30,7 +32,7 @@ struct WindowFixture
 
     TForm1 &start()
     {
-        window = std::make_unique<TForm1>(port);
+        window = std::make_unique<TForm1>(*reader);
         return *window;
     }
 

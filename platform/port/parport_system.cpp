@@ -53,6 +53,32 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+bool hasOpen(const std::filesystem::path &process, const std::string &path)
+{
+    std::error_code error;
+    for (const auto &fd : std::filesystem::directory_iterator(process / "fd", error)) {
+        if (std::filesystem::read_symlink(fd.path(), error) == path)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> programsUsing(const std::string &path)
+{
+    const std::string self = std::to_string(::getpid());
+    std::vector<std::string> programs;
+    std::error_code error;
+    for (const auto &process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos ||
+            !hasOpen(process.path(), path))
+            continue;
+        const auto name = readLine(process.path() / "comm");
+        programs.push_back((name ? *name : std::string("?")) + " (pid " + pid + ")");
+    }
+    return programs;
+}
+
 } // namespace
 
 ParportSystem realParportSystem()
@@ -63,5 +89,6 @@ ParportSystem realParportSystem()
         .openError = openError,
         .deviceFileFacts = deviceFileFacts,
         .isRoot = isRoot,
+        .programsUsing = programsUsing,
     };
 }

@@ -5,6 +5,15 @@
 
 namespace {
 
+// A text in both languages, for rules that stand once.
+struct Words
+{
+    std::string en;
+    std::string de;
+};
+
+const std::string kEveryRead255 = "\nBis dahin zeigt jede Abfrage 255.";
+
 std::string hex(unsigned long address)
 {
     std::ostringstream text;
@@ -12,33 +21,47 @@ std::string hex(unsigned long address)
     return text.str();
 }
 
-std::string holderText(const ParportStatus &port)
+Words holderText(const ParportStatus &port)
 {
     if (port.holder.starts_with("lp"))
-        return port.holder + " (the printer driver lp)";
+        return {port.holder + " (the printer driver lp)", port.holder + " (dem Druckertreiber lp)"};
     if (port.holder.starts_with("ppdev"))
-        return port.holder + " (a program using " + port.deviceFile + ")";
-    return port.holder + " (a kernel driver)";
+        return {port.holder + " (a program using " + port.deviceFile + ")",
+                port.holder + " (einem Programm über " + port.deviceFile + ")"};
+    return {port.holder + " (a kernel driver)", port.holder + " (einem Kerneltreiber)"};
 }
 
-// Why the port cannot be read, and what helps.
-std::string obstacle(const ParportStatus &port)
+// Why the port cannot be read, and what helps; the German text is the whole tooltip.
+Words obstacle(const ParportStatus &port, const std::string &labelDe)
 {
     switch (port.access) {
     case ParportStatus::Access::Held:
-        return "it is held by " + holderText(port);
+        return {"it is held by " + holderText(port).en, {}};
     case ParportStatus::Access::NoPpdev:
-        return port.deviceFile + " is missing, as the ppdev driver is not loaded "
-                                 "(sudo modprobe ppdev)";
+        return {port.deviceFile + " is missing, as the ppdev driver is not loaded "
+                                  "(sudo modprobe ppdev)",
+                "Kein Zugriff auf " + labelDe + ": " + port.deviceFile +
+                    " fehlt, weil der Treiber ppdev nicht geladen ist.\nAbhilfe: sudo modprobe "
+                    "ppdev." +
+                    kEveryRead255};
     case ParportStatus::Access::NoPermission:
         if (port.groupMayOpen && port.group != "root")
-            return "no access to " + port.deviceFile + ", which belongs to group " + port.group +
-                   " (sudo usermod -aG " + port.group + " $USER, then log in again)";
-        return "no access to " + port.deviceFile + " (group " + port.group +
-               "): a udev rule must give it a group that may read and write it, then join "
-               "that group";
+            return {"no access to " + port.deviceFile + ", which belongs to group " + port.group +
+                        " (sudo usermod -aG " + port.group + " $USER, then log in again)",
+                    "Kein Zugriff auf " + port.deviceFile + " (Gruppe " + port.group +
+                        ").\nAbhilfe: sudo usermod -aG " + port.group +
+                        " $USER, danach ab- und wieder anmelden." + kEveryRead255};
+        return {"no access to " + port.deviceFile + " (group " + port.group +
+                    "): a udev rule must give it a group that may read and write it, then join "
+                    "that group",
+                "Kein Zugriff auf " + port.deviceFile + " (Gruppe " + port.group +
+                    ").\nAbhilfe: eine udev-Regel, die der Datei eine Gruppe mit Lese- und "
+                    "Schreibrecht gibt, und dieser Gruppe beitreten." +
+                    kEveryRead255};
     case ParportStatus::Access::CannotOpen:
-        return port.deviceFile + ": " + std::strerror(port.error);
+        return {port.deviceFile + ": " + std::strerror(port.error),
+                "Kein Zugriff auf " + labelDe + ": " + port.deviceFile + " (" +
+                    std::strerror(port.error) + ").\nJede Abfrage zeigt 255."};
     case ParportStatus::Access::Ppdev:
     case ParportStatus::Access::RawIo:
         break;
@@ -46,12 +69,16 @@ std::string obstacle(const ParportStatus &port)
     return {};
 }
 
-std::string method(const ParportStatus &port)
+Words method(const ParportStatus &port, const std::string &labelDe)
 {
     if (port.access == ParportStatus::Access::RawIo)
-        return "by raw I/O as root, past the kernel's driver (sudo modprobe ppdev shares it "
-               "properly)";
-    return "through " + port.deviceFile + " (ppdev)";
+        return {"by raw I/O as root, past the kernel's driver (sudo modprobe ppdev shares it "
+                "properly)",
+                "Liest " + labelDe +
+                    " als root direkt von den E/A-Ports, am Kerneltreiber vorbei.\nMit sudo "
+                    "modprobe ppdev teilt es die Schnittstelle sauber mit anderen."};
+    return {"through " + port.deviceFile + " (ppdev)",
+            "Liest " + labelDe + " über " + port.deviceFile + " (ppdev)."};
 }
 
 std::string label(const ParportStatus &port)
@@ -59,29 +86,91 @@ std::string label(const ParportStatus &port)
     return port.name + " at " + hex(port.base);
 }
 
+std::string labelDe(const ParportStatus &port)
+{
+    return port.name + " (" + hex(port.base) + ")";
+}
+
+std::string joined(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (const std::string &item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
 } // namespace
 
-std::string startLine(const std::optional<ParportStatus> &port)
+PortDiagnosis diagnosePort(const std::optional<ParportStatus> &port)
 {
     if (!port)
-        return "portlampen: no parallel port found: the kernel lists none in "
-               "/proc/sys/dev/parport; if this PC has one, load its driver (sudo modprobe "
-               "parport_pc); every read gives 255\n";
-    if (port->readable())
-        return "portlampen: reading " + label(*port) + " " + method(*port) + "\n";
+        return {"portlampen: no parallel port found: the kernel lists none in "
+                "/proc/sys/dev/parport; if this PC has one, load its driver (sudo modprobe "
+                "parport_pc); every read gives 255\n",
+                "Keine parallele Schnittstelle gefunden.\nFalls der PC eine hat, lädt sudo "
+                "modprobe parport_pc ihren Treiber." +
+                    kEveryRead255};
+    const std::string de = labelDe(*port);
+    if (port->readable()) {
+        const Words how = method(*port, de);
+        return {"portlampen: reading " + label(*port) + " " + how.en + "\n", how.de};
+    }
     if (port->access == ParportStatus::Access::Held)
-        return "portlampen: reading " + label(*port) + " " + method(*port) +
-               " whenever it is free; now " + obstacle(*port) + ", and reads give 255\n";
-    return "portlampen: cannot read " + label(*port) + ": " + obstacle(*port) +
-           "; every read gives 255\n";
+        return {"portlampen: reading " + label(*port) + " " + method(*port, de).en +
+                    " whenever it is free; now " + obstacle(*port, de).en +
+                    ", and reads give 255\n",
+                "Liest " + de + " über " + port->deviceFile +
+                    " (ppdev), sobald sie frei ist.\nBeim Start hielt sie " + holderText(*port).de +
+                    "; solange sie belegt ist, zeigt jede Abfrage 255."};
+    const Words why = obstacle(*port, de);
+    return {"portlampen: cannot read " + label(*port) + ": " + why.en + "; every read gives 255\n",
+            why.de};
+}
+
+PortDiagnosis diagnoseStuckRead(const std::optional<ParportStatus> &port,
+                                const ParportSystem &system)
+{
+    if (!port || port->access == ParportStatus::Access::RawIo)
+        return {"portlampen: a read of the port has not come back for over a second; until it "
+                "does, reads give 255\n",
+                "Eine Abfrage der Schnittstelle kommt seit über einer Sekunde nicht zurück." +
+                    kEveryRead255};
+    ParportStatus now = *port;
+    now.holder = parportHolder(system, port->name);
+    const std::vector<std::string> others = system.programsUsing(port->deviceFile);
+    const Words holder = now.holder.empty() ? Words{"nobody", "niemand"} : holderText(now);
+    const Words who = others.empty()
+                          ? Words{"another program", "ein anderes Programm"}
+                          : Words{"another program (" + joined(others) + " has it open)",
+                                  "ein anderes Programm (" + joined(others) + " hat sie geöffnet)"};
+    return {
+        "portlampen: a read of " + label(*port) +
+            " has hung in the kernel for over a second: " + who.en + " waits in a claim of " +
+            port->deviceFile + ", and ppdev serves no other call meanwhile (the port is held by " +
+            holder.en + "); ending that program frees both; until then reads give 255\n",
+        "Das Lesen von " + labelDe(*port) + " hängt seit über einer Sekunde im Kernel: " + who.de +
+            " wartet über " + port->deviceFile +
+            " auf die Schnittstelle, und so lange bedient ppdev keinen anderen Aufruf (belegt "
+            "hält sie " +
+            holder.de +
+            ").\nAbhilfe: das andere Programm beenden (Strg+C); dann laufen "
+            "beide weiter." +
+            kEveryRead255};
+}
+
+std::string readsBackLine(const std::optional<ParportStatus> &port)
+{
+    return "portlampen: reads of " + (port ? label(*port) : std::string("the port")) +
+           " come back again\n";
 }
 
 std::string listLine(const ParportStatus &port)
 {
-    const std::string state = port.readable() ? "readable " + method(port)
+    const std::string de = labelDe(port);
+    const std::string state = port.readable() ? "readable " + method(port, de).en
                               : port.access == ParportStatus::Access::Held
-                                  ? "not readable now: " + obstacle(port)
-                                  : "not readable: " + obstacle(port);
+                                  ? "not readable now: " + obstacle(port, de).en
+                                  : "not readable: " + obstacle(port, de).en;
     return port.name + " " + hex(port.base) + " " + port.deviceFile + " " + state + "\n";
 }
 

@@ -1,15 +1,31 @@
 #pragma once
 
 #include "parport_status.h"
+#include "parport_system.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// English lines for standard error and --list-ports; each names the cause and its fix.
+// What the program says about the port, each time naming the cause and its fix: an English line
+// for standard error and, for people who start it from the menu and never see that, the same in
+// German for the tooltips of the window.
+struct PortDiagnosis
+{
+    std::string line;    // ends with a line end
+    std::string toolTip; // UTF-8, one sentence a line: a plain tooltip is never wrapped
+};
 
-// At start: which port is read and how, or why none can be. Ends with a line end.
-std::string startLine(const std::optional<ParportStatus> &port);
+// At start: which port is read and how, or why none can be.
+PortDiagnosis diagnosePort(const std::optional<ParportStatus> &port);
+
+// While a read has not come back for a long time: ppdev serves one call at a time, and a claim
+// that waits holds up every other call. Names what /proc shows about who holds and who waits.
+PortDiagnosis diagnoseStuckRead(const std::optional<ParportStatus> &port,
+                                const ParportSystem &system);
+
+// Once reads come back after that.
+std::string readsBackLine(const std::optional<ParportStatus> &port);
 
 // For --list-ports: name, base address, device file, and whether it can be read now.
 std::string listLine(const ParportStatus &port);

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <mutex>
 
+#include <pthread.h>
+
 #include <unistd.h>
 
 namespace {
@@ -37,6 +39,11 @@ timespec toTimespec(std::chrono::microseconds duration)
 WaitLimit::WaitLimit(std::chrono::microseconds limit)
 {
     installHandlerOnce();
+    // A reader's thread blocks the process's signals, but this one must come through.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, interruptSignal());
+    ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
     sigevent event = {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = interruptSignal();

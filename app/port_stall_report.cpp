@@ -1,0 +1,40 @@
+#include "port_stall_report.h"
+
+#include "port_diagnosis.h"
+#include "port_reader_thread.h"
+#include "port_tooltip.h"
+
+#include <chrono>
+#include <ostream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kLookInterval = 250ms;
+constexpr auto kStuckAfter = 1s;
+
+} // namespace
+
+PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<ParportStatus> port,
+                                 TForm1 &window, std::ostream &errors, const ParportSystem &system)
+    : reader_(reader), port_(std::move(port)), window_(window), errors_(errors), system_(system)
+{
+    connect(&timer_, &QTimer::timeout, this, &PortStallReport::look);
+    timer_.start(kLookInterval);
+}
+
+void PortStallReport::look()
+{
+    const auto busy = reader_.busyFor();
+    if (!stuck_ && busy >= kStuckAfter) {
+        stuck_ = true;
+        const PortDiagnosis stuck = diagnoseStuckRead(port_, system_);
+        errors_ << stuck.line << std::flush;
+        explainPortAccess(window_, stuck);
+    } else if (stuck_ && busy == busy.zero()) {
+        stuck_ = false;
+        errors_ << readsBackLine(port_) << std::flush;
+        explainPortAccess(window_, diagnosePort(port_));
+    }
+}

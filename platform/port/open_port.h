@@ -1,0 +1,11 @@
+#pragma once
+
+#include "parport_status.h"
+#include "port_reader_thread.h"
+
+#include <memory>
+#include <optional>
+
+// The reader of the port chosen for this run, served from a thread of its own; the rest of the
+// program sees only the reader. Without a port every read gives 255.
+std::unique_ptr<PortReaderThread> openPort(std::optional<ParportStatus> chosen);

@@ -297,6 +297,75 @@ report "copy c saves and ends on SIGTERM after that" \
     "exit $status; werte.dat $(od -An -c "$dir_c/werte.dat" 2>&1 | tr -s ' ')" \
     all 'gone "$pid_c"' '[ "$status" = 0 ]' 'cmp -s "$dir_c/werte.dat" <(printf "$table")'
 stop "$pid_c"
+
+# Another program claims the port again and again, as a polling tool does, while copy d reads.
+# A claim of it that lands while copy d holds the port for a read waits inside ppdev and holds up
+# every other ppdev call, copy d's next one included, until that program is interrupted; copy d
+# reads on a thread of its own, so its window goes on. The number of claims until such a hang is
+# reported. This comes last, as a kernel that stays stuck would stop the cases after it.
+dir_d=$(scratch alice)
+printf "$table" >"$dir_d/werte.dat"
+chown alice: "$dir_d/werte.dat"
+start_copy "$dir_d" 0
+pid_d=$copy_pid window_d=$copy_window
+red=
+[ -n "$window_d" ] && click_lesen "$window_d" && wait_until 20 all_lamps_lit "$window_d"
+report "copy d reads" "${red:-no} red pixels" [ "${red:-0}" -gt 8000 ]
+
+# Whether a thread of copy d waits inside the kernel, where no signal reaches it.
+copy_d_hangs() { grep -qs '^State:[[:space:]]*D' /proc/"$pid_d"/task/*/status; }
+# Starts the claiming program and waits up to 60 s for copy d's read to hang; sets hang_seen.
+claim_until_a_hang() {
+    "$EMULATED_PC_BIN/claim_port" /dev/parport0 loop >/tmp/loop.out 2>&1 &
+    looper=$!
+    looper_start=$SECONDS
+    wait_until 60 copy_d_hangs && hang_seen="a read hung after $((SECONDS - looper_start)) s" ||
+        hang_seen="no read hung in 60 s"
+}
+# Interrupts the claiming program as a user would (Ctrl+C); sets claims to what it reports.
+interrupt_claims() {
+    kill -INT "$looper"
+    wait_until 10 gone "$looper" && wait "$looper" 2>/dev/null
+    claims=$(grep -o '^[0-9]* claims' /tmp/loop.out)
+}
+grid() { import -window "$window_d" -crop 137x300+24+0 -depth 8 txt:- 2>/dev/null | md5sum; }
+
+claim_until_a_hang
+grid_before=$(grid)
+xdotool mousemove --window "$window_d" 301 140 click 1
+sleep 1
+grid_after=$(grid)
+report "claims in a loop: a click on + adds a row within a second" \
+    "$hang_seen; the grid $([ "$grid_before" != "$grid_after" ] && echo changed || echo "did not change")" \
+    test "$grid_before" != "$grid_after"
+wait_until 5 grep -q 'has hung' "$dir_d/stderr"
+report "claims in a loop: a hung read is said on stderr" "$hang_seen; $(grep -m1 'has hung' "$dir_d/stderr")" \
+    all 'copy_d_hangs' 'grep -q "ending that program frees both" "$dir_d/stderr"'
+interrupt_claims
+red=
+wait_until 20 all_lamps_lit "$window_d"
+report "claims interrupted after ${claims:-?}: copy d reads 216 again" \
+    "${red:-no} red pixels; $(grep -m1 'come back' "$dir_d/stderr")" \
+    all '[ "${red:-0}" -gt 8000 ]' 'grep -q "come back again" "$dir_d/stderr"'
+copy_d_hangs && give_up "copy d stays stuck in the kernel after the claims ended"
+
+# SIGTERM while a read hangs: the table is saved and the window gone within 5 s; the process
+# itself ends once the claiming program is interrupted.
+claim_until_a_hang
+rm -f "$dir_d/werte.dat"
+start=$EPOCHREALTIME
+kill -TERM "$pid_d"
+wait_until 5 eval '[ -s "$dir_d/werte.dat" ] && ! xdotool search --onlyvisible --pid "$pid_d" >/dev/null 2>&1'
+took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+report "claims in a loop: SIGTERM saves and closes the window within 5 s" \
+    "$hang_seen; ${took} ms; werte.dat $(od -An -c "$dir_d/werte.dat" 2>&1 | tr -s ' ' | head -c 60)" \
+    all '[ "$took" -lt 5000 ]' 'cmp -s -n 12 "$dir_d/werte.dat" <(printf "$table")'
+interrupt_claims
+wait_until 10 gone "$pid_d" && wait "$pid_d"
+status=$?
+report "claims interrupted after ${claims:-?}: copy d ends, exit 0" \
+    "exit $status" all 'gone "$pid_d"' '[ "$status" = 0 ]'
+gone "$pid_d" || give_up "copy d stays stuck in the kernel"
 stop "$xvfb"
 
 summary

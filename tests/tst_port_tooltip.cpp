@@ -37,7 +37,7 @@ std::optional<std::string> heldByPpdev(const std::string &path)
 
 std::vector<std::string> claimPortUsesIt(const std::string &)
 {
-    return {"claim_port (pid 812)"};
+    return {"claim_port, pid 812"};
 }
 
 const ParportSystem kStuckMachine{.listFolder = nullptr,
@@ -132,16 +132,19 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
     QCOMPARE(errors.str(), "");
     QTRY_VERIFY_WITH_TIMEOUT(!errors.str().empty(), 3000);
     const QString line = QString::fromStdString(errors.str());
-    for (const QString fragment : {"portlampen: a read of parport0 at 0x378 has hung in the kernel",
-                                   "claim of /dev/parport0", "claim_port (pid 812)",
-                                   "held by ppdev0", "ending that program frees both"})
+    for (const QString fragment :
+         {"portlampen: a read of parport0 at 0x378 has hung in the kernel",
+          "another program waits in a claim of /dev/parport0", "ending that program frees both",
+          "/dev/parport0 is open in: claim_port, pid 812", "the port is held by ppdev0",
+          "until then reads give 255"})
         QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
     QCOMPARE(line.count('\n'), 1);
     const QString tip = window.Label1->toolTip();
     QCOMPARE(window.lesen->toolTip(), tip);
     for (const QString fragment :
-         {"hängt seit über einer Sekunde im Kernel", "claim_port (pid 812)",
-          "das andere Programm beenden", "Bis dahin zeigt jede Abfrage 255."})
+         {"hängt seit über einer Sekunde im Kernel", "Abhilfe: das andere Programm beenden",
+          "Geöffnet haben /dev/parport0: claim_port, pid 812.", "Belegt hält sie ppdev0.",
+          "Bis dahin zeigt jede Abfrage 255."})
         QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
 
     // One line while it hangs, one more when reads come back, and the tooltip as at start.

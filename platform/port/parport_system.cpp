@@ -74,7 +74,7 @@ std::vector<std::string> programsUsing(const std::string &path)
             !hasOpen(process.path(), path))
             continue;
         const auto name = readLine(process.path() / "comm");
-        programs.push_back((name ? *name : std::string("?")) + " (pid " + pid + ")");
+        programs.push_back((name ? *name : std::string("?")) + ", pid " + pid);
     }
     return programs;
 }

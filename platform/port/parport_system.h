@@ -23,7 +23,7 @@ struct ParportSystem
     int (*openError)(const std::string &path);
     std::optional<DeviceFileFacts> (*deviceFileFacts)(const std::string &path);
     bool (*isRoot)();
-    // Other processes that have a file open, as "name (pid N)": those whose /proc/N/fd may be
+    // Other processes that have a file open, as "name, pid N": those whose /proc/N/fd may be
     // read, so all of them as root and only one's own otherwise.
     std::vector<std::string> (*programsUsing)(const std::string &path);
 };

@@ -95,7 +95,7 @@ std::string joined(const std::vector<std::string> &items)
 {
     std::string text;
     for (const std::string &item : items)
-        text += (text.empty() ? "" : ", ") + item;
+        text += (text.empty() ? "" : "; ") + item;
     return text;
 }
 
@@ -135,27 +135,24 @@ PortDiagnosis diagnoseStuckRead(const std::optional<ParportStatus> &port,
                 "does, reads give 255\n",
                 "Eine Abfrage der Schnittstelle kommt seit über einer Sekunde nicht zurück." +
                     kEveryRead255};
-    ParportStatus now = *port;
-    now.holder = parportHolder(system, port->name);
-    const std::vector<std::string> others = system.programsUsing(port->deviceFile);
-    const Words holder = now.holder.empty() ? Words{"nobody", "niemand"} : holderText(now);
-    const Words who = others.empty()
-                          ? Words{"another program", "ein anderes Programm"}
-                          : Words{"another program (" + joined(others) + " has it open)",
-                                  "ein anderes Programm (" + joined(others) + " hat sie geöffnet)"};
+    const std::string holder = parportHolder(system, port->name);
+    const std::vector<std::string> users = system.programsUsing(port->deviceFile);
+    const std::string file = port->deviceFile;
+    const Words seen{
+        (users.empty() ? "" : file + " is open in: " + joined(users) + "; ") +
+            (holder.empty() ? "nobody holds the port" : "the port is held by " + holder),
+        (users.empty() ? "" : "Geöffnet haben " + file + ": " + joined(users) + ".\n") +
+            (holder.empty() ? "Belegt hält sie niemand." : "Belegt hält sie " + holder + ".")};
     return {
         "portlampen: a read of " + label(*port) +
-            " has hung in the kernel for over a second: " + who.en + " waits in a claim of " +
-            port->deviceFile + ", and ppdev serves no other call meanwhile (the port is held by " +
-            holder.en + "); ending that program frees both; until then reads give 255\n",
-        "Das Lesen von " + labelDe(*port) + " hängt seit über einer Sekunde im Kernel: " + who.de +
-            " wartet über " + port->deviceFile +
-            " auf die Schnittstelle, und so lange bedient ppdev keinen anderen Aufruf (belegt "
-            "hält sie " +
-            holder.de +
-            ").\nAbhilfe: das andere Programm beenden (Strg+C); dann laufen "
-            "beide weiter." +
-            kEveryRead255};
+            " has hung in the kernel for over a second: another program waits in a claim of " +
+            file + ", and ppdev serves no other call meanwhile; ending that program frees both (" +
+            seen.en + "); until then reads give 255\n",
+        "Das Lesen von " + labelDe(*port) +
+            " hängt seit über einer Sekunde im Kernel: Ein anderes Programm wartet über " + file +
+            " auf die Schnittstelle, und so lange bedient ppdev keinen anderen Aufruf.\nAbhilfe: "
+            "das andere Programm beenden (Strg+C); dann laufen beide weiter.\n" +
+            seen.de + kEveryRead255};
 }
 
 std::string readsBackLine(const std::optional<ParportStatus> &port)

@@ -358,7 +358,7 @@ kill -TERM "$pid_d"
 wait_until 5 eval '[ -s "$dir_d/werte.dat" ] && ! xdotool search --onlyvisible --pid "$pid_d" >/dev/null 2>&1'
 took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
 report "claims in a loop: SIGTERM saves and closes the window within 5 s" \
-    "$hang_seen; ${took} ms; werte.dat $(od -An -c "$dir_d/werte.dat" 2>&1 | tr -s ' ' | head -c 60)" \
+    "$hang_seen; ${took} ms; werte.dat $(od -An -c "$dir_d/werte.dat" 2>&1 | tr -s ' \n' ' ')" \
     all '[ "$took" -lt 5000 ]' 'cmp -s -n 12 "$dir_d/werte.dat" <(printf "$table")'
 interrupt_claims
 wait_until 10 gone "$pid_d" && wait "$pid_d"

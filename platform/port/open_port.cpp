@@ -8,9 +8,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A read waits 5 ms at most for its turn and the port; its answer may take a little longer to
-// come across, but a tick never waits more than this for it.
-constexpr auto kAnswerLimit = 10ms;
+// A read waits 5 ms at most for its turn and the port; on a busy machine its thread may take a
+// while longer to run and answer (10 ms here made one tick in twenty show 255 with two copies
+// reading side by side on the emulated PC), but a read never keeps a tick longer than this.
+constexpr auto kAnswerLimit = 25ms;
 
 } // namespace
 

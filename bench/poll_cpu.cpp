@@ -12,6 +12,7 @@
 #include "log_line.h"
 #include "main_window.h"
 #include "message_box_closer.h"
+#include "port_reader_thread.h"
 #include "table_file.h"
 
 #include <QApplication>
@@ -64,10 +65,17 @@ int main(int argc, char *argv[])
     };
     const bool steady = given("steady");
     // A new byte on every read repaints the number on every tick and the lamps on most.
-    FakePortReader port;
-    port.values.clear();
+    QList<int> values;
     for (const int value : randomPortValues(steady ? 1 : std::size_t(seconds * 10 * 2 + 100)))
-        port.values.append(value);
+        values.append(value);
+    // Reads cross to a reader thread of their own, as in the program.
+    PortReaderThread port(
+        [values] {
+            auto fake = std::make_unique<FakePortReader>();
+            fake->values = values;
+            return fake;
+        },
+        std::chrono::milliseconds(25));
 
     LogFile logFile;
     InputLog log(logFile);

@@ -94,6 +94,8 @@ int main(int argc, char *argv[])
     // Its first paint belongs to the start, not to polling.
     if (!QTest::qWaitForWindowExposed(window.get()))
         return 1;
+    long long ticks = 0;
+    QObject::connect(window.get(), &TForm1::ticked, [&ticks] { ++ticks; });
     window->lesen->click();
 
     const double cpuBefore = cpuSeconds();
@@ -107,6 +109,6 @@ int main(int argc, char *argv[])
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 
     std::printf("cpu_percent %.3f ticks %lld seconds %.1f\n", 100 * cpu / wall,
-                static_cast<long long>(port.portsRead.size() / 2), wall);
+                static_cast<long long>(ticks), wall);
     return 0;
 }

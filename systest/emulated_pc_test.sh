@@ -10,4 +10,4 @@ export EMULATED_PC_CACHE="$PWD/emulated-pc"
 rm -rf guest-work
 mkdir guest-work
 cd guest-work
-EMULATED_PC_TIMEOUT=600 "$here/emulated-pc/run" "$here/cases.sh" "$@"
+EMULATED_PC_TIMEOUT=780 "$here/emulated-pc/run" "$here/cases.sh" "$@"

@@ -1,9 +1,52 @@
 #include "lamp.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace {
+
+// A lamp reads as an indicator that is checked while lit; its description says so in words.
+class LampAccessible : public QAccessibleWidget
+{
+public:
+    explicit LampAccessible(Lamp *lamp) : QAccessibleWidget(lamp, QAccessible::Indicator) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = lamp()->isLit();
+        state.readOnly = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return lamp()->isLit() ? QStringLiteral("an") : QStringLiteral("aus");
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    Lamp *lamp() const { return static_cast<Lamp *>(widget()); }
+};
+
+QAccessibleInterface *lampAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Lamp") && object && object->isWidgetType())
+        return new LampAccessible(static_cast<Lamp *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 Lamp::Lamp(QWidget *parent) : QWidget(parent)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(lampAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -13,14 +56,22 @@ void Lamp::setLit(bool lit)
         return;
     lit_ = lit;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent stateChange(this, changed);
+    QAccessible::updateAccessibility(&stateChange);
+    QAccessibleEvent descriptionChange(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&descriptionChange);
 }
 
 void Lamp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(lit_ ? QBrush(QColor(255, 0, 0)) : QBrush(Qt::NoBrush));
+    // The text colour of the palette stands out from its window colour on every theme: black
+    // on the light default, light on a dark one.
+    painter.setPen(QPen(palette().color(foregroundRole()), 1));
+    painter.setBrush(lit_ ? QBrush(QColor(255, 0, 0)) : palette().brush(backgroundRole()));
     // Half-pixel offsets keep the 1 pixel outline on whole pixels.
     const qreal diameter = std::min(width(), height());
     painter.drawEllipse(QRectF((width() - diameter) / 2 + 0.5, (height() - diameter) / 2 + 0.5,

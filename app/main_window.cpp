@@ -83,6 +83,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     for (int n = 0; n < 5; ++n) {
         Lamp *lamp = new Lamp(client);
         lamp->setObjectName(QStringLiteral("s%1").arg(n + 1));
+        lamp->setAccessibleName(QStringLiteral("Lampe %1").arg(n + 1));
         lamp->setGeometry(200 + 64 * n, 72, 50, 50);
         *lamps[n] = lamp;
     }

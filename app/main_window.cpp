@@ -6,6 +6,7 @@
 #include "show_message.h"
 #include "string_grid.h"
 #include "table_file.h"
+#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -125,6 +126,8 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     setWidget(client);
     move(DesignedFramePosition);
     resize(DesignedClientSize);
+    // A small or scaled screen may not hold the window where it was designed.
+    keepOnScreenWhenShown(this);
 
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
     connect(sg, &StringGrid::keyPress, this, &TForm1::sgKeyPress);

@@ -5,16 +5,16 @@
 
 namespace {
 
-// A lamp reads as an indicator that is checked while lit; its description says so in words.
+// To screen readers a lamp is a picture whose description says whether it is lit, "an" or
+// "aus"; it is also checked while lit. It is not a check box, as nobody can switch it.
 class LampAccessible : public QAccessibleWidget
 {
 public:
-    explicit LampAccessible(Lamp *lamp) : QAccessibleWidget(lamp, QAccessible::Indicator) {}
+    explicit LampAccessible(Lamp *lamp) : QAccessibleWidget(lamp, QAccessible::Graphic) {}
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
         state.checked = lamp()->isLit();
         state.readOnly = true;
         return state;

@@ -118,8 +118,7 @@ void TestLamp::screenReadersReadNameAndState()
             const bool on = lit.contains(QString::number(n + 1));
             QCOMPARE(lamp->text(QAccessible::Name), QString("Lampe %1").arg(n + 1));
             QCOMPARE(lamp->text(QAccessible::Description), on ? "an" : "aus");
-            QCOMPARE(lamp->role(), QAccessible::Indicator);
-            QVERIFY(lamp->state().checkable);
+            QCOMPARE(lamp->role(), QAccessible::Graphic);
             QCOMPARE(bool(lamp->state().checked), on);
             QVERIFY(lamp->state().readOnly);
         }

@@ -42,6 +42,7 @@ QAccessibleInterface *lampAccessible(const QString &className, QObject *object)
 
 Lamp::Lamp(QWidget *parent) : QWidget(parent)
 {
+    // Once, before the first lamp can be asked for.
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(lampAccessible);
         return true;

@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -69,6 +70,8 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // Its default of 32,767 characters would cut a longer cell at the first keystroke.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         // Text from an input method would go around the key filter.
         editor->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(editor, &QLineEdit::textEdited, this, [this, editor] {

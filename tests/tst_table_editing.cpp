@@ -1,3 +1,4 @@
+#include "file_contents.h"
 #include "string_grid.h"
 #include "window_fixture.h"
 
@@ -62,6 +63,8 @@ private slots:
     void arrowKeysInTheEditor();
     void longCellKeepsItsBytes_data();
     void longCellKeepsItsBytes();
+    void longCellIsEditedWhole_data();
+    void longCellIsEditedWhole();
     void plusAppendsEmptyRowsAndKeepsTheView();
     void werteAnShowsAndHidesTableAndPlus();
 };
@@ -283,6 +286,37 @@ void TestTableEditing::longCellKeepsItsBytes()
     typeKeys(keys);
 
     QCOMPARE(table.cell(LampTable::ValueColumn, 1), keptWhole ? longCell : "7");
+}
+
+void TestTableEditing::longCellIsEditedWhole_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QByteArray>("edited");
+
+    // Longer than a line editor holds by default (32,767 characters).
+    const QByteArray cell = QByteArray(39999, '1') + '9';
+    QTest::newRow("Backspace at the end") << "<F2><End><BS>" << cell.first(39999);
+    QTest::newRow("a digit at the end") << "<F2><End>5" << cell + '5';
+    QTest::newRow("Delete at the start") << "<F2><Home><Delete>" << cell.sliced(1);
+}
+
+// An edit of a cell longer than a line editor's default limit changes only what was typed.
+void TestTableEditing::longCellIsEditedWhole()
+{
+    QFETCH(QString, keys);
+    QFETCH(QByteArray, edited);
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setCell(LampTable::ValueColumn, 1, std::string(39999, '1') + '9');
+    form.sg->setCurrentIndex(table.index(0, 0));
+
+    typeKeys(keys + "<Enter>");
+
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1).size(), std::size_t(edited.size()));
+    QCOMPARE(QByteArray::fromStdString(table.cell(LampTable::ValueColumn, 1)), edited);
+    form.close();
+    QVERIFY(fileContents(fixture.tableFile()).startsWith(edited + "\r\n\r\n"));
 }
 
 void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()

@@ -45,6 +45,7 @@ const ParportSystem kStuckMachine{.listFolder = nullptr,
                                   .openError = nullptr,
                                   .deviceFileFacts = nullptr,
                                   .isRoot = nullptr,
+                                  .resolvePath = nullptr,
                                   .programsUsing = claimPortUsesIt};
 
 } // namespace

@@ -23,6 +23,8 @@ struct ParportSystem
     int (*openError)(const std::string &path);
     std::optional<DeviceFileFacts> (*deviceFileFacts)(const std::string &path);
     bool (*isRoot)();
+    // The path with its symbolic links, "." and ".." resolved; empty when it does not exist.
+    std::optional<std::string> (*resolvePath)(const std::string &path);
     // Other processes that have a file open, as "name, pid N": those whose /proc/N/fd may be
     // read, so all of them as root and only one's own otherwise.
     std::vector<std::string> (*programsUsing)(const std::string &path);

@@ -19,13 +19,8 @@ constexpr int kStatusPort = 0x379;
 // What a read of an absent port gives on a PC bus.
 constexpr std::uint8_t kAbsent = 0xFF;
 
-// The longest a claim may wait for the port: ppdev serves no other call while one waits, so it
-// must be short for everyone's sake.
+// A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
 constexpr auto kWaitLimit = 5ms;
-// The longest a read waits for another copy's turn to end. Waiting for it holds up nobody, and
-// reads run beside the window, so it may be longer: a copy that holds its turn for a read may
-// itself be kept from running for a while on a busy machine.
-constexpr auto kTurnLimit = 30ms;
 
 bool mayTry(const std::optional<ParportStatus> &status)
 {
@@ -42,18 +37,18 @@ Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, cons
         turn_.emplace(status_->deviceFile);
     // The library's listing probes the port with a claim, so it waits for its turn as well;
     // when the wait runs out, the first read sets up instead.
-    if (mayTry(status_) && waitForTurn()) {
+    if (mayTry(status_)) {
         const WaitLimit limit(kWaitLimit);
-        if (limit.armed())
+        if (limit.armed() && takeTurn()) {
             setUp();
-        giveTurn();
+            giveTurn();
+        }
     }
 }
 
-bool Ieee1284PortReader::waitForTurn()
+bool Ieee1284PortReader::takeTurn()
 {
-    const WaitLimit limit(kTurnLimit);
-    return limit.armed() && (!turn_ || turn_->take());
+    return !turn_ || turn_->take();
 }
 
 void Ieee1284PortReader::giveTurn()
@@ -130,11 +125,10 @@ std::uint8_t Ieee1284PortReader::readPortByte(int port)
     // Without port access there is nothing to wait for, and no timer to set per tick.
     if ((port != kDataPort && port != kStatusPort) || !mayTry(status_))
         return kAbsent;
-    if (!waitForTurn())
+    const WaitLimit limit(kWaitLimit);
+    if (!limit.armed() || !takeTurn())
         return kAbsent;
-    int value = -1;
-    if (const WaitLimit limit(kWaitLimit); limit.armed())
-        value = readClaimed(port);
+    const int value = readClaimed(port);
     giveTurn();
     if (value < 0)
         return kAbsent;

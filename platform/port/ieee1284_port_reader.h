@@ -15,7 +15,7 @@
 //
 // Other drivers and programs share the port: it is claimed for each read and released at
 // once, never while another device holds it. Copies of the program take turns; a read that
-// has waited 30 ms for its turn, or 5 ms for the port, gives up. Such a read gives 255, as
+// has waited a few milliseconds for its turn and the port gives up. Such a read gives 255, as
 // does every read without port access.
 class Ieee1284PortReader : public PortReader
 {
@@ -38,8 +38,7 @@ private:
     bool setUp();
     bool claim();
     bool heldByAnother() const;
-    // Waits a while for another copy's turn to end; false when it does not.
-    bool waitForTurn();
+    bool takeTurn();
     void giveTurn();
     // The byte as the library gives it, or -1 when the port could not be claimed.
     int readClaimed(int port);

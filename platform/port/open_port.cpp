@@ -8,10 +8,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A read waits 5 ms at most for its turn and the port, but on a busy machine its thread may
-// take much longer to run and answer: on the emulated PC, with two copies reading side by side,
-// both 10 and 25 ms made one look in twenty see a tick of 255. A read that hangs costs this once.
-constexpr auto kAnswerLimit = 50ms;
+// A read waits 5 ms at most for its turn and the port; on a busy machine its thread may take a
+// while longer to run and answer. A read that hangs costs the window this once.
+constexpr auto kAnswerLimit = 25ms;
 
 } // namespace
 

@@ -4,9 +4,12 @@
 #include "window_fixture.h"
 
 #include <QFile>
+#include <QTemporaryFile>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,7 +48,8 @@ private slots:
     void terminationSignalClosesAndWrites();
     void signalDuringStartEndsAtOnce_data();
     void signalDuringStartEndsAtOnce();
-    void signalDuringAFailedSaveEndsTheClose();
+    void signalWhileTheWriteFailureIsShownEnds_data();
+    void signalWhileTheWriteFailureIsShownEnds();
 };
 
 void TestStartAndClose::noTableFile()
@@ -293,21 +297,74 @@ void TestStartAndClose::signalDuringStartEndsAtOnce()
         QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
 }
 
-void TestStartAndClose::signalDuringAFailedSaveEndsTheClose()
+void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds_data()
 {
+    QTest::addColumn<QString>("closedBy");
+    QTest::addColumn<int>("signal");
+
+    for (const auto &[name, signal] :
+         {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}, std::pair{"SIGINT", SIGINT}})
+        QTest::addRow("closed by its close box, then %s", name) << "close box" << signal;
+    QTest::newRow("closed by the program, then SIGTERM") << "close" << SIGTERM;
+    QTest::newRow("closed by SIGTERM, then SIGTERM") << "signal" << SIGTERM;
+    QTest::newRow("the session ending, then SIGTERM") << "session" << SIGTERM;
+}
+
+// The save has failed and the box that says so waits for an OK that may never come, as at a
+// logout: a signal ends the program, and standard error says what was lost.
+void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
+{
+    QFETCH(QString, closedBy);
+    QFETCH(int, signal);
     WindowFixture fixture;
     write(fixture.tableFile(), "3\r\n");
     QVERIFY(QFile::setPermissions(fixture.tableFile(), QFile::ReadOwner));
-    TerminationSignals terminationSignals;
-    TForm1 &form = fixture.show();
-    terminationSignals.closeOnSignal(&form);
-    fixture.boxes.seen.clear();
-    fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
-    fixture.boxes.whileOpen = [] { std::raise(SIGTERM); };
-
-    form.close();
-    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
-    QVERIFY(!form.isVisible());
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        ::dup2(standardError.handle(), STDERR_FILENO);
+        TerminationSignals terminationSignals;
+        TForm1 &form = fixture.show();
+        form.lampTable().setCell(0, 1, "9");
+        terminationSignals.closeOnSignal(&form);
+        fixture.boxes.seen.clear();
+        fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+        fixture.boxes.whileOpen = [&fixture, signal] {
+            if (fixture.boxes.texts() != QStringList{SaveFailed})
+                std::_Exit(4);
+            std::raise(signal);
+        };
+        // As in the program, the close comes while its event loop runs, and the end of that
+        // loop ends the program.
+        QTimer::singleShot(0, &form, [&form, closedBy] {
+            if (closedBy == "close box") {
+                form.windowHandle()->close(); // the way the window system asks
+            } else if (closedBy == "close") {
+                form.close();
+            } else if (closedBy == "signal") {
+                std::raise(SIGTERM);
+            } else {
+                bool canClose = true;
+                form.FormCloseQuery(&form, canClose);
+            }
+        });
+        std::_Exit(QApplication::exec() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QStringList lines;
+    QVERIFY(standardError.seek(0)); // the child wrote through the same file offset
+    for (const QByteArray &line : standardError.readAll().split('\n')) {
+        if (line.startsWith("portlampen: "))
+            lines.append(QString::fromLocal8Bit(line));
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("table was not written"), qPrintable(lines.first()));
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
 }
 

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -8,6 +9,24 @@
 
 using Request = CommandLine::Request;
 Q_DECLARE_METATYPE(CommandLine::Request)
+
+namespace {
+
+// A display number at which no X server listens, neither on its socket file nor on the
+// abstract socket of the same name.
+QString unusedDisplay()
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening =
+        sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int number = 59;; ++number) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (!QFile::exists(socket) && !listening.contains(socket.toLatin1() + '\n'))
+            return QStringLiteral(":%1").arg(number);
+    }
+}
+
+} // namespace
 
 class TestCommandLine : public QObject
 {
@@ -95,45 +114,65 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 void TestCommandLine::answersWithoutADisplayOrWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutStart");
     QTest::addColumn<QString>("stderrStart");
 
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: portlampen"
+    const QStringList none;
+    QTest::newRow("no display") << none << none << 1 << ""
+                                << "portlampen: no display found (neither DISPLAY nor "
+                                   "WAYLAND_DISPLAY is set); start it from a desktop session";
+    // Qt would abort with a hint about reinstalling.
+    const QString display = unusedDisplay();
+    QTest::newRow("DISPLAY names no running X server")
+        << none << QStringList{"DISPLAY=" + display} << 1 << ""
+        << QStringLiteral("portlampen: cannot open the display (DISPLAY=%1): could not connect "
+                          "to display %1; start it from a desktop session")
+               .arg(display);
+    QTest::newRow("QT_QPA_PLATFORM names no platform")
+        << none << QStringList{"QT_QPA_PLATFORM=nonesuch"} << 1 << ""
+        << "portlampen: cannot open the display (QT_QPA_PLATFORM=nonesuch): ";
+
+    QTest::newRow("--help") << QStringList{"--help"} << none << 0 << "Usage: portlampen"
                             << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "portlampen "
+    QTest::newRow("--version") << QStringList{"--version"} << none << 0 << "portlampen "
                                << "";
     // Qt takes its own options out first, so only then is the rest known to be a mistake.
     QTest::newRow("unknown option beside Qt's own")
-        << QStringList{"-platform", "offscreen", "--lsit-ports"} << 1 << ""
+        << QStringList{"-platform", "offscreen", "--lsit-ports"} << none << 1 << ""
         << "portlampen: unknown option or argument: lsit-ports";
     QTest::newRow("unknown option beside --list-ports")
-        << QStringList{"--list-ports", "-x"} << 1 << ""
+        << QStringList{"--list-ports", "-x"} << none << 1 << ""
         << "portlampen: unknown option or argument: x";
-    QTest::newRow("--port without a value") << QStringList{"--port"} << 1 << ""
+    QTest::newRow("--port without a value") << QStringList{"--port"} << none << 1 << ""
                                             << "portlampen: Missing value after '--port'";
-    QTest::newRow("--port naming no port") << QStringList{"--port", "parport99"} << 2 << ""
+    QTest::newRow("--port naming no port") << QStringList{"--port", "parport99"} << none << 2 << ""
                                            << "portlampen: no parallel port parport99; ";
-    QTest::newRow("--port with an address no port has") << QStringList{"--port=0xfff0"} << 2 << ""
-                                                        << "portlampen: no parallel port 0xfff0; ";
+    QTest::newRow("--port with an address no port has")
+        << QStringList{"--port=0xfff0"} << none << 2 << ""
+        << "portlampen: no parallel port 0xfff0; ";
 }
 
-// The program itself, started without a display in an empty folder: it answers, opens no
-// window and leaves the table file alone.
+// The program itself, started without a display, or with one that cannot be reached, in an
+// empty folder: it answers, opens no window and leaves the table file alone.
 void TestCommandLine::answersWithoutADisplayOrWindow()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutStart);
     QFETCH(QString, stderrStart);
     QTemporaryDir folder;
     QTemporaryDir runtimeFolder;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(variable));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    program.setProcessEnvironment(environment);
+        variables.remove(QLatin1String(variable));
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    for (const QString &variable : environment)
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    program.setProcessEnvironment(variables);
     program.setWorkingDirectory(folder.path());
 
     program.start(QStringLiteral(PORTLAMPEN_PROGRAM), arguments);

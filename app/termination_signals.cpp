@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "table_file.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -72,6 +73,12 @@ void TerminationSignals::close()
         std::_Exit(0);
     }
     window_->close();
+    // The table is written and the window gone, but the box of an escaped error, whose loop
+    // the signal came through, would keep the program waiting for an OK.
+    if (window_ && !window_->isVisible()) {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    }
 }
 
 void TerminationSignals::onSignal(int signal)

@@ -1,4 +1,5 @@
 #include "file_contents.h"
+#include "show_message.h"
 #include "string_grid.h"
 #include "termination_signals.h"
 #include "window_fixture.h"
@@ -50,6 +51,7 @@ private slots:
     void signalDuringStartEndsAtOnce();
     void signalWhileTheWriteFailureIsShownEnds_data();
     void signalWhileTheWriteFailureIsShownEnds();
+    void signalWhileAnErrorIsShownSavesAndEnds();
 };
 
 void TestStartAndClose::noTableFile()
@@ -366,6 +368,35 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains("table was not written"), qPrintable(lines.first()));
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
+}
+
+// An error that escaped a handler waits in its box; a signal still saves and ends the program.
+void TestStartAndClose::signalWhileAnErrorIsShownSavesAndEnds()
+{
+    QTemporaryDir folder;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        // All of it made in the child: a box closer from before the fork may never run here.
+        QDir::setCurrent(folder.path());
+        TerminationSignals terminationSignals;
+        FakePortReader port;
+        MessageBoxCloser boxes;
+        TForm1 form(port);
+        form.show();
+        form.lampTable().setDataRows({{"8", "1"}});
+        terminationSignals.closeOnSignal(&form);
+        boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+        boxes.whileOpen = [] { std::raise(SIGTERM); };
+        QTimer::singleShot(0, [] { showErrorBox(QStringLiteral("Zugriff verweigert")); });
+        std::_Exit(QApplication::exec() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(fileContents(folder.filePath("werte.dat")), QByteArray("8\r\n1\r\n"));
 }
 
 QTEST_MAIN(TestStartAndClose)

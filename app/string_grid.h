@@ -11,8 +11,8 @@ class CellEditorDelegate;
 // Printable characters and Backspace open the editor on the current cell, its text selected,
 // and then go to the editor. A click on the current cell opens the editor at once, not after
 // the double-click interval, so no key typed just after it is lost. Enter and Escape neither
-// open nor close it, Tab leaves the grid, and every change in the editor is written to the
-// cell at once.
+// open nor close it, Tab leaves the grid, the arrow keys leave it for the neighbouring cell as
+// in a spreadsheet, and every change in the editor is written to the cell at once.
 class StringGrid : public QTableView
 {
     Q_OBJECT

@@ -33,11 +33,6 @@ static int claim_in_a_loop(int fd)
         usleep(1000);
     }
     printf("%ld claims\n", claims);
-    fflush(stdout);
-    // A claim cut off by the signal leaves this device on the port's wait list, and the kernel's
-    // parport_release walks that list without a lock: closing the device while the holder
-    // releases has wedged the emulated PC. A second lets the holder release first.
-    sleep(1);
     return 0;
 }
 

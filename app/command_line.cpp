@@ -33,9 +33,22 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "output) at its first tick and whenever the value or the lit lamps "
                        "change: the time, the value, the five input pins and the lamps."),
         QStringLiteral("file"));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
+                       "diagram of the value, the five input pins and the lamps of every tick "
+                       "while \"lesen\" is ticked."));
+    const QCommandLineOption showLog(
+        QStringLiteral("show-log"),
+        QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "
+                       "following it as it grows; without the port, the notice and "
+                       "werte.dat."),
+        QStringLiteral("file"));
     parser.addOption(listPorts);
     parser.addOption(port);
     parser.addOption(log);
+    parser.addOption(history);
+    parser.addOption(showLog);
 
     CommandLine commandLine;
     if (!parser.parse(arguments) && parser.unknownOptionNames().isEmpty()) {
@@ -48,6 +61,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     commandLine.unknown = parser.unknownOptionNames() + parser.positionalArguments();
     commandLine.port = parser.value(port);
     commandLine.logFile = parser.value(log);
+    commandLine.history = parser.isSet(history);
+    commandLine.showLog = parser.value(showLog);
     const QString program = QFileInfo(arguments.value(0)).fileName();
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.request = CommandLine::Request::ShowText;
@@ -59,6 +74,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     } else if (parser.isSet(listPorts)) {
         commandLine.request = CommandLine::Request::ListPorts;
+    } else if (parser.isSet(showLog) &&
+               (parser.isSet(port) || parser.isSet(log) || parser.isSet(history))) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--show-log goes with none of --port, --log, --history");
     }
     return commandLine;
 }

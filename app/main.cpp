@@ -1,8 +1,12 @@
 #include "application_title.h"
+#include "change_store.h"
 #include "command_line.h"
+#include "history_inputs.h"
+#include "history_window.h"
 #include "ieee1284_port_reader.h"
 #include "input_log.h"
 #include "log_file.h"
+#include "log_follower.h"
 #include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
@@ -14,6 +18,7 @@
 #include "standard_streams.h"
 #include "termination_signals.h"
 
+#include <QDateTime>
 #include <QSessionManager>
 #include <QStringList>
 
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -49,6 +55,11 @@ QStringList argumentList(int argc, char *argv[])
     return arguments;
 }
 
+// A day at ten changes a second, with room to spare.
+constexpr std::size_t LiveChanges = 1'000'000;
+// A log that changed this recently is being written: its view follows it.
+constexpr std::int64_t RecentMsecs = 60'000;
+
 int commandLineError(const QString &reason)
 {
     std::fprintf(stderr, "portlampen: %s; portlampen --help lists the options\n",
@@ -75,6 +86,42 @@ int listPorts()
     return anyReadable ? 0 : 1;
 }
 
+bool displayMissing(int argc, char *argv[])
+{
+    if (displayAvailable(argc, argv))
+        return false;
+    std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "start it from a desktop session\n",
+               stderr);
+    return true;
+}
+
+// Only the "Verlauf" window over a log: no port, no notice, no table file.
+int showLog(int argc, char *argv[], const QString &name)
+{
+    ChangeStore store;
+    LogFollower follower(store);
+    if (!follower.open(name))
+        return 2;
+    if (displayMissing(argc, argv))
+        return 1;
+    PortlampenApplication app(argc, argv);
+    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty())
+        return commandLineError(unknownArgumentsError(unknown));
+    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+
+    TerminationSignals terminationSignals;
+    HistoryWindow window(store, [&store] { return store.end(); });
+    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
+    if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
+        window.showAll();
+    window.show();
+    terminationSignals.closeOnSignal(&window);
+    follower.startFollowing();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -95,6 +142,8 @@ int main(int argc, char *argv[])
     case CommandLine::Request::StartWindow:
         break;
     }
+    if (!commandLine.showLog.isEmpty())
+        return showLog(argc, argv, commandLine.showLog);
 
     const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
     std::optional<ParportStatus> chosen = defaultParport(ports);
@@ -106,12 +155,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (!displayAvailable(argc, argv)) {
-        std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                   "start it from a desktop session\n",
-                   stderr);
+    if (displayMissing(argc, argv))
         return 1;
-    }
 
     PortlampenApplication app(argc, argv);
     // Qt has taken its own options out by now; what is left is a mistake.
@@ -153,6 +198,18 @@ int main(int argc, char *argv[])
                          session.release();
                      });
     window.show();
+    // The record of "Verlauf" lives as long as the main window; closing "Verlauf" alone
+    // leaves the program running.
+    ChangeStore history(LiveChanges);
+    std::unique_ptr<HistoryWindow> historyWindow;
+    if (commandLine.history) {
+        historyWindow = std::make_unique<HistoryWindow>(
+            history, [&history] { return history.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+        historyWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        recordInputs(window, history, *historyWindow);
+        historyWindow->move(window.frameGeometry().topRight() + QPoint(8, 0));
+        historyWindow->show();
+    }
     terminationSignals.closeOnSignal(&window);
     app.exec();
     return 0;

@@ -23,6 +23,28 @@ QDateTime local(std::int64_t clock)
     return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// The first clock time from clock on that is a whole step in local time: whole local hours
+// and days, and both 02:00 of the night summer time ends.
+std::int64_t nextMark(std::int64_t clock, std::int64_t step)
+{
+    if (step < Day) {
+        const std::int64_t offset = local(clock).offsetFromUtc() * Second;
+        return -floorDiv(-(clock + offset), step) * step - offset;
+    }
+    QDate date = local(clock).date();
+    const std::int64_t days = step / Day;
+    date = date.addDays(-floorDiv(-date.toJulianDay(), days) * days - date.toJulianDay());
+    std::int64_t midnight = date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    if (midnight < clock)
+        midnight = date.addDays(days).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    return midnight;
+}
+
 } // namespace
 
 std::int64_t rulerStep(double msecsPerPixel, double minimumPixels)
@@ -41,22 +63,9 @@ std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int
     std::vector<RulerMark> marks;
     if (step <= 0 || end < begin)
         return marks;
-    // Counted in local time, so that marks fall on whole local hours and days; a local time
-    // turns back into the clock through the time zone, summer time included.
-    const QDateTime first = local(begin);
-    const std::int64_t localBegin = begin + first.offsetFromUtc() * Second;
-    std::int64_t localMark = localBegin - ((localBegin % step) + step) % step;
     QDate lastDate;
-    for (int guard = 0; guard < 10000; ++guard, localMark += step) {
-        const std::int64_t days =
-            localMark >= 0 ? localMark / Day : -((-localMark + Day - 1) / Day);
-        const QDate date = QDate(1970, 1, 1).addDays(days);
-        const QTime time = QTime::fromMSecsSinceStartOfDay(int(localMark - days * Day));
-        const std::int64_t clock = QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
-        if (clock > end)
-            break;
-        if (clock < begin)
-            continue;
+    std::int64_t clock = nextMark(begin, step);
+    for (int guard = 0; clock <= end && guard < 10000; ++guard, clock = nextMark(clock + 1, step)) {
         const QDateTime shown = local(clock);
         RulerMark mark{clock,
                        shown.toString(step < Second ? QStringLiteral("hh:mm:ss.zzz")

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -16,6 +17,11 @@
 namespace {
 
 constexpr double ZoomStep = 2;
+// A live view drawn on every tick would cost more than the tick itself: it moves on by about
+// this many pixels at a time, at most every tick and at least once a second.
+constexpr double MoveOnPixels = 16;
+constexpr double FastestMoveOn = 100;
+constexpr double SlowestMoveOn = 1000;
 constexpr double PanStep = 0.1;
 
 } // namespace
@@ -28,9 +34,18 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     setWindowTitle(QStringLiteral("Verlauf"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // The diagram covers the whole window: no background to fill before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     const QRect area = TimingDiagram::traceArea(QRect(0, 0, 900, 400), fontMetrics());
     resize(900, area.bottom() + 12);
     view_.update(bounds());
+    moveOn_.setSingleShot(true);
+    connect(&moveOn_, &QTimer::timeout, this, [this] {
+        view_.update(bounds());
+        // The labels stay as they are.
+        const QRect area = traces();
+        update(QRect(area.left() - 4, 0, width() - area.left() + 4, height()));
+    });
 }
 
 double HistoryWindow::timeAt(int x) const
@@ -40,8 +55,10 @@ double HistoryWindow::timeAt(int x) const
 
 void HistoryWindow::recordChanged()
 {
-    view_.update(bounds());
-    update();
+    if (moveOn_.isActive())
+        return;
+    const double interval = view_.span() / traces().width() * MoveOnPixels;
+    moveOn_.start(int(std::clamp(interval, FastestMoveOn, SlowestMoveOn)));
 }
 
 void HistoryWindow::showAll()
@@ -97,10 +114,10 @@ bool HistoryWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void HistoryWindow::paintEvent(QPaintEvent *)
+void HistoryWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    TimingDiagram::paint(painter, rect(), store_, view_, palette());
+    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect());
 }
 
 void HistoryWindow::keyPressEvent(QKeyEvent *event)

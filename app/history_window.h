@@ -2,6 +2,7 @@
 
 #include "view_range.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     const ViewRange &view() const { return view_; }
     // The instant at a point of the widget on the axis.
     double timeAt(int x) const;
-    // New readings: a following view moves on.
+    // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();
 
@@ -47,5 +48,6 @@ private:
     const ChangeStore &store_;
     std::function<std::int64_t()> end_;
     ViewRange view_;
+    QTimer moveOn_;
     double dragX_ = 0;
 };

@@ -292,15 +292,16 @@ QString rowLabel(int row)
 }
 
 void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
-           const QPalette &palette)
+           const QPalette &palette, const QRect &exposed)
 {
-    painter.fillRect(area, palette.color(QPalette::Window));
+    painter.fillRect(area & exposed, palette.color(QPalette::Window));
     const QFontMetrics metrics = painter.fontMetrics();
     const QRect traces = traceArea(area, metrics);
-    painter.fillRect(traces, palette.color(QPalette::Base));
+    painter.fillRect(traces & exposed, palette.color(QPalette::Base));
 
     painter.setPen(palette.color(QPalette::WindowText));
-    for (int row = 0; row < RowCount; ++row) {
+    // Text costs the most: the labels are drawn only where they are to be seen.
+    for (int row = 0; row < RowCount && exposed.left() < traces.left(); ++row) {
         const QRect place = rowRect(traces, row);
         painter.drawText(
             QRect(area.left() + Margin, place.top(), traces.left() - area.left(), place.height()),

@@ -22,8 +22,9 @@ QRect traceArea(const QRect &area, const QFontMetrics &metrics);
 QRect rowRect(const QRect &traces, int row);
 QString rowLabel(int row);
 
+// Draws the diagram over area; only exposed needs to be drawn anew.
 void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
-           const QPalette &palette);
+           const QPalette &palette, const QRect &exposed);
 
 // What the record says at an axis time, for the tooltip.
 QString describe(const ChangeStore &store, std::int64_t axisTime);

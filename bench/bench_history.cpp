@@ -116,7 +116,7 @@ void repaint(benchmark::State &state, double span)
     const QPalette palette = QGuiApplication::palette();
     for (auto _ : state) {
         QPainter painter(&image);
-        TimingDiagram::paint(painter, image.rect(), store, view, palette);
+        TimingDiagram::paint(painter, image.rect(), store, view, palette, image.rect());
     }
 }
 

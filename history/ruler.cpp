@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,12 +29,56 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
+// The local time's offset from UTC over a stretch of time. Each look-up in the time zone costs
+// the C library a look at its file, so a stretch with one offset at both ends takes it for all.
+class LocalOffset
+{
+public:
+    LocalOffset(std::int64_t begin, std::int64_t end)
+        : begin_(begin), end_(end), atBegin_(lookUp(begin)), atEnd_(lookUp(end))
+    {}
+
+    std::int64_t operator()(std::int64_t clock) const
+    {
+        if (atBegin_ == atEnd_ && clock >= begin_ && clock <= end_)
+            return atBegin_;
+        return lookUp(clock);
+    }
+
+private:
+    static std::int64_t lookUp(std::int64_t clock) { return local(clock).offsetFromUtc() * Second; }
+
+    std::int64_t begin_;
+    std::int64_t end_;
+    std::int64_t atBegin_;
+    std::int64_t atEnd_;
+};
+
+// Days since 1970-01-01 in local time.
+std::int64_t localDay(std::int64_t clock, const LocalOffset &offset)
+{
+    return floorDiv(clock + offset(clock), Day);
+}
+
+QString timeText(std::int64_t clock, const LocalOffset &offset, bool milliseconds)
+{
+    const std::int64_t local = clock + offset(clock);
+    const auto sinceMidnight = int(local - floorDiv(local, Day) * Day);
+    const int hour = sinceMidnight / int(Hour);
+    const int minute = sinceMidnight / int(Minute) % 60;
+    const int second = sinceMidnight / int(Second) % 60;
+    if (milliseconds)
+        return QString::asprintf("%02d:%02d:%02d.%03d", hour, minute, second,
+                                 sinceMidnight % int(Second));
+    return QString::asprintf("%02d:%02d:%02d", hour, minute, second);
+}
+
 // The first clock time from clock on that is a whole step in local time: whole local hours
 // and days, and both 02:00 of the night summer time ends.
-std::int64_t nextMark(std::int64_t clock, std::int64_t step)
+std::int64_t nextMark(std::int64_t clock, std::int64_t step, const LocalOffset &localOffset)
 {
     if (step < Day) {
-        const std::int64_t offset = local(clock).offsetFromUtc() * Second;
+        const std::int64_t offset = localOffset(clock);
         return -floorDiv(-(clock + offset), step) * step - offset;
     }
     QDate date = local(clock).date();
@@ -63,17 +108,16 @@ std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int
     std::vector<RulerMark> marks;
     if (step <= 0 || end < begin)
         return marks;
-    QDate lastDate;
-    std::int64_t clock = nextMark(begin, step);
-    for (int guard = 0; clock <= end && guard < 10000; ++guard, clock = nextMark(clock + 1, step)) {
-        const QDateTime shown = local(clock);
-        RulerMark mark{clock,
-                       shown.toString(step < Second ? QStringLiteral("hh:mm:ss.zzz")
-                                                    : QStringLiteral("hh:mm:ss")),
-                       {}};
-        if (withDates && shown.date() != lastDate)
-            mark.date = shown.toString(QStringLiteral("dd.MM.yyyy"));
-        lastDate = shown.date();
+    const LocalOffset offset(begin, end);
+    std::int64_t lastDay = std::numeric_limits<std::int64_t>::min();
+    std::int64_t clock = nextMark(begin, step, offset);
+    for (int guard = 0; clock <= end && guard < 10000;
+         ++guard, clock = nextMark(clock + 1, step, offset)) {
+        RulerMark mark{clock, timeText(clock, offset, step < Second), {}};
+        const std::int64_t day = localDay(clock, offset);
+        if (withDates && day != lastDay)
+            mark.date = QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
+        lastDay = day;
         marks.push_back(mark);
     }
     return marks;
@@ -81,5 +125,6 @@ std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int
 
 bool spansMidnight(std::int64_t begin, std::int64_t end)
 {
-    return local(begin).date() != local(end).date();
+    const LocalOffset offset(begin, end);
+    return localDay(begin, offset) != localDay(end, offset);
 }

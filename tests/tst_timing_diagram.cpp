@@ -71,7 +71,7 @@ QImage TestTimingDiagram::draw(const ChangeStore &store, const ViewRange &view)
 {
     QImage image(Area.size(), QImage::Format_RGB32);
     QPainter painter(&image);
-    TimingDiagram::paint(painter, Area, store, view, plainPalette());
+    TimingDiagram::paint(painter, Area, store, view, plainPalette(), Area);
     return image;
 }
 

@@ -19,6 +19,8 @@ private slots:
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
+    void readsTheHistoryRequests_data();
+    void readsTheHistoryRequests();
 };
 
 void TestCommandLine::readsTheRequest_data()
@@ -151,6 +153,47 @@ void TestCommandLine::answersWithoutADisplayOrWindow()
         QCOMPARE(err.count('\n'), 1);
     }
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestCommandLine::readsTheHistoryRequests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("showLog");
+
+    QTest::newRow("--history") << QStringList{"--history"} << Request::StartWindow << true << "";
+    QTest::newRow("--history with --log and --port")
+        << QStringList{"--log", "a.csv", "--history", "--port", "parport0"} << Request::StartWindow
+        << true << "";
+    QTest::newRow("--show-log file")
+        << QStringList{"--show-log", "werte.csv"} << Request::StartWindow << false << "werte.csv";
+    QTest::newRow("--show-log without a file")
+        << QStringList{"--show-log"} << Request::Fail << false << "";
+    for (const QStringList &other : {QStringList{"--log", "b.csv"}, QStringList{"--history"},
+                                     QStringList{"--port", "parport0"}}) {
+        QTest::addRow("--show-log with %s", qPrintable(other.first()))
+            << QStringList{"--show-log", "werte.csv"} + other << Request::Fail << false
+            << "werte.csv";
+    }
+}
+
+void TestCommandLine::readsTheHistoryRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(bool, history);
+    QFETCH(QString, showLog);
+
+    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
+    QCOMPARE(commandLine.request, request);
+    if (request == Request::Fail)
+        return;
+    QCOMPARE(commandLine.history, history);
+    QCOMPARE(commandLine.showLog, showLog);
+    const QString help = parseCommandLine({"portlampen", "--help"}).text;
+    QVERIFY(help.contains("--history"));
+    QVERIFY(help.contains("--show-log <file>"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

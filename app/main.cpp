@@ -19,6 +19,7 @@
 #include "termination_signals.h"
 
 #include <QDateTime>
+#include <QScreen>
 #include <QSessionManager>
 #include <QStringList>
 
@@ -94,6 +95,19 @@ bool displayMissing(int argc, char *argv[])
                "start it from a desktop session\n",
                stderr);
     return true;
+}
+
+// Right of the main window where the screen has room, else below it.
+void placeBeside(QWidget &second, const QWidget &main)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    const QRect beside(main.frameGeometry().topRight() + QPoint(8, 0),
+                       second.frameGeometry().size());
+    if (screen.contains(beside))
+        second.move(beside.topLeft());
+    else // below the frame, with room for the second window's own title bar
+        second.move(main.frameGeometry().bottomLeft() +
+                    QPoint(0, 8 + main.geometry().top() - main.frameGeometry().top()));
 }
 
 // Only the "Verlauf" window over a log: no port, no notice, no table file.
@@ -206,8 +220,10 @@ int main(int argc, char *argv[])
         historyWindow = std::make_unique<HistoryWindow>(
             history, [&history] { return history.axisTime(QDateTime::currentMSecsSinceEpoch()); });
         historyWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        // The main window keeps the keyboard.
+        historyWindow->setAttribute(Qt::WA_ShowWithoutActivating);
         recordInputs(window, history, *historyWindow);
-        historyWindow->move(window.frameGeometry().topRight() + QPoint(8, 0));
+        placeBeside(*historyWindow, window);
         historyWindow->show();
     }
     terminationSignals.closeOnSignal(&window);

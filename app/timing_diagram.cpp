@@ -247,7 +247,8 @@ void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const
             const int width = std::max(metrics.horizontalAdvance(mark.time),
                                        metrics.horizontalAdvance(mark.date));
             const int left = x - width / 2;
-            if (left < lastLabelEnd + 4 || left < area.left() || left + width > area.right())
+            // Whole labels only, over the traces: the labels' column is not drawn again.
+            if (left < lastLabelEnd + 4 || left < traces.left() || left + width > area.right())
                 continue;
             painter.drawText(left, top + metrics.ascent() + 1, mark.time);
             if (!mark.date.isEmpty())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the command line asks the program to do. Parsed before any application object exists,
 // so that these requests work without a display.
 struct CommandLine
@@ -16,14 +18,14 @@ struct CommandLine
     };
 
     Request request = Request::StartWindow;
-    // The port to read, as given to --port; empty for the default choice.
-    QString port;
-    // The file to append the log of the inputs to, "-" for standard output; empty for none.
-    QString logFile;
+    // The port to read, as given to --port; none for the default choice.
+    std::optional<QString> port;
+    // The file to append the log of the inputs to, "-" for standard output; none for no log.
+    std::optional<QString> logFile;
     // Whether the "Verlauf" window opens beside the main window.
     bool history = false;
     // A log to show in the "Verlauf" window alone, without the port and the main window.
-    QString showLog;
+    std::optional<QString> showLog;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

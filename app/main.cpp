@@ -15,6 +15,7 @@
 #include "port_diagnosis.h"
 #include "port_tooltip.h"
 #include "portlampen_application.h"
+#include "qt_options.h"
 #include "standard_streams.h"
 #include "termination_signals.h"
 
@@ -140,7 +141,7 @@ int showLog(int argc, char *argv[], const QString &name)
 
 int main(int argc, char *argv[])
 {
-    keepStandardStreamsOpen();
+    const bool standardOutputOpen = keepStandardStreamsOpen();
     QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
     const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
     switch (commandLine.request) {
@@ -150,21 +151,23 @@ int main(int argc, char *argv[])
     case CommandLine::Request::Fail:
         return commandLineError(commandLine.text);
     case CommandLine::Request::ListPorts:
-        if (!commandLine.unknown.isEmpty())
-            return commandLineError(unknownArgumentsError(commandLine.unknown));
+        if (const QStringList unknown =
+                parseCommandLine(argumentsWithoutQtOptions(argc, argv)).unknown;
+            !unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(unknown));
         return listPorts();
     case CommandLine::Request::StartWindow:
         break;
     }
-    if (!commandLine.showLog.isEmpty())
-        return showLog(argc, argv, commandLine.showLog);
+    if (commandLine.showLog)
+        return showLog(argc, argv, *commandLine.showLog);
 
     const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
     std::optional<ParportStatus> chosen = defaultParport(ports);
-    if (!commandLine.port.isEmpty()) {
-        chosen = findParport(ports, commandLine.port.toStdString());
+    if (commandLine.port) {
+        chosen = findParport(ports, commandLine.port->toStdString(), realParportSystem());
         if (!chosen) {
-            std::cerr << unknownPortLine(commandLine.port.toStdString(), ports);
+            std::cerr << unknownPortLine(commandLine.port->toStdString(), ports);
             return 2;
         }
     }
@@ -181,11 +184,15 @@ int main(int argc, char *argv[])
     // The log opens before the port and the window, and outlives them.
     LogFile logFile;
     InputLog inputLog(logFile);
-    const bool logging = !commandLine.logFile.isEmpty();
+    const bool logging = commandLine.logFile.has_value();
     if (logging) {
+        if (*commandLine.logFile == QStringLiteral("-") && !standardOutputOpen) {
+            std::cerr << "portlampen: cannot write the log to standard output: it is closed\n";
+            return 2;
+        }
         // A reader of the log that goes away (--log - | head) ends the log, not the program.
         std::signal(SIGPIPE, SIG_IGN);
-        if (!logFile.open(commandLine.logFile, logHeader()))
+        if (!logFile.open(*commandLine.logFile, logHeader()))
             return 2;
     }
 

@@ -86,7 +86,7 @@ void logOpened(benchmark::State &state)
 void logOpenedFloor(benchmark::State &state)
 {
     const QByteArray path = QFile::encodeName(logPath());
-    std::vector<char> buffer(4 << 20);
+    std::vector<char> buffer(256 << 10);
     for (auto _ : state) {
         const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         std::size_t lines = 0;

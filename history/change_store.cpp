@@ -9,9 +9,8 @@ void ChangeStore::startRun()
     runStarting_ = true;
 }
 
-void ChangeStore::record(std::int64_t clockMsecs, State state)
+void ChangeStore::recordAnew(std::int64_t time, State state)
 {
-    std::int64_t time = axisTime(clockMsecs);
     if (!runs_.empty() && time < runs_.back().end) {
         // The clock went back: the record goes on from its newest instant.
         shift_ += runs_.back().end - time;

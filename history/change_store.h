@@ -39,7 +39,22 @@ public:
     void startRun();
     // A reading at a clock time: stored when its state differs from the last one, or starts a
     // run; otherwise it only moves the record's end on.
-    void record(std::int64_t clockMsecs, State state);
+    void record(std::int64_t clockMsecs, State state)
+    {
+        const std::int64_t time = axisTime(clockMsecs);
+        // Inline for the common case, a later reading of the same run: a log's lines come by
+        // the million.
+        if (runStarting_ || runs_.empty() || time < runs_.back().end) {
+            recordAnew(time, state);
+            return;
+        }
+        runs_.back().end = time;
+        if (changes_.back().state == state)
+            return;
+        changes_.push_back({time, state});
+        if (changes_.size() > capacity_)
+            dropOldest();
+    }
     void clear();
 
     std::size_t size() const { return changes_.size(); }
@@ -68,6 +83,8 @@ private:
     };
     static_assert(sizeof(Change) == 10);
 
+    // A reading that starts a run or comes after the clock was set back.
+    void recordAnew(std::int64_t time, State state);
     void dropOldest();
 
     std::size_t capacity_;

@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr std::size_t PieceSize = 4 << 20;
+// Small enough that the bytes and their records stay in the processor's cache between reading
+// and storing them; a check of a growing file reads at most PiecesPerCheck of them.
+constexpr std::size_t PieceSize = 256 << 10;
+constexpr int PiecesPerCheck = 16;
 constexpr std::chrono::milliseconds CheckInterval(250);
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
@@ -84,7 +87,7 @@ void LogFollower::startFollowing()
 bool LogFollower::readOn(Reading reading)
 {
     std::vector<char> buffer(PieceSize);
-    for (;;) {
+    for (int piece = 1;; ++piece) {
         const ssize_t count = ::pread(descriptor_, buffer.data(), buffer.size(), offset_);
         if (count < 0 && errno == EINTR)
             continue;
@@ -102,7 +105,7 @@ bool LogFollower::readOn(Reading reading)
             store_.record(record.msecsSinceEpoch, ChangeStore::state(record.value, record.lit));
         if (reader_.header() == LogReader::Header::Foreign)
             return true;
-        if (reading == Reading::Piece)
+        if (reading == Reading::Some && piece == PiecesPerCheck)
             return true;
     }
 }
@@ -119,7 +122,7 @@ void LogFollower::check()
     if (status.st_size == offset_)
         return;
     const std::int64_t skipped = reader_.skippedLines();
-    if (!readOn(Reading::Piece)) {
+    if (!readOn(Reading::Some)) {
         timer_.stop();
         return;
     }
@@ -130,7 +133,7 @@ void LogFollower::check()
         return;
     }
     reportSkipped(skipped);
-    // More than a piece came: the rest follows at once, a piece per turn of the event loop.
+    // More came than one check reads: the rest follows at once, in turns of the event loop.
     if (offset_ < status.st_size)
         QTimer::singleShot(0, this, &LogFollower::check);
     emit grown();

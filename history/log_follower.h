@@ -34,7 +34,7 @@ signals:
 private:
     enum class Reading
     {
-        Piece,
+        Some,
         All
     };
     // Reads on from where the last read stopped; false when the file is no longer a log.

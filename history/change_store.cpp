@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-ChangeStore::ChangeStore(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
+ChangeStore::ChangeStore(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1))
+{
+    if (capacity_ != std::numeric_limits<std::size_t>::max())
+        changes_.reserve(capacity_ + 1);
+}
 
 void ChangeStore::startRun()
 {

@@ -3,7 +3,6 @@
 #include "lamp_match.h"
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <vector>
 
@@ -32,8 +31,11 @@ public:
         std::int64_t end;
     };
 
-    // At most capacity changes are kept; beyond it the oldest go first.
+    // At most capacity changes are kept; beyond it the oldest go first. A bounded store takes
+    // its room at once: the system backs it with memory only as changes fill it.
     explicit ChangeStore(std::size_t capacity = std::numeric_limits<std::size_t>::max());
+    // Room for this many changes, so that a log's million lines are stored without moving.
+    void reserve(std::size_t changes) { changes_.reserve(changes); }
 
     // Readings begin (again) at the next record; the time in between is a gap.
     void startRun();
@@ -88,7 +90,7 @@ private:
     void dropOldest();
 
     std::size_t capacity_;
-    std::deque<Change> changes_;
+    std::vector<Change> changes_;
     std::vector<Run> runs_;
     std::vector<ClockJump> jumps_;
     std::int64_t shift_ = 0;

@@ -18,6 +18,8 @@ namespace {
 // and storing them; a check of a growing file reads at most PiecesPerCheck of them.
 constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
+// A time, a comma, a one-digit value, a comma, five pins with their commas and the LF.
+constexpr std::size_t ShortestLogLine = 43;
 constexpr std::chrono::milliseconds CheckInterval(250);
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
@@ -68,6 +70,8 @@ bool LogFollower::open(const QString &name)
         return fail(std::strerror(EISDIR));
     if (!S_ISREG(status.st_mode))
         return fail("not a regular file");
+    // No line of a log is shorter than this: at most one change per such stretch of bytes.
+    store_.reserve(std::size_t(status.st_size) / ShortestLogLine + 1);
     if (!readOn(Reading::All))
         return false;
     if (reader_.header() != LogReader::Header::Found)

@@ -1,6 +1,7 @@
 #include "application_title.h"
 #include "change_store.h"
 #include "command_line.h"
+#include "display_opening.h"
 #include "history_inputs.h"
 #include "history_window.h"
 #include "ieee1284_port_reader.h"
@@ -120,19 +121,21 @@ int showLog(int argc, char *argv[], const QString &name)
         return 2;
     if (displayMissing(argc, argv))
         return 1;
+    holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
+    displayOpened();
     const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
     if (!unknown.isEmpty())
         return commandLineError(unknownArgumentsError(unknown));
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
+    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
     TerminationSignals terminationSignals;
     HistoryWindow window(store, [&store] { return store.end(); });
     QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
     if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
         window.showAll();
     window.show();
-    terminationSignals.closeOnSignal(&window);
     follower.startFollowing();
     return app.exec();
 }
@@ -175,7 +178,9 @@ int main(int argc, char *argv[])
     if (displayMissing(argc, argv))
         return 1;
 
+    holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
+    displayOpened();
     // Qt has taken its own options out by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
     if (!unknown.isEmpty())

@@ -83,7 +83,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "output) at its first tick and whenever the value or the lit lamps "
                        "change: the time, the value, the five input pins and the lamps."),
         QStringLiteral("file"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port, log};
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
+                       "diagram of the value, the five input pins and the lamps of every tick "
+                       "while \"lesen\" is ticked."));
+    const QCommandLineOption showLog(
+        QStringLiteral("show-log"),
+        QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "
+                       "following it as it grows; without the port, the notice and "
+                       "werte.dat."),
+        QStringLiteral("file"));
+    const QList<QCommandLineOption> ownOptions{listPorts, port, log, history, showLog};
     parser.addOptions(ownOptions);
 
     CommandLine commandLine;
@@ -100,6 +111,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         commandLine.port = parser.value(port);
     if (parser.isSet(log))
         commandLine.logFile = parser.value(log);
+    commandLine.history = parser.isSet(history);
+    if (parser.isSet(showLog))
+        commandLine.showLog = parser.value(showLog);
     const QString program = QFileInfo(arguments.value(0)).fileName();
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.request = CommandLine::Request::ShowText;
@@ -110,6 +124,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     } else if (parser.isSet(listPorts)) {
         commandLine.request = CommandLine::Request::ListPorts;
+    } else if (parser.isSet(showLog) &&
+               (parser.isSet(port) || parser.isSet(log) || parser.isSet(history))) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--show-log goes with none of --port, --log, --history");
     }
     return commandLine;
 }

@@ -1,8 +1,12 @@
 #include "application_title.h"
+#include "change_store.h"
 #include "command_line.h"
 #include "display_opening.h"
+#include "history_inputs.h"
+#include "history_window.h"
 #include "input_log.h"
 #include "log_file.h"
+#include "log_follower.h"
 #include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
@@ -17,6 +21,8 @@
 #include "standard_streams.h"
 #include "termination_signals.h"
 
+#include <QDateTime>
+#include <QScreen>
 #include <QSessionManager>
 #include <QStringList>
 
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -52,6 +59,11 @@ QStringList argumentList(int argc, char *argv[])
     return arguments;
 }
 
+// A day at ten changes a second, with room to spare.
+constexpr std::size_t LiveChanges = 1'000'000;
+// A log that changed this recently is being written: its view follows it.
+constexpr std::int64_t RecentMsecs = 60'000;
+
 int commandLineError(const QString &reason)
 {
     std::fprintf(stderr, "portlampen: %s; portlampen --help lists the options\n",
@@ -78,6 +90,57 @@ int listPorts()
     return anyReadable ? 0 : 1;
 }
 
+bool displayMissing(int argc, char *argv[])
+{
+    if (displayAvailable(argc, argv))
+        return false;
+    std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "start it from a desktop session\n",
+               stderr);
+    return true;
+}
+
+// Right of the main window where the screen has room, else below it.
+void placeBeside(QWidget &second, const QWidget &main)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    const QRect beside(main.frameGeometry().topRight() + QPoint(8, 0),
+                       second.frameGeometry().size());
+    if (screen.contains(beside))
+        second.move(beside.topLeft());
+    else // below the frame, with room for the second window's own title bar
+        second.move(main.frameGeometry().bottomLeft() +
+                    QPoint(0, 8 + main.geometry().top() - main.frameGeometry().top()));
+}
+
+// Only the "Verlauf" window over a log: no port, no notice, no table file.
+int showLog(int argc, char *argv[], const QString &name)
+{
+    ChangeStore store;
+    LogFollower follower(store);
+    if (!follower.open(name))
+        return 2;
+    if (displayMissing(argc, argv))
+        return 1;
+    holdMessagesWhileOpeningDisplay();
+    PortlampenApplication app(argc, argv);
+    displayOpened();
+    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty())
+        return commandLineError(unknownArgumentsError(unknown));
+    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+
+    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
+    TerminationSignals terminationSignals;
+    HistoryWindow window(store, [&store] { return store.end(); });
+    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
+    if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
+        window.showAll();
+    window.show();
+    follower.startFollowing();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,6 +163,8 @@ int main(int argc, char *argv[])
     case CommandLine::Request::StartWindow:
         break;
     }
+    if (commandLine.showLog)
+        return showLog(argc, argv, *commandLine.showLog);
 
     const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
     std::optional<ParportStatus> chosen = defaultParport(ports);
@@ -111,12 +176,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (!displayAvailable(argc, argv)) {
-        std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                   "start it from a desktop session\n",
-                   stderr);
+    if (displayMissing(argc, argv))
         return 1;
-    }
 
     holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
@@ -167,6 +228,20 @@ int main(int argc, char *argv[])
                          session.release();
                      });
     window.show();
+    // The record of "Verlauf" lives as long as the main window; closing "Verlauf" alone
+    // leaves the program running.
+    ChangeStore history(LiveChanges);
+    std::unique_ptr<HistoryWindow> historyWindow;
+    if (commandLine.history) {
+        historyWindow = std::make_unique<HistoryWindow>(
+            history, [&history] { return history.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+        historyWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        // The main window keeps the keyboard.
+        historyWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        recordInputs(window, history, *historyWindow);
+        placeBeside(*historyWindow, window);
+        historyWindow->show();
+    }
     terminationSignals.closeOnSignal(&window);
     app.exec();
     return 0;

@@ -1,28 +1,11 @@
 #include "log_line.h"
 
+#include "status_pins.h"
+
 #include <QDateTime>
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// Pins 10, 11, 12, 13 and 15 in the status register. BUSY is inverted by the port's hardware,
-// so its line is high when the bit is 0.
-struct StatusPin
-{
-    int bit;
-    bool inverted;
-};
-constexpr StatusPin InputPins[] = {{6, false}, {7, true}, {5, false}, {4, false}, {3, false}};
-
-int pinLevel(int statusByte, StatusPin pin)
-{
-    const int bit = (statusByte >> pin.bit) & 1;
-    return pin.inverted ? 1 - bit : bit;
-}
-
-} // namespace
 
 std::string logHeader()
 {
@@ -50,8 +33,8 @@ std::string logLine(const QDateTime &time, int shownValue, LampSet lit)
         line, sizeof line, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d,%d,%d,%d,%d,%d,%d,%s\n",
         date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second(),
         clock.msec(), sign, offset / 60, offset % 60, shownValue,
-        pinLevel(shownValue, InputPins[0]), pinLevel(shownValue, InputPins[1]),
-        pinLevel(shownValue, InputPins[2]), pinLevel(shownValue, InputPins[3]),
-        pinLevel(shownValue, InputPins[4]), lamps);
+        pinLevel(shownValue, StatusPins[0]), pinLevel(shownValue, StatusPins[1]),
+        pinLevel(shownValue, StatusPins[2]), pinLevel(shownValue, StatusPins[3]),
+        pinLevel(shownValue, StatusPins[4]), lamps);
     return std::string(line, std::size_t(length));
 }

@@ -1,0 +1,317 @@
+#include "log_reader.h"
+
+#include "log_line.h"
+#include "status_pins.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Longer than any line logLine() writes, short enough to keep.
+constexpr std::size_t MaximumLineLength = 128;
+
+std::string_view headerLine()
+{
+    static const std::string header = logHeader();
+    return std::string_view(header).substr(0, header.size() - 1);
+}
+
+std::string_view withoutCarriageReturn(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+bool isDigit(char c)
+{
+    return unsigned(c - '0') < 10;
+}
+
+int twoDigits(const char *text)
+{
+    return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : Days[month - 1];
+}
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar (H. Hinnant's
+// days_from_civil): QDateTime would cost more than all the rest of a line.
+std::int64_t daysSinceEpoch(int year, int month, int day)
+{
+    year -= month <= 2;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return std::int64_t(era) * 146097 + dayOfEra - 719468;
+}
+
+// "2026-12-14T08:15:02.123+01:00": the date and the offset, then the time of day.
+constexpr std::size_t TimeLength = 29;
+constexpr std::size_t DateLength = 10;
+constexpr std::size_t OffsetAt = 23;
+constexpr std::size_t OffsetLength = 6;
+
+// The time's form, eight characters at a time: digits where Form has 0, its characters
+// elsewhere, the offset's sign apart. This is most of the reading of a line.
+constexpr char Form[] = "0000-00-00T00:00:00.000+00:00\0\0";
+constexpr std::size_t FormWords = 4;
+constexpr std::uint64_t Zeros = 0x3030303030303030;
+
+struct FormMasks
+{
+    std::uint64_t digits[FormWords];
+    std::uint64_t fixed[FormWords];
+    std::uint64_t fixedValues[FormWords];
+};
+
+FormMasks formMasks()
+{
+    unsigned char digits[8 * FormWords] = {};
+    unsigned char fixed[8 * FormWords] = {};
+    unsigned char values[8 * FormWords] = {};
+    for (std::size_t n = 0; n < TimeLength; ++n) {
+        if (Form[n] == '0')
+            digits[n] = 0xff;
+        else if (n != OffsetAt)
+            fixed[n] = 0xff, values[n] = static_cast<unsigned char>(Form[n]);
+    }
+    FormMasks masks;
+    std::memcpy(masks.digits, digits, sizeof digits);
+    std::memcpy(masks.fixed, fixed, sizeof fixed);
+    std::memcpy(masks.fixedValues, values, sizeof values);
+    return masks;
+}
+
+// Reads 32 characters: a line that can be read is longer.
+bool timeHasItsForm(const char *text)
+{
+    static const FormMasks masks = formMasks();
+    for (std::size_t n = 0; n < FormWords; ++n) {
+        std::uint64_t word;
+        std::memcpy(&word, text + 8 * n, sizeof word);
+        if ((word & masks.fixed[n]) != masks.fixedValues[n])
+            return false;
+        // Each digit less '0' is 0 to 9 only if neither it nor it plus 0x76 sets a top bit.
+        const std::uint64_t digits =
+            ((word & masks.digits[n]) | (Zeros & ~masks.digits[n])) - Zeros;
+        if (((digits | (digits + 0x7676767676767676)) & 0x8080808080808080) != 0)
+            return false;
+    }
+    return text[OffsetAt] == '+' || text[OffsetAt] == '-';
+}
+
+// Milliseconds since the epoch at the start of the line's day in its offset.
+std::optional<std::int64_t> dayStart(const char *text)
+{
+    const int year = twoDigits(text) * 100 + twoDigits(text + 2);
+    const int month = twoDigits(text + 5);
+    const int day = twoDigits(text + 8);
+    const int offsetHours = twoDigits(text + OffsetAt + 1);
+    const int offsetMinutes = twoDigits(text + OffsetAt + 4);
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || offsetHours > 14 ||
+        offsetMinutes > 59)
+        return std::nullopt;
+    const int offset = (text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+    return (daysSinceEpoch(year, month, day) * 86400 - offset) * 1000;
+}
+
+std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
+{
+    if (!timeHasItsForm(text.data()))
+        return std::nullopt;
+    // Lines of one day in one offset share the date's conversion.
+    if (!cache.valid || std::memcmp(text.data(), cache.key.data(), DateLength) != 0 ||
+        std::memcmp(text.data() + OffsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
+        const std::optional<std::int64_t> start = dayStart(text.data());
+        if (!start)
+            return std::nullopt;
+        std::memcpy(cache.key.data(), text.data(), DateLength);
+        std::memcpy(cache.key.data() + DateLength, text.data() + OffsetAt, OffsetLength);
+        cache.dayStart = *start;
+        cache.valid = true;
+    }
+    const int hour = twoDigits(text.data() + 11);
+    const int minute = twoDigits(text.data() + 14);
+    const int second = twoDigits(text.data() + 17);
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const int msec = twoDigits(text.data() + 20) * 10 + (text[22] - '0');
+    return cache.dayStart + ((hour * 60 + minute) * 60 + second) * 1000 + msec;
+}
+
+// Decimal 0 to 255 without sign or leading zeros, as portValueText() writes it; -1 if not.
+int parseValue(std::string_view text)
+{
+    if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0'))
+        return -1;
+    int value = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value > 255 ? -1 : value;
+}
+
+// The lamps' digits in rising order, each at most once, as lamp bits; -1 if not.
+int parseLamps(std::string_view text)
+{
+    int lit = 0;
+    char last = '0';
+    for (const char c : text) {
+        if (c <= last || c > '5')
+            return -1;
+        lit |= 1 << (c - '1');
+        last = c;
+    }
+    return lit;
+}
+
+// "0,1,0,0,1,": the five pins as the value gives them, each with its comma.
+constexpr std::size_t PinsLength = 2 * StatusPins.size();
+// A time, a comma, one digit, a comma and the pins: the 32 characters the form test reads fit.
+constexpr std::size_t ShortestLine = TimeLength + 3 + PinsLength;
+static_assert(ShortestLine >= 8 * FormWords);
+
+// The pins' columns of every value, made once from the pin table.
+using PinColumns = std::array<char, PinsLength>;
+
+const std::array<PinColumns, 256> &pinColumns()
+{
+    static const std::array<PinColumns, 256> columns = [] {
+        std::array<PinColumns, 256> made;
+        for (int value = 0; value < 256; ++value) {
+            for (std::size_t n = 0; n < StatusPins.size(); ++n) {
+                made[std::size_t(value)][2 * n] = char('0' + pinLevel(value, StatusPins[n]));
+                made[std::size_t(value)][2 * n + 1] = ',';
+            }
+        }
+        return made;
+    }();
+    return columns;
+}
+
+bool pinsAgree(std::string_view text, int value)
+{
+    return std::memcmp(text.data(), pinColumns()[std::size_t(value)].data(), PinsLength) == 0;
+}
+
+} // namespace
+
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
+{
+    line = withoutCarriageReturn(line);
+    if (line.size() < ShortestLine || line[TimeLength] != ',')
+        return false;
+    const std::optional<std::int64_t> time = parseTime(line, cache);
+    std::string_view rest = line.substr(TimeLength + 1);
+    const std::size_t comma = rest.find(',');
+    if (!time || comma == std::string_view::npos)
+        return false;
+    const int value = parseValue(rest.substr(0, comma));
+    rest.remove_prefix(comma + 1);
+    if (value < 0 || rest.size() < PinsLength || !pinsAgree(rest, value))
+        return false;
+    const int lit = parseLamps(rest.substr(PinsLength));
+    if (lit < 0)
+        return false;
+    record = {*time, std::uint8_t(value), LampSet(unsigned(lit))};
+    return true;
+}
+
+std::optional<LogRecord> parseLogLine(std::string_view line)
+{
+    LogDayCache cache;
+    LogRecord record;
+    if (!parseLogLine(line, cache, record))
+        return std::nullopt;
+    return record;
+}
+
+void LogReader::read(std::string_view bytes, std::vector<LogRecord> &records)
+{
+    while (header_ != Header::Foreign && !bytes.empty()) {
+        const char *end = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
+        if (!end) {
+            keepUnfinished(bytes);
+            return;
+        }
+        const std::size_t length = std::size_t(end - bytes.data());
+        if (unfinished_.empty() && !overlong_) {
+            readLine(bytes.substr(0, length), records);
+        } else {
+            keepUnfinished(bytes.substr(0, length));
+            if (header_ == Header::Foreign)
+                return;
+            if (overlong_) {
+                ++lineNumber_;
+                skip();
+            } else {
+                readLine(unfinished_, records);
+            }
+            unfinished_.clear();
+            overlong_ = false;
+        }
+        bytes.remove_prefix(length + 1);
+    }
+}
+
+void LogReader::finish()
+{
+    if (header_ == Header::Found && (overlong_ || !unfinished_.empty())) {
+        ++lineNumber_;
+        skip();
+    }
+    unfinished_.clear();
+    overlong_ = false;
+}
+
+void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
+{
+    ++lineNumber_;
+    if (header_ == Header::Awaited) {
+        header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
+        return;
+    }
+    LogRecord &record = records.emplace_back();
+    if (!parseLogLine(line, day_, record)) {
+        records.pop_back();
+        skip();
+    }
+}
+
+void LogReader::keepUnfinished(std::string_view bytes)
+{
+    if (overlong_)
+        return;
+    if (unfinished_.size() + bytes.size() > MaximumLineLength) {
+        overlong_ = true;
+        unfinished_.clear();
+        // A first line that long is no header: there is no need to wait for its end.
+        if (header_ == Header::Awaited)
+            header_ = Header::Foreign;
+        return;
+    }
+    unfinished_.append(bytes);
+    // Nor for the end of a first line that has already left the header's way.
+    if (header_ == Header::Awaited && !headerLine().starts_with(withoutCarriageReturn(unfinished_)))
+        header_ = Header::Foreign;
+}
+
+void LogReader::skip()
+{
+    if (skipped_++ == 0)
+        firstSkipped_ = lineNumber_;
+}

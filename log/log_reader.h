@@ -1,0 +1,74 @@
+#pragma once
+
+#include "lamp_match.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of the log: when, the shown port value and the lit lamps. The pin columns follow
+// from the value.
+struct LogRecord
+{
+    std::int64_t msecsSinceEpoch;
+    std::uint8_t value;
+    LampSet lit;
+    bool operator==(const LogRecord &) const = default;
+};
+
+// The day of the line before, with its offset: lines of one day share the date's conversion.
+struct LogDayCache
+{
+    std::array<char, 16> key{};
+    std::int64_t dayStart = 0;
+    bool valid = false;
+};
+
+// A line as logLine() writes it, without its LF (a CR before it is allowed, as an editor may
+// add one); nothing for a line that is torn, edited into another form, or whose pins disagree
+// with its value.
+std::optional<LogRecord> parseLogLine(std::string_view line);
+// The same for a line among others, into record; false for a line that cannot be read.
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record);
+
+// Reads a log as its bytes come, from one piece for a whole file or piece by piece as a file
+// grows: only complete lines are read, so a line still being written waits for its end. The
+// first line must be the header; lines that cannot be read are counted and skipped.
+class LogReader
+{
+public:
+    enum class Header
+    {
+        Awaited, // not all of the first line has come yet
+        Found,
+        Foreign, // another first line: not a log, and nothing more is read
+    };
+
+    // Appends the records of the lines that bytes complete to records.
+    void read(std::string_view bytes, std::vector<LogRecord> &records);
+    // The file ends here: a last line without its LF was torn off, and is skipped.
+    void finish();
+
+    Header header() const { return header_; }
+    std::int64_t skippedLines() const { return skipped_; }
+    // Counted from 1 for the header; 0 while none was skipped.
+    std::int64_t firstSkippedLine() const { return firstSkipped_; }
+
+private:
+    void readLine(std::string_view line, std::vector<LogRecord> &records);
+    void keepUnfinished(std::string_view bytes);
+    void skip();
+
+    Header header_ = Header::Awaited;
+    std::int64_t lineNumber_ = 0;
+    std::int64_t skipped_ = 0;
+    std::int64_t firstSkipped_ = 0;
+    // The start of a line whose LF has not come yet; a line too long to be one of the log's
+    // is not kept, only remembered as unreadable.
+    std::string unfinished_;
+    bool overlong_ = false;
+    LogDayCache day_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+
+// The five input pins of the connector as the status register carries them, in the order the
+// log's columns and the timing diagram's rows list them. BUSY is inverted by the port's
+// hardware, so its pin is high when the bit is 0.
+struct StatusPin
+{
+    int pin;
+    const char *signal;
+    int bit;
+    bool inverted;
+};
+
+inline constexpr std::array<StatusPin, 5> StatusPins = {{
+    {10, "ACK", 6, false},
+    {11, "BUSY", 7, true},
+    {12, "PAPER END", 5, false},
+    {13, "SELECT", 4, false},
+    {15, "ERROR", 3, false},
+}};
+
+// The pin's level at the connector, 1 for high, for the status byte as the port gives it.
+constexpr int pinLevel(int statusByte, const StatusPin &pin)
+{
+    const int bit = (statusByte >> pin.bit) & 1;
+    return pin.inverted ? 1 - bit : bit;
+}

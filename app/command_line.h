@@ -20,6 +20,9 @@ struct CommandLine
     QString port;
     // The file to append the log of the inputs to, "-" for standard output; empty for none.
     QString logFile;
+    // The log to play back instead of reading a port, "-" for values on standard input; empty
+    // for a port.
+    QString replayFile;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

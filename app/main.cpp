@@ -11,6 +11,7 @@
 #include "port_diagnosis.h"
 #include "port_tooltip.h"
 #include "portlampen_application.h"
+#include "replay_source.h"
 #include "standard_streams.h"
 #include "termination_signals.h"
 
@@ -96,7 +97,22 @@ int main(int argc, char *argv[])
         break;
     }
 
-    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    // --replay stands in for the port, before the log is opened and the window built.
+    std::unique_ptr<ReplaySource> replay;
+    if (!commandLine.replayFile.isEmpty()) {
+        if (!commandLine.port.isEmpty()) {
+            std::fputs("portlampen: --replay and --port exclude each other: the values come "
+                       "from a log or from a port\n",
+                       stderr);
+            return 2;
+        }
+        replay = ReplaySource::open(commandLine.replayFile, std::cerr);
+        if (!replay)
+            return 2;
+    }
+
+    const std::vector<ParportStatus> ports =
+        replay ? std::vector<ParportStatus>() : surveyParports(realParportSystem());
     std::optional<ParportStatus> chosen = defaultParport(ports);
     if (!commandLine.port.isEmpty()) {
         chosen = findParport(ports, commandLine.port.toStdString());
@@ -132,13 +148,17 @@ int main(int argc, char *argv[])
 
     // Port access comes before the window and goes after it.
     Ieee1284PortReader port(chosen);
-    std::cerr << startLine(port.status()) << std::flush;
+    PortReader &reader = replay ? replay->reader() : port;
+    std::cerr << (replay ? replay->startLine() : startLine(port.status())) << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
-    TForm1 window(port);
-    explainPortAccess(window, port.status());
+    TForm1 window(reader);
+    if (replay)
+        replay->attach(window);
+    else
+        explainPortAccess(window, port.status());
     if (logging)
         logInputs(window, inputLog);
     // The session is ending: write the table as a close would, and keep running.

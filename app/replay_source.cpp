@@ -2,7 +2,6 @@
 
 #include "main_window.h"
 #include "record_file.h"
-#include "replay_port_readers.h"
 #include "replay_text.h"
 #include "stdin_values.h"
 
@@ -23,8 +22,9 @@ void setToolTips(TForm1 &window, const QString &tip)
 class RecordSource : public ReplaySource
 {
 public:
-    RecordSource(const QString &name, const std::vector<LogRecord> &records)
-        : name_(name), reader_(ReplayClock(records))
+    RecordSource(const QString &name, const std::vector<LogRecord> &records,
+                 RecordedPortReader::Now now)
+        : name_(name), reader_(ReplayClock(records), std::move(now))
     {}
 
     PortReader &reader() override { return reader_; }
@@ -88,7 +88,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ReplaySource> ReplaySource::open(const QString &name, std::ostream &diagnostics)
+std::unique_ptr<ReplaySource> ReplaySource::open(const QString &name, std::ostream &diagnostics,
+                                                 RecordedPortReader::Now now)
 {
     if (name == QStringLiteral("-"))
         return std::make_unique<StandardInputSource>(diagnostics);
@@ -102,5 +103,5 @@ std::unique_ptr<ReplaySource> ReplaySource::open(const QString &name, std::ostre
         diagnostics << "portlampen: \"" << name.toStdString() << "\": skipped "
                     << linesText(file.skippedLines) << " that could not be read, the first is line "
                     << file.firstSkippedLine << '\n';
-    return std::make_unique<RecordSource>(name, file.records);
+    return std::make_unique<RecordSource>(name, file.records, std::move(now));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "replay_port_readers.h"
+
 #include <QString>
 
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-class PortReader;
 class TForm1;
 
 // What --replay puts in place of the port: a recorded log played back, or the values that
@@ -15,8 +16,10 @@ class ReplaySource
 {
 public:
     // Reads the log, or gets ready to read standard input; when the log cannot be played,
-    // says why in one line on diagnostics and returns nothing.
-    static std::unique_ptr<ReplaySource> open(const QString &name, std::ostream &diagnostics);
+    // says why in one line on diagnostics and returns nothing. A log plays by the clock now.
+    static std::unique_ptr<ReplaySource>
+    open(const QString &name, std::ostream &diagnostics,
+         RecordedPortReader::Now now = RecordedPortReader::steadyNow);
     virtual ~ReplaySource() = default;
 
     virtual PortReader &reader() = 0;

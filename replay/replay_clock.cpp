@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// One tick of polling, the shortest time between two lines of a log.
+constexpr std::int64_t StepBackMsecs = 100;
+
+} // namespace
+
 ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
 {
     dueAt_.reserve(records.size());
     values_.reserve(records.size());
     std::int64_t due = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i > 0)
-            due += std::max<std::int64_t>(0, records[i].msecsSinceEpoch -
-                                                 records[i - 1].msecsSinceEpoch);
+        if (i > 0) {
+            const std::int64_t step = records[i].msecsSinceEpoch - records[i - 1].msecsSinceEpoch;
+            due += step < 0 ? StepBackMsecs : step;
+        }
         dueAt_.push_back(due);
         values_.push_back(records[i].value);
     }

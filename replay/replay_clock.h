@@ -7,10 +7,11 @@
 
 // Which byte of a recorded log is due at an instant of playing it. The record plays at its
 // recorded pace from its first line: each line falls due the time between it and the line
-// before after that one. Times are absolute, so a change of the UTC offset costs no time; a
-// clock set back between two lines (a later line with an earlier time) counts as no time, so
-// the lines after it play at once and then at their own pace. After the last line its value
-// stays.
+// before after that one. Times are absolute, so a change of the UTC offset costs no time. How
+// long passed where the clock was set back (a later line with an earlier time) the log does
+// not say: such a step counts as one tick of polling, the shortest step between two lines, so
+// the line before it still shows; the lines after it keep their own pace. After the last line
+// its value stays.
 //
 // Instants are milliseconds of any steady clock; the clock runs only between play() and
 // pause(). Nothing here knows where the instants come from.

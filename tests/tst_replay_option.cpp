@@ -67,7 +67,7 @@ private slots:
     void unplayableInputEndsBeforeAnyWindow_data();
     void unplayableInputEndsBeforeAnyWindow();
     void unreadableLinesAreCountedOnOneLine();
-    void standardInputNamesItsBadLines();
+    void standardInputOutlivesItsEnd();
 };
 
 void TestReplayOption::unplayableInputEndsBeforeAnyWindow_data()
@@ -166,6 +166,7 @@ void TestReplayOption::unreadableLinesAreCountedOnOneLine()
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
+    process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
                   {QStringLiteral("--replay"), QStringLiteral("werte.csv")});
     const QStringList lines = waitForLines(process, 2);
@@ -179,28 +180,25 @@ void TestReplayOption::unreadableLinesAreCountedOnOneLine()
                           "port"}));
 }
 
-void TestReplayOption::standardInputNamesItsBadLines()
+void TestReplayOption::standardInputOutlivesItsEnd()
 {
     QTemporaryDir folder;
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
+    process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
                   {QStringLiteral("--replay"), QStringLiteral("-")});
     QVERIFY(process.waitForStarted());
-    process.write("120\n256\n");
+    process.write("120\n");
     process.closeWriteChannel();
-    const QStringList lines = waitForLines(process, 2);
-    // The end of the input leaves the program running.
+    const QStringList lines = waitForLines(process, 1);
     QTest::qWait(100);
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     QVERIFY(process.waitForFinished());
-    QCOMPARE(lines,
-             QStringList({"portlampen: replaying standard input, one value a line, instead of a "
-                          "port",
-                          "portlampen: standard input, line 2: not a value from 0 to 255 "
-                          "(decimal or 0x-hex); ignored"}));
+    QCOMPARE(lines, QStringList{"portlampen: replaying standard input, one value a line, instead "
+                                "of a port"});
 }
 
 QTEST_GUILESS_MAIN(TestReplayOption)

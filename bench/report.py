@@ -59,6 +59,12 @@ def main():
     rows.append(("log line, share of a 100 ms tick", f"{share:.4f} %", "", "", "<= 0.1 %",
                  "yes" if share <= 0.1 else "no"))
 
+    replay_times = median_times(work / "replay.json")
+    ratio_row("replay: load a log, 1,000,000 changes", replay_times["replayLoad"],
+              replay_times["replayLoadFloor"], 3)
+    rows.append(("replay: a tick's two reads, 1,000,000 changes",
+                 duration(replay_times["replayTickReads"]), "", "", "(context)", ""))
+
     per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
     rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",
                  "yes" if per_row <= 80 else "no"))
@@ -76,11 +82,19 @@ def main():
         rows.append((measure, shown(ours), shown(other), f"{ours / other:.2f}x", "(context)", ""))
 
     for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady"),
-                       ("poll-log.txt", "byte changing, --log")):
+                       ("poll-log.txt", "byte changing, --log"),
+                       ("poll-replay.txt", "--replay, a change a tick")):
         poll = fields((work / name).read_text())
         rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
                      f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",
                      "yes" if poll["cpu_percent"] <= 1 else "no"))
+
+    # A record that changes on every tick, against the fake port whose byte changes on every
+    # read: the two reads of the record are far below the noise of a tick.
+    fake = fields((work / "poll.txt").read_text())["cpu_percent"]
+    replay = fields((work / "poll-replay.txt").read_text())["cpu_percent"]
+    rows.append(("CPU while polling, --replay, against the fake port", f"{replay:.2f} %",
+                 f"{fake:.2f} %", f"{replay / fake:.2f}x", "(context)", ""))
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

@@ -94,6 +94,9 @@ RecordFile readRecordFile(const QString &name)
     // From here a read waits for the writer's bytes, as cat would.
     ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
 
+    // A line of the log is some 48 bytes: room for the records of a file at once.
+    if (S_ISREG(status.st_mode))
+        file.records.reserve(std::size_t(status.st_size) / 44);
     LogReader reader;
     file.error = readLog(descriptor.get(), reader, file.records);
     if (!file.error.empty())

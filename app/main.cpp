@@ -76,6 +76,19 @@ int listPorts()
     return anyReadable ? 0 : 1;
 }
 
+// What --replay puts in place of the port; nothing, after one line on standard error, when
+// it cannot be had.
+std::unique_ptr<ReplaySource> openReplay(const CommandLine &commandLine)
+{
+    if (!commandLine.port.isEmpty()) {
+        std::fputs("portlampen: --replay and --port exclude each other: the values come from a "
+                   "log or from a port\n",
+                   stderr);
+        return nullptr;
+    }
+    return ReplaySource::open(commandLine.replayFile, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,13 +113,7 @@ int main(int argc, char *argv[])
     // --replay stands in for the port, before the log is opened and the window built.
     std::unique_ptr<ReplaySource> replay;
     if (!commandLine.replayFile.isEmpty()) {
-        if (!commandLine.port.isEmpty()) {
-            std::fputs("portlampen: --replay and --port exclude each other: the values come "
-                       "from a log or from a port\n",
-                       stderr);
-            return 2;
-        }
-        replay = ReplaySource::open(commandLine.replayFile, std::cerr);
+        replay = openReplay(commandLine);
         if (!replay)
             return 2;
     }

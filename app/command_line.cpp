@@ -4,21 +4,70 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace {
+
+const QString Description = QStringLiteral(
+    "Shows the input lines of a PC parallel port as lamps.\n"
+    "\n"
+    "portlampen --log werte.csv writes lines such as\n"
+    "  time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n"
+    "  2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n"
+    "A spreadsheet opens werte.csv as it is (comma-separated); so does pandas.read_csv.\n"
+    "\n"
+    "Recorded at the bench, such a log plays back at a desk without a port:\n"
+    "  portlampen --log werte.csv            (at the bench)\n"
+    "  portlampen --replay werte.csv         (at the desk)\n"
+    "  printf '120\\n' | portlampen --replay -");
+
+// How an option is typed: "-h, --help", "--port <port>".
+QString optionSyntax(const QCommandLineOption &option)
+{
+    QStringList names;
+    for (const QString &name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString syntax = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        syntax += QStringLiteral(" <%1>").arg(option.valueName());
+    return syntax;
+}
+
+// The usage line, the description and one entry per option, its text wrapped in a column of
+// its own so that no line passes 79 characters.
+QString helpText(const QString &program, const QList<QCommandLineOption> &options)
+{
+    constexpr qsizetype LineWidth = 79;
+    qsizetype syntaxWidth = 0;
+    for (const QCommandLineOption &option : options)
+        syntaxWidth = std::max(syntaxWidth, optionSyntax(option).size());
+    const QString indent(2 + syntaxWidth + 2, u' ');
+
+    QString text =
+        QStringLiteral("Usage: %1 [options]\n%2\n\nOptions:\n").arg(program, Description);
+    for (const QCommandLineOption &option : options) {
+        QString line = QStringLiteral("  ") + optionSyntax(option).leftJustified(syntaxWidth) +
+                       QStringLiteral("  ");
+        bool lineHasWords = false;
+        for (const QString &word : option.description().split(u' ', Qt::SkipEmptyParts)) {
+            if (lineHasWords && line.size() + 1 + word.size() > LineWidth) {
+                text += line + u'\n';
+                line = indent;
+                lineHasWords = false;
+            }
+            line += (lineHasWords ? QStringLiteral(" ") : QString()) + word;
+            lineHasWords = true;
+        }
+        text += line + u'\n';
+    }
+    return text;
+}
+
+} // namespace
+
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows the input lines of a PC parallel port as lamps.\n"
-        "\n"
-        "portlampen --log werte.csv writes lines such as\n"
-        "  time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n"
-        "  2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n"
-        "A spreadsheet opens werte.csv as it is (comma-separated); so does pandas.read_csv.\n"
-        "\n"
-        "Recorded at the bench, such a log plays back at a desk without a port:\n"
-        "  portlampen --log werte.csv            (at the bench)\n"
-        "  portlampen --replay werte.csv         (at the desk)\n"
-        "  printf '120\\n' | portlampen --replay -"));
     // Qt's own options are words after one dash (-platform, -style); they must not be read as
     // bundles of one-letter options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -30,7 +79,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption port(
         QStringLiteral("port"),
         QStringLiteral("Read <port> instead of the port at 0x378: a name (parport1), a device "
-                       "file (/dev/parport1) or a base address (0xd010, or decimal)."),
+                       "file (/dev/parport1, or a path that leads to it) or a base address "
+                       "(0xd010, or decimal)."),
         QStringLiteral("port"));
     const QCommandLineOption log(
         QStringLiteral("log"),
@@ -45,10 +95,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "staying; or with - from standard input, one value a line (0-255 or "
                        "0x-hex), each counting as it arrives. Not with --port."),
         QStringLiteral("file"));
-    parser.addOption(listPorts);
-    parser.addOption(port);
-    parser.addOption(log);
-    parser.addOption(replay);
+    const QList<QCommandLineOption> ownOptions{listPorts, port, log, replay};
+    parser.addOptions(ownOptions);
 
     CommandLine commandLine;
     if (!parser.parse(arguments) && parser.unknownOptionNames().isEmpty()) {
@@ -59,14 +107,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return commandLine;
     }
     commandLine.unknown = parser.unknownOptionNames() + parser.positionalArguments();
-    commandLine.port = parser.value(port);
-    commandLine.logFile = parser.value(log);
-    commandLine.replayFile = parser.value(replay);
+    // Given empty, as an unset shell variable gives them, they are still given.
+    if (parser.isSet(port))
+        commandLine.port = parser.value(port);
+    if (parser.isSet(log))
+        commandLine.logFile = parser.value(log);
+    if (parser.isSet(replay))
+        commandLine.replayFile = parser.value(replay);
     const QString program = QFileInfo(arguments.value(0)).fileName();
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.request = CommandLine::Request::ShowText;
-        // Without an application object the parser does not know the program's name.
-        commandLine.text = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
+        commandLine.text = helpText(program, QList<QCommandLineOption>{help, version} + ownOptions);
     } else if (parser.isSet(version)) {
         commandLine.request = CommandLine::Request::ShowText;
         commandLine.text =

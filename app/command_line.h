@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the command line asks the program to do. Parsed before any application object exists,
 // so that these requests work without a display.
 struct CommandLine
@@ -16,13 +18,13 @@ struct CommandLine
     };
 
     Request request = Request::StartWindow;
-    // The port to read, as given to --port; empty for the default choice.
-    QString port;
-    // The file to append the log of the inputs to, "-" for standard output; empty for none.
-    QString logFile;
-    // The log to play back instead of reading a port, "-" for values on standard input; empty
+    // The port to read, as given to --port; none for the default choice.
+    std::optional<QString> port;
+    // The file to append the log of the inputs to, "-" for standard output; none for no log.
+    std::optional<QString> logFile;
+    // The log to play back instead of reading a port, "-" for values on standard input; none
     // for a port.
-    QString replayFile;
+    std::optional<QString> replayFile;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

@@ -1,9 +1,53 @@
 #include "lamp.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace {
+
+// To screen readers a lamp is a picture whose description says whether it is lit, "an" or
+// "aus"; it is also checked while lit. It is not a check box, as nobody can switch it.
+class LampAccessible : public QAccessibleWidget
+{
+public:
+    explicit LampAccessible(Lamp *lamp) : QAccessibleWidget(lamp, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checked = lamp()->isLit();
+        state.readOnly = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return lamp()->isLit() ? QStringLiteral("an") : QStringLiteral("aus");
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    Lamp *lamp() const { return static_cast<Lamp *>(widget()); }
+};
+
+QAccessibleInterface *lampAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Lamp") && object && object->isWidgetType())
+        return new LampAccessible(static_cast<Lamp *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 Lamp::Lamp(QWidget *parent) : QWidget(parent)
 {
+    // Once, before the first lamp can be asked for.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(lampAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -13,14 +57,22 @@ void Lamp::setLit(bool lit)
         return;
     lit_ = lit;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent stateChange(this, changed);
+    QAccessible::updateAccessibility(&stateChange);
+    QAccessibleEvent descriptionChange(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&descriptionChange);
 }
 
 void Lamp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(lit_ ? QBrush(QColor(255, 0, 0)) : QBrush(Qt::NoBrush));
+    // The text colour of the palette stands out from its window colour on every theme: black
+    // on the light default, light on a dark one.
+    painter.setPen(QPen(palette().color(foregroundRole()), 1));
+    painter.setBrush(lit_ ? QBrush(QColor(255, 0, 0)) : palette().brush(backgroundRole()));
     // Half-pixel offsets keep the 1 pixel outline on whole pixels.
     const qreal diameter = std::min(width(), height());
     painter.drawEllipse(QRectF((width() - diameter) / 2 + 0.5, (height() - diameter) / 2 + 0.5,

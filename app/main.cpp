@@ -11,6 +11,7 @@
 #include "port_diagnosis.h"
 #include "port_tooltip.h"
 #include "portlampen_application.h"
+#include "qt_options.h"
 #include "replay_source.h"
 #include "standard_streams.h"
 #include "termination_signals.h"
@@ -80,20 +81,20 @@ int listPorts()
 // it cannot be had.
 std::unique_ptr<ReplaySource> openReplay(const CommandLine &commandLine)
 {
-    if (!commandLine.port.isEmpty()) {
+    if (commandLine.port) {
         std::fputs("portlampen: --replay and --port exclude each other: the values come from a "
                    "log or from a port\n",
                    stderr);
         return nullptr;
     }
-    return ReplaySource::open(commandLine.replayFile, std::cerr);
+    return ReplaySource::open(*commandLine.replayFile, std::cerr);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    keepStandardStreamsOpen();
+    const bool standardOutputOpen = keepStandardStreamsOpen();
     QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
     const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
     switch (commandLine.request) {
@@ -103,8 +104,10 @@ int main(int argc, char *argv[])
     case CommandLine::Request::Fail:
         return commandLineError(commandLine.text);
     case CommandLine::Request::ListPorts:
-        if (!commandLine.unknown.isEmpty())
-            return commandLineError(unknownArgumentsError(commandLine.unknown));
+        if (const QStringList unknown =
+                parseCommandLine(argumentsWithoutQtOptions(argc, argv)).unknown;
+            !unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(unknown));
         return listPorts();
     case CommandLine::Request::StartWindow:
         break;
@@ -112,7 +115,7 @@ int main(int argc, char *argv[])
 
     // --replay stands in for the port, before the log is opened and the window built.
     std::unique_ptr<ReplaySource> replay;
-    if (!commandLine.replayFile.isEmpty()) {
+    if (commandLine.replayFile) {
         replay = openReplay(commandLine);
         if (!replay)
             return 2;
@@ -121,10 +124,10 @@ int main(int argc, char *argv[])
     const std::vector<ParportStatus> ports =
         replay ? std::vector<ParportStatus>() : surveyParports(realParportSystem());
     std::optional<ParportStatus> chosen = defaultParport(ports);
-    if (!commandLine.port.isEmpty()) {
-        chosen = findParport(ports, commandLine.port.toStdString());
+    if (commandLine.port) {
+        chosen = findParport(ports, commandLine.port->toStdString(), realParportSystem());
         if (!chosen) {
-            std::cerr << unknownPortLine(commandLine.port.toStdString(), ports);
+            std::cerr << unknownPortLine(commandLine.port->toStdString(), ports);
             return 2;
         }
     }
@@ -145,11 +148,15 @@ int main(int argc, char *argv[])
     // The log opens before the port and the window, and outlives them.
     LogFile logFile;
     InputLog inputLog(logFile);
-    const bool logging = !commandLine.logFile.isEmpty();
+    const bool logging = commandLine.logFile.has_value();
     if (logging) {
+        if (*commandLine.logFile == QStringLiteral("-") && !standardOutputOpen) {
+            std::cerr << "portlampen: cannot write the log to standard output: it is closed\n";
+            return 2;
+        }
         // A reader of the log that goes away (--log - | head) ends the log, not the program.
         std::signal(SIGPIPE, SIG_IGN);
-        if (!logFile.open(commandLine.logFile, logHeader()))
+        if (!logFile.open(*commandLine.logFile, logHeader()))
             return 2;
     }
 

@@ -6,6 +6,7 @@
 #include "show_message.h"
 #include "string_grid.h"
 #include "table_file.h"
+#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -83,6 +84,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     for (int n = 0; n < 5; ++n) {
         Lamp *lamp = new Lamp(client);
         lamp->setObjectName(QStringLiteral("s%1").arg(n + 1));
+        lamp->setAccessibleName(QStringLiteral("Lampe %1").arg(n + 1));
         lamp->setGeometry(200 + 64 * n, 72, 50, 50);
         *lamps[n] = lamp;
     }
@@ -124,6 +126,8 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     setWidget(client);
     move(DesignedFramePosition);
     resize(DesignedClientSize);
+    // A small or scaled screen may not hold the window where it was designed.
+    keepOnScreenWhenShown(this);
 
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
     connect(sg, &StringGrid::keyPress, this, &TForm1::sgKeyPress);

@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -39,6 +40,21 @@ bool opensEditor(unsigned char c)
     return c == '\b' || c >= ' ';
 }
 
+// Up and Down always go to the row above or below; Left and Right go to the neighbouring cell
+// from the start or the end of the text, as in a spreadsheet. With text selected they first
+// end the selection, and held with Shift or Ctrl they stay in the text.
+bool arrowLeavesEditor(const QLineEdit *editor, const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        return true;
+    if ((key != Qt::Key_Left && key != Qt::Key_Right) ||
+        (event->modifiers() & ~Qt::KeypadModifier) || editor->hasSelectedText())
+        return false;
+    const int caret = editor->cursorPosition();
+    return key == Qt::Key_Left ? caret == 0 : caret == editor->text().size();
+}
+
 } // namespace
 
 // Plain text editors whose key presses go through the grid first.
@@ -54,6 +70,8 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // Its default of 32,767 characters would cut a longer cell at the first keystroke.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         // Text from an input method would go around the key filter.
         editor->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(editor, &QLineEdit::textEdited, this, [this, editor] {
@@ -158,6 +176,11 @@ bool StringGrid::editorKeyPress(QLineEdit *editor, QKeyEvent *event)
     if (plainTab && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
         closeEditor(editor, QAbstractItemDelegate::NoHint);
         focusNextPrevChild(event->key() == Qt::Key_Tab);
+        return true;
+    }
+    if (arrowLeavesEditor(editor, event)) {
+        // Moving to another cell closes the editor.
+        QTableView::keyPressEvent(event);
         return true;
     }
     const std::optional<unsigned char> typed = typedCharacter(event);

@@ -9,7 +9,8 @@ class CellEditorDelegate;
 // has the focus is raised as keyPress first, before the grid or its cell editor acts on it.
 // Printable characters and Backspace open the editor on the current cell, its text selected,
 // and then go to the editor. Enter and Escape neither open nor close it, Tab leaves the grid,
-// and every change in the editor is written to the cell at once.
+// the arrow keys leave it for the neighbouring cell as in a spreadsheet, and every change in
+// the editor is written to the cell at once.
 class StringGrid : public QTableView
 {
     Q_OBJECT

@@ -13,20 +13,52 @@ namespace {
 
 constexpr int StandardOutput = 1;
 
-bool isEmpty(int descriptor)
+std::string quoted(const QString &name)
+{
+    return '"' + name.toStdString() + '"';
+}
+
+// Opening a FIFO without O_NONBLOCK waits for a reader; with it, ENXIO says there is none.
+std::string openFailure(const QByteArray &path, int error)
 {
     struct stat status = {};
-    // A pipe or a terminal starts empty for its reader.
-    return ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0;
+    if (error == ENXIO && ::stat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode))
+        return "no program reads from this FIFO";
+    return std::strerror(error);
+}
+
+// Whether the last byte of a regular file of that size is not a line end. The log's own
+// descriptor only writes, so the byte is read through a second one; a file that may not be
+// read counts as ended.
+bool endsInsideALine(int descriptor, off_t size)
+{
+    const std::string ownPath = "/proc/self/fd/" + std::to_string(descriptor);
+    const int reader = ::open(ownPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0)
+        return false;
+    char last = '\n';
+    const bool read = ::pread(reader, &last, 1, size - 1) == 1;
+    ::close(reader);
+    return read && last != '\n';
 }
 
 } // namespace
 
-LogFile::LogFile(std::ostream &diagnostics) : diagnostics_(diagnostics) {}
+LogFileCalls systemLogFileCalls()
+{
+    return {.write = ::write, .close = ::close};
+}
+
+LogFile::LogFile(std::ostream &diagnostics, LogFileCalls calls)
+    : diagnostics_(diagnostics), calls_(calls)
+{}
 
 LogFile::~LogFile()
 {
-    stop();
+    if (ownsDescriptor_ && calls_.close(descriptor_) != 0) {
+        diagnostics_ << "portlampen: cannot close the log file " << quoted(name_) << ": "
+                     << std::strerror(errno) << "; its last lines may be lost\n";
+    }
 }
 
 bool LogFile::open(const QString &name, std::string_view header)
@@ -35,44 +67,90 @@ bool LogFile::open(const QString &name, std::string_view header)
     if (name == QStringLiteral("-")) {
         descriptor_ = StandardOutput;
     } else {
-        // The mode goes through the umask, as for any file a program creates.
-        descriptor_ = ::open(QFile::encodeName(name).constData(),
-                             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        const QByteArray path = QFile::encodeName(name);
+        // The mode goes through the umask, as for any file a program creates. O_NONBLOCK keeps
+        // a FIFO without a reader from holding the start for ever, and a reader that stops
+        // reading from holding the window.
+        descriptor_ =
+            ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (descriptor_ < 0) {
-            diagnostics_ << "portlampen: cannot open the log file \"" << name.toStdString()
-                         << "\": " << std::strerror(errno) << '\n';
+            diagnostics_ << "portlampen: cannot open the log file " << quoted(name) << ": "
+                         << openFailure(path, errno) << '\n';
             return false;
         }
         ownsDescriptor_ = true;
     }
-    if (isEmpty(descriptor_))
+    struct stat status = {};
+    regularFile_ = ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+    // A pipe or a terminal starts empty for its reader.
+    if (!regularFile_ || status.st_size == 0)
         writeLine(header);
+    else
+        lineEndMissing_ = endsInsideALine(descriptor_, status.st_size);
     return true;
 }
 
 void LogFile::writeLine(std::string_view line)
 {
-    while (isWriting() && !line.empty()) {
-        const ssize_t written = ::write(descriptor_, line.data(), line.size());
-        if (written >= 0) {
-            // Only a full disk cuts a line short; writing the rest reports it.
-            line.remove_prefix(std::size_t(written));
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EPIPE) {
-            diagnostics_ << "portlampen: cannot write to the log file \"" << name_.toStdString()
-                         << "\": " << std::strerror(errno) << "; logging stops\n";
-        }
-        stop();
+    if (!isWriting())
+        return;
+    std::string afterLineEnd;
+    if (lineEndMissing_) {
+        afterLineEnd = '\n';
+        afterLineEnd += line;
+        line = afterLineEnd;
     }
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t result =
+            calls_.write(descriptor_, line.data() + written, line.size() - written);
+        if (result > 0) {
+            // Only a full disk cuts a line short; writing the rest reports it.
+            written += std::size_t(result);
+            continue;
+        }
+        if (result < 0 && errno == EINTR)
+            continue;
+        // A write that takes nothing and reports nothing would be tried for ever.
+        const int error = result < 0 ? errno : 0;
+        takeBack(written);
+        fail(error);
+        return;
+    }
+    lineEndMissing_ = false;
 }
 
+// A part line would glue onto whatever comes next in the file, so it goes, as long as nothing
+// was appended after it.
+void LogFile::takeBack(std::size_t written)
+{
+    if (written == 0 || !regularFile_)
+        return;
+    const off_t end = ::lseek(descriptor_, 0, SEEK_CUR);
+    struct stat status = {};
+    if (end >= off_t(written) && ::fstat(descriptor_, &status) == 0 && status.st_size == end)
+        static_cast<void>(::ftruncate(descriptor_, end - off_t(written)));
+}
+
+void LogFile::fail(int error)
+{
+    // A reader of standard output that has gone is the shell's way to say it wants no more.
+    if (error != EPIPE || name_ != QStringLiteral("-")) {
+        const char *reason = error == 0        ? "the system took none of the line"
+                             : error == EPIPE  ? "its reader has gone"
+                             : error == EAGAIN ? "its reader does not keep up"
+                                               : std::strerror(error);
+        diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": "
+                     << reason << "; logging stops\n";
+    }
+    stop();
+}
+
+// After a failure already reported, so a failing close adds nothing.
 void LogFile::stop()
 {
     if (ownsDescriptor_)
-        ::close(descriptor_);
+        calls_.close(descriptor_);
     descriptor_ = -1;
     ownsDescriptor_ = false;
 }

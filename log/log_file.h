@@ -2,26 +2,41 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
+// The calls that hand the log's bytes to the system, as a table so tests can make them fail.
+struct LogFileCalls
+{
+    ssize_t (*write)(int descriptor, const void *data, std::size_t size);
+    int (*close)(int descriptor);
+};
+
+LogFileCalls systemLogFileCalls();
+
 // The log's file, opened once and only ever appended to. Each line goes to the system in one
 // write as soon as it is made: tail -f shows it at once, a crash loses at most that line, and
 // lines never interleave with another writer's. A write that fails says so once on the
-// diagnostics stream and ends the logging; a reader that has gone (a broken pipe) ends it
-// without a word.
+// diagnostics stream and ends the logging, taking back the part of the line that went into a
+// regular file; a reader of standard output that has gone (a broken pipe) ends it without a
+// word.
 class LogFile
 {
 public:
-    explicit LogFile(std::ostream &diagnostics = std::cerr);
+    explicit LogFile(std::ostream &diagnostics = std::cerr,
+                     LogFileCalls calls = systemLogFileCalls());
+    // A close that fails is reported like a write that fails.
     ~LogFile();
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
 
     // Opens name, "-" being standard output, creating the file if need be, and writes header
-    // into it when it is new or empty. When it cannot be opened, says why on the diagnostics
-    // stream and returns false.
+    // into it when it is new or empty. A FIFO must have a reader already. When it cannot be
+    // opened, says why on the diagnostics stream and returns false.
     bool open(const QString &name, std::string_view header);
 
     // From a successful open until a write fails.
@@ -30,10 +45,16 @@ public:
     void writeLine(std::string_view line);
 
 private:
+    void takeBack(std::size_t written);
+    void fail(int error);
     void stop();
 
     std::ostream &diagnostics_;
+    LogFileCalls calls_;
     QString name_;
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
+    bool regularFile_ = false;
+    // The file ended inside a line (a crash, a full disk): the next line starts a new one.
+    bool lineEndMissing_ = false;
 };

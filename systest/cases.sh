@@ -120,6 +120,19 @@ report "alice: line at start, --list-ports" "$line; exit $list_status; $list_out
     all 'contains "$line" ppdev' '[ "$list_status" = 0 ]' \
     'contains "$list_out" parport0' 'contains "$list_out" 0x378' 'contains "$list_out" /dev/parport0'
 
+# Paths that lead to the device file name its port, as the file's own name does.
+ln -sfn /dev/parport0 /dev/lpt0
+for wanted in /dev/lpt0 /dev/./parport0; do
+    dir=$(scratch alice)
+    start_as alice "$dir" env QT_QPA_PLATFORM=offscreen "$portlampen" --port "$wanted"
+    pid=$!
+    wait_until 30 grep -q '^portlampen:' "$dir/stderr"
+    line=$(grep -m1 '^portlampen:' "$dir/stderr")
+    stop "$pid"
+    report "--port $wanted" "$line" all 'contains "$line" ppdev' '! contains "$line" "no parallel"'
+done
+rm -f /dev/lpt0
+
 start_line bob
 report "user outside lp: line at start" "$line" \
     all 'contains "$line" "usermod -aG lp"' 'contains "$line" "log in"'

@@ -65,8 +65,9 @@ QVariant LampTable::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const std::string &text = cell(index.column(), index.row() + 1);
-    const qsizetype limit = role == Qt::DisplayRole ? ShownLength : EditedLength;
-    return QString::fromLatin1(text.data(), std::min(qsizetype(text.size()), limit));
+    const qsizetype size = qsizetype(text.size());
+    return QString::fromLatin1(text.data(),
+                               role == Qt::DisplayRole ? std::min(size, ShownLength) : size);
 }
 
 bool LampTable::setData(const QModelIndex &index, const QVariant &value, int role)

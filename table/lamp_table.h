@@ -26,11 +26,10 @@ public:
     static constexpr int ValueColumn = 0;
     static constexpr int LampColumn = 1;
     static constexpr int DesignedRowCount = 100;
-    // A cell is shown cut to this many characters, far more than a column shows, and handed
-    // to an editor cut to what a line editor holds: however long a cell is, drawing or
-    // editing it needs no more memory than that.
+    // A cell is shown cut to this many characters, far more than a column shows: however long
+    // a cell is, drawing it needs no more memory than that. An editor gets the whole text, as
+    // an edit of a part would cut the rest.
     static constexpr qsizetype ShownLength = 1024;
-    static constexpr qsizetype EditedLength = 32767;
 
     explicit LampTable(QObject *parent = nullptr);
 

@@ -4,43 +4,48 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 namespace {
 
-// Cuts lines at LF and drops every CR, so CR LF, bare LF and stray CRs all read alike.
+// Cuts lines at LF, at CR LF and at a lone CR (old Mac files), so every line end reads alike.
 class LineReader
 {
 public:
     explicit LineReader(std::string_view bytes)
-        : pos_(bytes.data()), end_(bytes.data() + bytes.size())
+        : pos_(bytes.data()), end_(bytes.data() + bytes.size()), lf_(findLf(pos_))
     {}
 
     // Past the end every line is empty.
     void next(std::string &line)
     {
-        const char *lf = static_cast<const char *>(std::memchr(pos_, '\n', size_t(end_ - pos_)));
-        const char *stop = lf ? lf : end_;
-        // The CR of a CR LF, the usual line end, is cut off first so such lines take the
-        // quick path below instead of a copy byte by byte.
-        const char *cut = stop != pos_ && stop[-1] == '\r' ? stop - 1 : stop;
-        const size_t length = size_t(cut - pos_);
-        if (!std::memchr(pos_, '\r', length)) {
-            line.assign(pos_, length);
-        } else {
-            line.clear();
-            line.reserve(length);
-            std::copy_if(pos_, cut, std::back_inserter(line), [](char c) { return c != '\r'; });
-        }
-        pos_ = lf ? lf + 1 : end_;
+        // The next LF is looked for once and kept: a file of lone CRs would otherwise be searched
+        // to its end for every line.
+        if (lf_ < pos_)
+            lf_ = findLf(pos_);
+        const char *cr =
+            pos_ == lf_ ? nullptr
+                        : static_cast<const char *>(std::memchr(pos_, '\r', size_t(lf_ - pos_)));
+        const char *stop = cr ? cr : lf_;
+        line.assign(pos_, size_t(stop - pos_));
+        const bool crLf = stop != end_ && *stop == '\r' && stop + 1 == lf_ && lf_ != end_;
+        pos_ = stop == end_ ? end_ : stop + (crLf ? 2 : 1);
     }
 
     bool atEnd() const { return pos_ == end_; }
 
 private:
+    const char *findLf(const char *from) const
+    {
+        if (from == end_)
+            return end_;
+        const void *lf = std::memchr(from, '\n', size_t(end_ - from));
+        return lf ? static_cast<const char *>(lf) : end_;
+    }
+
     const char *pos_;
     const char *end_;
+    const char *lf_;
 };
 
 } // namespace

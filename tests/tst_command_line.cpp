@@ -6,8 +6,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using Request = CommandLine::Request;
 Q_DECLARE_METATYPE(CommandLine::Request)
+
+namespace {
+
+// An option not given, told apart from one given an empty value.
+const QString NotGiven = QStringLiteral("(not given)");
+
+QString given(const std::optional<QString> &value)
+{
+    return value.value_or(NotGiven);
+}
+
+} // namespace
 
 class TestCommandLine : public QObject
 {
@@ -19,6 +33,8 @@ private slots:
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
+    void listPortsTakesQtOptions_data();
+    void listPortsTakesQtOptions();
 };
 
 void TestCommandLine::readsTheRequest_data()
@@ -27,41 +43,58 @@ void TestCommandLine::readsTheRequest_data()
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("logFile");
+    QTest::addColumn<QString>("replayFile");
     QTest::addColumn<QStringList>("unknown");
 
     const QStringList none;
-    QTest::newRow("nothing") << none << Request::StartWindow << ""
-                             << "" << none;
+    QTest::newRow("nothing") << none << Request::StartWindow << NotGiven << NotGiven << NotGiven
+                             << none;
     QTest::newRow("--port name") << QStringList{"--port", "parport1"} << Request::StartWindow
-                                 << "parport1"
-                                 << "" << none;
-    QTest::newRow("--port=address")
-        << QStringList{"--port=0xd010"} << Request::StartWindow << "0xd010"
-        << "" << none;
-    QTest::newRow("--list-ports") << QStringList{"--list-ports"} << Request::ListPorts << ""
-                                  << "" << none;
+                                 << "parport1" << NotGiven << NotGiven << none;
+    QTest::newRow("--port=address") << QStringList{"--port=0xd010"} << Request::StartWindow
+                                    << "0xd010" << NotGiven << NotGiven << none;
+    // An unset shell variable gives an empty value: given all the same, and refused later.
+    QTest::newRow("--port empty") << QStringList{"--port", ""} << Request::StartWindow << ""
+                                  << NotGiven << NotGiven << none;
+    QTest::newRow("--list-ports") << QStringList{"--list-ports"} << Request::ListPorts << NotGiven
+                                  << NotGiven << NotGiven << none;
     QTest::newRow("-v is the version, not part of a bundle")
-        << QStringList{"-v"} << Request::ShowText << ""
-        << "" << none;
-    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << ""
-                        << "" << none;
+        << QStringList{"-v"} << Request::ShowText << NotGiven << NotGiven << NotGiven << none;
+    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << NotGiven << NotGiven
+                        << NotGiven << none;
     // Qt takes these out later; -reverse holds a v and an e that must not count as options.
     QTest::newRow("Qt's options are left to Qt")
-        << QStringList{"-platform", "offscreen", "-reverse"} << Request::StartWindow << ""
-        << "" << QStringList{"platform", "reverse", "offscreen"};
-    QTest::newRow("--port without a value") << QStringList{"--port"} << Request::Fail << ""
-                                            << "" << none;
-    QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow << ""
-                                << "werte.csv" << none;
+        << QStringList{"-platform", "offscreen", "-reverse"} << Request::StartWindow << NotGiven
+        << NotGiven << NotGiven << QStringList{"platform", "reverse", "offscreen"};
+    QTest::newRow("--port without a value")
+        << QStringList{"--port"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
+    QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow
+                                << NotGiven << "werte.csv" << NotGiven << none;
     QTest::newRow("--log - is standard output")
-        << QStringList{"--log", "-"} << Request::StartWindow << ""
-        << "-" << none;
+        << QStringList{"--log", "-"} << Request::StartWindow << NotGiven << "-" << NotGiven << none;
+    QTest::newRow("--log empty") << QStringList{"--log="} << Request::StartWindow << NotGiven << ""
+                                 << NotGiven << none;
     QTest::newRow("--log=file with --port")
         << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
         << "parport1"
-        << "/tmp/a b.csv" << none;
-    QTest::newRow("--log without a file") << QStringList{"--log"} << Request::Fail << ""
-                                          << "" << none;
+        << "/tmp/a b.csv" << NotGiven << none;
+    QTest::newRow("--log without a file")
+        << QStringList{"--log"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
+    QTest::newRow("--replay file") << QStringList{"--replay", "werte.csv"} << Request::StartWindow
+                                   << NotGiven << NotGiven << "werte.csv" << none;
+    QTest::newRow("--replay - is standard input")
+        << QStringList{"--replay", "-"} << Request::StartWindow << NotGiven << NotGiven << "-"
+        << none;
+    QTest::newRow("--replay empty")
+        << QStringList{"--replay="} << Request::StartWindow << NotGiven << NotGiven << "" << none;
+    // Both are read; the program refuses the pair.
+    QTest::newRow("--replay with --port and --log")
+        << QStringList{"--replay", "alt.csv", "--port", "parport1", "--log", "neu.csv"}
+        << Request::StartWindow << "parport1"
+        << "neu.csv"
+        << "alt.csv" << none;
+    QTest::newRow("--replay without a file")
+        << QStringList{"--replay"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
 }
 
 void TestCommandLine::readsTheRequest()
@@ -70,27 +103,91 @@ void TestCommandLine::readsTheRequest()
     QFETCH(Request, request);
     QFETCH(QString, port);
     QFETCH(QString, logFile);
+    QFETCH(QString, replayFile);
     QFETCH(QStringList, unknown);
 
     const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
 
     QCOMPARE(commandLine.request, request);
-    QCOMPARE(commandLine.port, port);
-    QCOMPARE(commandLine.logFile, logFile);
+    QCOMPARE(given(commandLine.port), port);
+    QCOMPARE(given(commandLine.logFile), logFile);
+    QCOMPARE(given(commandLine.replayFile), replayFile);
     QCOMPARE(commandLine.unknown, unknown);
 }
 
 void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 {
     const QString help = parseCommandLine({"/usr/bin/portlampen", "--help"}).text;
-    QVERIFY2(help.startsWith("Usage: portlampen [options]"), qPrintable(help));
-    for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--version",
-                               "portlampen --log werte.csv", "pandas.read_csv"})
+    QVERIFY2(help.startsWith("Usage: portlampen [options]\nShows the input lines"),
+             qPrintable(help));
+    for (const char *option :
+         {"--list-ports", "--port <port>", "--log <file>", "--replay <file>", "--version",
+          "portlampen --log werte.csv", "pandas.read_csv", "portlampen --replay werte.csv"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
+    // Each option starts a line, its text in one column beside it, no line past 79 characters.
+    const QStringList lines = help.split(u'\n');
+    for (const char *start :
+         {"  -h, --help       Displays help", "  -v, --version    Displays version",
+          "  --list-ports     List the parallel ports", "  --port <port>    Read <port>",
+          "  --log <file>     While \"lesen\"", "  --replay <file>  Read no port"})
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [start](const QString &line) { return line.startsWith(start); }),
+                 start);
+    const qsizetype options = lines.indexOf("Options:");
+    QVERIFY(options > 0);
+    for (const QString &line : lines.sliced(options + 1)) {
+        QVERIFY2(line.size() <= 79, qPrintable(line));
+        QVERIFY2(line.isEmpty() || line.startsWith("  -") || line.startsWith(QString(19, u' ')),
+                 qPrintable(line));
+    }
+    QVERIFY(help.endsWith("Not with --port.\n"));
+    QVERIFY(parseCommandLine({"./build/portlampen-test", "-h"})
+                .text.startsWith("Usage: portlampen-test [options]\n"));
 
     QCoreApplication::setApplicationVersion("1.0");
     QCOMPARE(parseCommandLine({"/usr/bin/portlampen", "--version"}).text, "portlampen 1.0\n");
 }
+
+namespace {
+
+struct Answer
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The program itself, started without a display in an empty folder. It must answer, open no
+// window and leave the table file alone.
+Answer runWithoutDisplay(const QStringList &arguments)
+{
+    QTemporaryDir folder;
+    QTemporaryDir runtimeFolder;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+
+    program.start(QStringLiteral(PORTLAMPEN_PROGRAM), arguments);
+    Answer answer;
+    if (!program.waitForFinished()) {
+        QTest::qFail("the program did not end by itself", __FILE__, __LINE__);
+        return answer;
+    }
+    if (program.exitStatus() != QProcess::NormalExit)
+        QTest::qFail("the program crashed", __FILE__, __LINE__);
+    if (!QDir(folder.path()).isEmpty())
+        QTest::qFail("the program left a file in its folder", __FILE__, __LINE__);
+    answer.exitCode = program.exitCode();
+    answer.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    answer.err = QString::fromLocal8Bit(program.readAllStandardError());
+    return answer;
+}
+
+} // namespace
 
 void TestCommandLine::answersWithoutADisplayOrWindow_data()
 {
@@ -116,41 +213,57 @@ void TestCommandLine::answersWithoutADisplayOrWindow_data()
                                            << "portlampen: no parallel port parport99; ";
     QTest::newRow("--port with an address no port has") << QStringList{"--port=0xfff0"} << 2 << ""
                                                         << "portlampen: no parallel port 0xfff0; ";
+    QTest::newRow("--port empty") << QStringList{"--port", ""} << 2 << ""
+                                  << "portlampen: no parallel port \"\"; ";
+    QTest::newRow("--port with a blank before its address")
+        << QStringList{"--port", " 888"} << 2 << ""
+        << "portlampen: no parallel port  888; ";
+    QTest::newRow("--port with 0x twice") << QStringList{"--port=0x0x378"} << 2 << ""
+                                          << "portlampen: no parallel port 0x0x378; ";
 }
 
-// The program itself, started without a display in an empty folder: it answers, opens no
-// window and leaves the table file alone.
 void TestCommandLine::answersWithoutADisplayOrWindow()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutStart);
     QFETCH(QString, stderrStart);
-    QTemporaryDir folder;
-    QTemporaryDir runtimeFolder;
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(variable));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(folder.path());
 
-    program.start(QStringLiteral(PORTLAMPEN_PROGRAM), arguments);
-    QVERIFY(program.waitForFinished());
+    const Answer answer = runWithoutDisplay(arguments);
 
-    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), exitCode);
-    QVERIFY2(stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
+    QCOMPARE(answer.exitCode, exitCode);
+    QVERIFY2(stdoutStart.isEmpty() ? answer.out.isEmpty() : answer.out.startsWith(stdoutStart),
+             qPrintable(answer.out));
     if (stderrStart.isEmpty()) {
-        QCOMPARE(err, QString());
+        QCOMPARE(answer.err, QString());
     } else {
-        QVERIFY2(err.startsWith(stderrStart), qPrintable(err));
-        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(answer.err.startsWith(stderrStart), qPrintable(answer.err));
+        QCOMPARE(answer.err.count('\n'), 1);
     }
-    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestCommandLine::listPortsTakesQtOptions_data()
+{
+    QTest::addColumn<QStringList>("qtOptions");
+
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"};
+    // Names a platform that needs a display, which --list-ports does without.
+    QTest::newRow("-platform xcb") << QStringList{"-platform", "xcb"};
+    QTest::newRow("-style Fusion") << QStringList{"-style", "Fusion"};
+    QTest::newRow("-style=Fusion -reverse before it") << QStringList{"-style=Fusion", "-reverse"};
+}
+
+// The same answer as without them, whatever ports this machine has.
+void TestCommandLine::listPortsTakesQtOptions()
+{
+    QFETCH(QStringList, qtOptions);
+    const Answer plain = runWithoutDisplay({"--list-ports"});
+
+    const Answer withQtOptions = runWithoutDisplay(QStringList{"--list-ports"} + qtOptions);
+
+    QCOMPARE(withQtOptions.err, plain.err);
+    QCOMPARE(withQtOptions.out, plain.out);
+    QCOMPARE(withQtOptions.exitCode, plain.exitCode);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -150,6 +150,8 @@ void TestDiskFull::logOnAFullDisk()
 
     const qint64 logSize = QFileInfo(logName).size();
     QVERIFY(logSize > qint64(logHeader().size()));
+    // The line that did not fit is not left in part.
+    QVERIFY(fileContents(logName).endsWith('\n'));
     fixture.port.values = {2, 1};
     form.Timer1Timer(form.Timer1);
     QCOMPARE(form.Label1->text(), "2");

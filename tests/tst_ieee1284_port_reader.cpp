@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <vector>
@@ -109,12 +110,28 @@ bool fakeIsRoot()
     return machine.root;
 }
 
+// Links in /dev to a port's device file, as udev rules or an administrator make them.
+const std::map<std::string, std::string> kDeviceLinks{{"/dev/lpt1", "/dev/parport1"},
+                                                      {"/dev/lpt9", "/dev/parport9"},
+                                                      {"/dev/stdout", "/proc/self/fd/1"}};
+
+std::optional<std::string> fakeResolvePath(const std::string &path)
+{
+    std::string resolved = std::filesystem::path(path).lexically_normal().string();
+    if (const auto link = kDeviceLinks.find(resolved); link != kDeviceLinks.end())
+        resolved = link->second;
+    if (portIndex(resolved, "/dev/parport") < 0 && resolved != "/proc/self/fd/1")
+        return std::nullopt;
+    return resolved;
+}
+
 const ParportSystem kFakeSystem{
     .listFolder = fakeListFolder,
     .readLine = fakeReadLine,
     .openError = fakeOpenError,
     .deviceFileFacts = fakeDeviceFileFacts,
     .isRoot = fakeIsRoot,
+    .resolvePath = fakeResolvePath,
 };
 
 void log(const char *call, const parport *port)
@@ -422,6 +439,32 @@ void TestIeee1284PortReader::choosesThePort_data()
                              << "";
     QTest::newRow("negative address") << two << "-888"
                                       << "";
+    QTest::newRow("by a link to the device file") << two << "/dev/lpt1"
+                                                  << "parport1";
+    QTest::newRow("by a path through /dev/.") << two << "/dev/./parport1"
+                                              << "parport1";
+    QTest::newRow("by a path through ..") << two << "/dev/../dev//parport0"
+                                          << "parport0";
+    QTest::newRow("a link to no port's file") << two << "/dev/lpt9"
+                                              << "";
+    QTest::newRow("a link to another file") << two << "/dev/stdout"
+                                            << "";
+    QTest::newRow("a relative path that leads nowhere") << two << "./parport9"
+                                                        << "";
+    QTest::newRow("blank before an address") << two << " 888"
+                                             << "";
+    QTest::newRow("blank after an address") << two << "888 "
+                                            << "";
+    QTest::newRow("blank after 0x") << two << "0x 378"
+                                    << "";
+    QTest::newRow("0x twice") << two << "0x0x378"
+                              << "";
+    QTest::newRow("sign after 0x") << two << "0x+378"
+                                   << "";
+    QTest::newRow("plus sign") << two << "+888"
+                               << "";
+    QTest::newRow("address past the largest number") << two << "888888888888888888888888"
+                                                     << "";
 }
 
 void TestIeee1284PortReader::choosesThePort()
@@ -433,7 +476,8 @@ void TestIeee1284PortReader::choosesThePort()
     const std::vector<ParportStatus> found = surveyParports(kFakeSystem);
 
     const std::optional<ParportStatus> port =
-        wanted.isEmpty() ? defaultParport(found) : findParport(found, wanted.toStdString());
+        wanted.isEmpty() ? defaultParport(found)
+                         : findParport(found, wanted.toStdString(), kFakeSystem);
 
     QCOMPARE(port ? text(port->name) : QString(), chosen);
     if (!wanted.isEmpty() && chosen.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,27 +42,36 @@ class TestLogOption : public QObject
 private slots:
     void unopenableLogEndsBeforeAnyWindow_data();
     void unopenableLogEndsBeforeAnyWindow();
-    void standardOutputGoneLeavesTheProgramRunning_data();
-    void standardOutputGoneLeavesTheProgramRunning();
+    void readerOfStandardOutputGoneLeavesTheProgramRunning();
 };
 
 void TestLogOption::unopenableLogEndsBeforeAnyWindow_data()
 {
     QTest::addColumn<QString>("log");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("outputClosed");
+    QTest::addColumn<QString>("line");
 
-    QTest::newRow("folder missing") << "missing/werte.csv"
-                                    << "No such file or directory";
-    QTest::newRow("a folder") << "folder"
-                              << "Is a directory";
-    QTest::newRow("no permission") << "locked/werte.csv"
-                                   << "Permission denied";
+    const QString cannotOpen = QStringLiteral("portlampen: cannot open the log file \"%1\": %2");
+    QTest::newRow("folder missing")
+        << "missing/werte.csv" << false
+        << cannotOpen.arg("missing/werte.csv", "No such file or directory");
+    QTest::newRow("a folder") << "folder" << false << cannotOpen.arg("folder", "Is a directory");
+    QTest::newRow("no permission")
+        << "locked/werte.csv" << false << cannotOpen.arg("locked/werte.csv", "Permission denied");
+    // As an unset shell variable gives it.
+    QTest::newRow("empty name") << "" << false << cannotOpen.arg("", "No such file or directory");
+    // Waiting for a reader would hold the start for ever.
+    QTest::newRow("FIFO without a reader")
+        << "fifo" << false << cannotOpen.arg("fifo", "no program reads from this FIFO");
+    QTest::newRow("standard output closed")
+        << "-" << true << "portlampen: cannot write the log to standard output: it is closed";
 }
 
 void TestLogOption::unopenableLogEndsBeforeAnyWindow()
 {
     QFETCH(QString, log);
-    QFETCH(QString, reason);
+    QFETCH(bool, outputClosed);
+    QFETCH(QString, line);
 
     // Root may write anywhere: then the program runs as nobody, from a copy it can reach.
     const bool root = ::geteuid() == 0;
@@ -73,6 +83,9 @@ void TestLogOption::unopenableLogEndsBeforeAnyWindow()
     QVERIFY(dir.mkdir(QStringLiteral("folder")));
     QVERIFY(dir.mkdir(QStringLiteral("locked")));
     QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")), readOnly));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0666), 0);
+    QCOMPARE(::chmod(fifo.constData(), 0666), 0);
     {
         QFile table(dir.filePath(QStringLiteral("werte.dat")));
         QVERIFY(table.open(QIODevice::WriteOnly));
@@ -93,33 +106,23 @@ void TestLogOption::unopenableLogEndsBeforeAnyWindow()
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
+    if (outputClosed)
+        process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
     process.start(program, arguments);
     // A window would wait for its start-up notice to be closed, and the process would not end.
     QVERIFY2(process.waitForFinished(), "the program did not end by itself");
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);
-    QCOMPARE(
-        programLines(process.readAllStandardError()),
-        QStringList{
-            QStringLiteral("portlampen: cannot open the log file \"%1\": %2").arg(log, reason)});
+    QCOMPARE(programLines(process.readAllStandardError()), QStringList{line});
     QCOMPARE(fileContents(dir.filePath(QStringLiteral("werte.dat"))), Table);
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("werte.dat"))).lastModified(), tableWritten);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("locked/werte.csv"))));
 }
 
-void TestLogOption::standardOutputGoneLeavesTheProgramRunning_data()
+// A reader of standard output that has gone: a broken pipe.
+void TestLogOption::readerOfStandardOutputGoneLeavesTheProgramRunning()
 {
-    QTest::addColumn<bool>("closed");
-
-    QTest::newRow("reader gone, a broken pipe") << false;
-    QTest::newRow("standard output closed") << true;
-}
-
-void TestLogOption::standardOutputGoneLeavesTheProgramRunning()
-{
-    QFETCH(bool, closed);
-
     QTemporaryDir folder;
     int pipeEnds[2];
     QCOMPARE(::pipe(pipeEnds), 0);
@@ -129,12 +132,7 @@ void TestLogOption::standardOutputGoneLeavesTheProgramRunning()
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
-    process.setChildProcessModifier([closed, writeEnd] {
-        if (closed)
-            ::close(STDOUT_FILENO);
-        else
-            ::dup2(writeEnd, STDOUT_FILENO);
-    });
+    process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
     process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
                   {QStringLiteral("--log"), QStringLiteral("-")});

@@ -78,6 +78,9 @@ void TestReplayOption::unplayableInputEndsBeforeAnyWindow_data()
     const QString cannot = QStringLiteral("portlampen: cannot replay \"%1\": %2");
     QTest::newRow("missing") << QStringList{"--replay", "gone.csv"}
                              << cannot.arg("gone.csv", "No such file or directory");
+    // An unset shell variable gives an empty name.
+    QTest::newRow("empty name") << QStringList{"--replay", ""}
+                                << cannot.arg("", "No such file or directory");
     QTest::newRow("no permission")
         << QStringList{"--replay", "locked.csv"} << cannot.arg("locked.csv", "Permission denied");
     QTest::newRow("a folder") << QStringList{"--replay", "folder"}

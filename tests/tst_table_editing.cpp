@@ -1,3 +1,4 @@
+#include "file_contents.h"
 #include "string_grid.h"
 #include "window_fixture.h"
 
@@ -11,15 +12,17 @@
 namespace {
 
 // Types keys into whatever has the focus. Plain characters type themselves; <Name> is a key
-// without a character (<F2>, <Home>, <End>, <Left>, <Delete>, <Tab>, <Enter>, <Esc>, <BS>),
-// <S-Insert> is Shift+Insert, <C-x>, <A-x> and <M-x> are x with Ctrl, Alt or Meta.
+// without a character (<F2>, <Home>, <End>, <Left>, <Right>, <Up>, <Down>, <Delete>, <Tab>,
+// <Enter>, <Esc>, <BS>), <S-Insert> and <S-Left> are Insert and Left with Shift, <C-Right> is
+// Right with Ctrl, <C-x>, <A-x> and <M-x> are x with Ctrl, Alt or Meta.
 void typeKeys(const QString &keys)
 {
     static const QHash<QString, Qt::Key> named{
-        {"F2", Qt::Key_F2},        {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-        {"Left", Qt::Key_Left},    {"Delete", Qt::Key_Delete}, {"Tab", Qt::Key_Tab},
-        {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape},    {"BS", Qt::Key_Backspace},
-        {"Down", Qt::Key_Down},
+        {"F2", Qt::Key_F2},         {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+        {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},     {"Delete", Qt::Key_Delete}, {"Tab", Qt::Key_Tab},
+        {"Enter", Qt::Key_Return},  {"Esc", Qt::Key_Escape},    {"BS", Qt::Key_Backspace},
+        {"Insert", Qt::Key_Insert},
     };
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QWidget *target = QApplication::focusWidget();
@@ -31,14 +34,17 @@ void typeKeys(const QString &keys)
         const qsizetype end = keys.indexOf(u'>', i);
         const QString name = keys.mid(i + 1, end - i - 1);
         i = end;
-        static const QHash<QChar, Qt::KeyboardModifier> modifiers{
-            {u'C', Qt::ControlModifier}, {u'A', Qt::AltModifier}, {u'M', Qt::MetaModifier}};
-        if (name.size() == 3 && name[1] == u'-' && modifiers.contains(name[0]))
-            QTest::keyClick(target, name.at(2).toLatin1(), modifiers.value(name[0]));
-        else if (name == "S-Insert")
-            QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        static const QHash<QChar, Qt::KeyboardModifier> modifiers{{u'C', Qt::ControlModifier},
+                                                                  {u'A', Qt::AltModifier},
+                                                                  {u'M', Qt::MetaModifier},
+                                                                  {u'S', Qt::ShiftModifier}};
+        const bool modified = name.size() >= 3 && name[1] == u'-' && modifiers.contains(name[0]);
+        const Qt::KeyboardModifier modifier = modified ? modifiers.value(name[0]) : Qt::NoModifier;
+        const QString key = modified ? name.mid(2) : name;
+        if (key.size() == 1)
+            QTest::keyClick(target, key.at(0).toLatin1(), modifier);
         else
-            QTest::keyClick(target, named.value(name));
+            QTest::keyClick(target, named.value(key), modifier);
     }
 }
 
@@ -53,8 +59,12 @@ private slots:
     void typing();
     void everyKeystrokeReachesTheCell();
     void tabLeavesAnOpenEditor();
+    void arrowKeysInTheEditor_data();
+    void arrowKeysInTheEditor();
     void longCellKeepsItsBytes_data();
     void longCellKeepsItsBytes();
+    void longCellIsEditedWhole_data();
+    void longCellIsEditedWhole();
     void plusAppendsEmptyRowsAndKeepsTheView();
     void werteAnShowsAndHidesTableAndPlus();
 };
@@ -81,6 +91,7 @@ void TestTableEditing::typing_data()
         {"then a digit replaces the selection", "55", "", "x3", "3", true},
         {"space, sign and point are discarded", "4", "", "<F2> +-.", "4", true},
         {"leading zeros can be typed", "", "", "007", "007", true},
+        {"F2 selects the whole text, a digit replaces it", "12", "", "<F2>3", "3", true},
         {"F2 opens, digits go in at the caret", "12", "", "<F2><End>3", "123", true},
         {"caret stays where the user put it", "123", "", "<F2><Home>98", "98123", true},
         {"Backspace and Delete in the editor", "1234", "", "<F2><End><BS><Home><Delete>", "23",
@@ -173,6 +184,78 @@ void TestTableEditing::tabLeavesAnOpenEditor()
     QCOMPARE(form.lampTable().cell(0, 1), "5");
 }
 
+void TestTableEditing::arrowKeysInTheEditor_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("cells"); // value and lamps of rows 1 to 3
+    QTest::addColumn<QPoint>("current");    // column and row
+    QTest::addColumn<bool>("editorOpen");
+
+    // Each case starts on the value cell of row 2, with "55" in it.
+    QTest::newRow("value, Right at the end, lamps")
+        << "5<Right>24" << QStringList{"", "", "5", "24", "", ""} << QPoint(1, 2) << true;
+    QTest::newRow("Right inside the text moves the caret")
+        << "12<Left><Right>3" << QStringList{"", "", "123", "", "", ""} << QPoint(0, 2) << true;
+    QTest::newRow("Left at the start goes to the cell before")
+        << "<Right>12<Left><Left><Left>3" << QStringList{"", "", "3", "12", "", ""} << QPoint(0, 2)
+        << true;
+    QTest::newRow("Left inside the text moves the caret")
+        << "12<Left>3" << QStringList{"", "", "132", "", "", ""} << QPoint(0, 2) << true;
+    QTest::newRow("no cell left of the value: the editor stays")
+        << "1<Left><Left>2" << QStringList{"", "", "21", "", "", ""} << QPoint(0, 2) << true;
+    QTest::newRow("no cell right of the lamps: the editor stays")
+        << "<Right>1<Right>2" << QStringList{"", "", "55", "12", "", ""} << QPoint(1, 2) << true;
+    QTest::newRow("Up from inside the text")
+        << "12<Left><Up>3" << QStringList{"3", "", "12", "", "", ""} << QPoint(0, 1) << true;
+    QTest::newRow("Down from inside the text")
+        << "12<Left><Down>" << QStringList{"", "", "12", "", "", ""} << QPoint(0, 3) << false;
+    QTest::newRow("Up from the end of the text")
+        << "12<Up>" << QStringList{"", "", "12", "", "", ""} << QPoint(0, 1) << false;
+    QTest::newRow("selected text: Right first ends the selection")
+        << "<F2><Right>3" << QStringList{"", "", "553", "", "", ""} << QPoint(0, 2) << true;
+    QTest::newRow("selected text: Left stays in the text")
+        << "<F2><Left>3" << QStringList{"", "", "535", "", "", ""} << QPoint(0, 2) << true;
+    QTest::newRow("selected text: then Right leaves")
+        << "<F2><Right><Right>3" << QStringList{"", "", "55", "3", "", ""} << QPoint(1, 2) << true;
+    QTest::newRow("an empty editor: Right leaves at once")
+        << "<BS><Right>4" << QStringList{"", "", "", "4", "", ""} << QPoint(1, 2) << true;
+    QTest::newRow("Shift+Left at the start stays in the text")
+        << "12<S-Left><S-Left><S-Left>3" << QStringList{"", "", "3", "", "", ""} << QPoint(0, 2)
+        << true;
+    QTest::newRow("Ctrl+Right at the end stays in the text")
+        << "<Right>12<C-Right>3" << QStringList{"", "", "55", "123", "", ""} << QPoint(1, 2)
+        << true;
+    QTest::newRow("Enter still does nothing")
+        << "12<Enter>3" << QStringList{"", "", "123", "", "", ""} << QPoint(0, 2) << true;
+}
+
+void TestTableEditing::arrowKeysInTheEditor()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, cells);
+    QFETCH(QPoint, current);
+    QFETCH(bool, editorOpen);
+
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setCell(LampTable::ValueColumn, 2, "55");
+    form.sg->setCurrentIndex(table.index(1, 0));
+
+    typeKeys(keys);
+
+    QStringList after;
+    for (int row = 1; row <= 3; ++row) {
+        for (int column : {0, 1})
+            after.append(QString::fromStdString(table.cell(column, row)));
+    }
+    QCOMPARE(after, cells);
+    QCOMPARE(form.sg->currentIndex(), table.index(current.y() - 1, current.x()));
+    QCOMPARE(form.sg->cellEditor() != nullptr, editorOpen);
+    QCOMPARE(QApplication::focusWidget(),
+             editorOpen ? static_cast<QWidget *>(form.sg->cellEditor()) : form.sg);
+}
+
 void TestTableEditing::longCellKeepsItsBytes_data()
 {
     QTest::addColumn<QString>("keys");
@@ -203,6 +286,37 @@ void TestTableEditing::longCellKeepsItsBytes()
     typeKeys(keys);
 
     QCOMPARE(table.cell(LampTable::ValueColumn, 1), keptWhole ? longCell : "7");
+}
+
+void TestTableEditing::longCellIsEditedWhole_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QByteArray>("edited");
+
+    // Longer than a line editor holds by default (32,767 characters).
+    const QByteArray cell = QByteArray(39999, '1') + '9';
+    QTest::newRow("Backspace at the end") << "<F2><End><BS>" << cell.first(39999);
+    QTest::newRow("a digit at the end") << "<F2><End>5" << cell + '5';
+    QTest::newRow("Delete at the start") << "<F2><Home><Delete>" << cell.sliced(1);
+}
+
+// An edit of a cell longer than a line editor's default limit changes only what was typed.
+void TestTableEditing::longCellIsEditedWhole()
+{
+    QFETCH(QString, keys);
+    QFETCH(QByteArray, edited);
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setCell(LampTable::ValueColumn, 1, std::string(39999, '1') + '9');
+    form.sg->setCurrentIndex(table.index(0, 0));
+
+    typeKeys(keys + "<Enter>");
+
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1).size(), std::size_t(edited.size()));
+    QCOMPARE(QByteArray::fromStdString(table.cell(LampTable::ValueColumn, 1)), edited);
+    form.close();
+    QVERIFY(fileContents(fixture.tableFile()).startsWith(edited + "\r\n\r\n"));
 }
 
 void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()

@@ -173,7 +173,10 @@ void TestTableFile::load_data()
     const QByteArray longLine(100000, 'x');
     QTest::newRow("CR LF") << savedExample << Cells{"120", "13", "0", "", "", ""};
     QTest::newRow("bare LF") << QByteArray("120\n13\n0\n\n") << Cells{"120", "13", "0", "", "", ""};
-    QTest::newRow("stray CR") << QByteArray("1\r2\r\n\r3\n") << Cells{"12", "3", "", ""};
+    // Old Mac files end lines with a lone CR; CR LF stays one line end.
+    QTest::newRow("lone CR") << QByteArray("120\r13\r0\r\r") << Cells{"120", "13", "0", "", "", ""};
+    QTest::newRow("lone CR beside CR LF and LF")
+        << QByteArray("1\r2\r\n\r3\n4\r\r\n") << Cells{"1", "2", "", "3", "4", "", "", ""};
     QTest::newRow("no final line end") << QByteArray("120\r\n13") << Cells{"120", "13", "", ""};
     QTest::newRow("lamp cell without line end")
         << QByteArray("1\r\n2\r\n3\r\n4") << Cells{"1", "2", "3", "4", "", ""};
@@ -257,6 +260,8 @@ void TestTableFile::roundTrip_data()
     QTest::newRow("as saved, empty rows inside")
         << QByteArray("\r\n\r\n1\r\n\r\n\r\n2\r\n\r\n\r\n")
         << QByteArray("\r\n\r\n1\r\n\r\n\r\n2\r\n\r\n\r\n");
+    QTest::newRow("lone CR") << QByteArray("120\r13\r0\r\r")
+                             << QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n");
     QTest::newRow("bare LF, no final empty row")
         << QByteArray("120\n13\n0") << QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n");
     QTest::newRow("99 empty rows") << QByteArray("\r\n").repeated(198) << QByteArray("\r\n\r\n");

@@ -53,6 +53,15 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+std::optional<std::string> resolvePath(const std::string &path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    if (error)
+        return std::nullopt;
+    return resolved.string();
+}
+
 } // namespace
 
 ParportSystem realParportSystem()
@@ -63,5 +72,6 @@ ParportSystem realParportSystem()
         .openError = openError,
         .deviceFileFacts = deviceFileFacts,
         .isRoot = isRoot,
+        .resolvePath = resolvePath,
     };
 }

@@ -23,6 +23,8 @@ struct ParportSystem
     int (*openError)(const std::string &path);
     std::optional<DeviceFileFacts> (*deviceFileFacts)(const std::string &path);
     bool (*isRoot)();
+    // The path with its symbolic links, "." and ".." resolved; empty when it does not exist.
+    std::optional<std::string> (*resolvePath)(const std::string &path);
 };
 
 ParportSystem realParportSystem();

@@ -1,7 +1,8 @@
 #include "port_choice.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <filesystem>
 
 namespace {
 
@@ -9,16 +10,27 @@ constexpr unsigned long kLpt1Base = 0x378;
 
 std::optional<unsigned long> parseAddress(const std::string &text)
 {
-    // Hexadecimal with 0x, else decimal: 0888 is not read as octal.
+    // Hexadecimal with 0x, else decimal: 0888 is not read as octal. Only digits follow, so no
+    // blank, sign or second 0x gets in.
     const bool hex = text.starts_with("0x") || text.starts_with("0X");
-    const std::string digits = hex ? text.substr(2) : text;
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+')
-        return std::nullopt;
-    char *end = nullptr;
-    const unsigned long address = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-    if (*end != '\0')
+    const char *begin = text.data() + (hex ? 2 : 0);
+    const char *end = text.data() + text.size();
+    unsigned long address = 0;
+    const auto [stop, error] = std::from_chars(begin, end, address, hex ? 16 : 10);
+    if (begin == end || error != std::errc() || stop != end)
         return std::nullopt;
     return address;
+}
+
+// A path to a device file, such as a link to it or /dev/./parport1, is taken for the file it
+// leads to; one that leads nowhere, as without ppdev, for its plain form.
+bool leadsTo(const std::string &wanted, const std::string &deviceFile, const ParportSystem &system)
+{
+    if (wanted.find('/') == std::string::npos)
+        return false;
+    if (const std::optional<std::string> resolved = system.resolvePath(wanted))
+        return *resolved == system.resolvePath(deviceFile).value_or(deviceFile);
+    return std::filesystem::path(wanted).lexically_normal() == deviceFile;
 }
 
 std::optional<ParportStatus> firstWhere(const std::vector<ParportStatus> &ports, auto matches)
@@ -38,11 +50,11 @@ std::optional<ParportStatus> defaultParport(const std::vector<ParportStatus> &po
 }
 
 std::optional<ParportStatus> findParport(const std::vector<ParportStatus> &ports,
-                                         const std::string &wanted)
+                                         const std::string &wanted, const ParportSystem &system)
 {
     const std::optional<unsigned long> address = parseAddress(wanted);
     return firstWhere(ports, [&](const ParportStatus &port) {
         return port.name == wanted || port.deviceFile == wanted ||
-               (address && port.base == *address);
+               leadsTo(wanted, port.deviceFile, system) || (address && port.base == *address);
     });
 }

@@ -10,7 +10,8 @@
 // add-in cards (PCIe) sit at other addresses. Empty when there are no ports.
 std::optional<ParportStatus> defaultParport(const std::vector<ParportStatus> &ports);
 
-// The port that a name (parport1), a device file (/dev/parport1) or a base address (0xd010,
-// or decimal) names; empty when none matches.
+// The port that a name (parport1), a device file (/dev/parport1, or any path that leads to it)
+// or a base address (0xd010, or decimal, and nothing else around it) names; empty when none
+// matches.
 std::optional<ParportStatus> findParport(const std::vector<ParportStatus> &ports,
-                                         const std::string &wanted);
+                                         const std::string &wanted, const ParportSystem &system);

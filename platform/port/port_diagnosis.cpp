@@ -87,7 +87,7 @@ std::string listLine(const ParportStatus &port)
 
 std::string unknownPortLine(const std::string &wanted, const std::vector<ParportStatus> &ports)
 {
-    std::string line = "portlampen: no parallel port " + wanted + "; ";
+    std::string line = "portlampen: no parallel port " + (wanted.empty() ? "\"\"" : wanted) + "; ";
     if (ports.empty())
         return line + "the kernel lists none\n";
     line += "there are:";

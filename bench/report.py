@@ -83,7 +83,7 @@ def main():
 
     for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady"),
                        ("poll-log.txt", "byte changing, --log"),
-                       ("poll-replay.txt", "--replay, a change a tick")):
+                       ("poll-replay.txt", "--replay")):
         poll = fields((work / name).read_text())
         rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
                      f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",

@@ -1,5 +1,6 @@
 #include "application_title.h"
 #include "command_line.h"
+#include "display_opening.h"
 #include "ieee1284_port_reader.h"
 #include "input_log.h"
 #include "log_file.h"
@@ -139,7 +140,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
+    displayOpened();
     // Qt has taken its own options out by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
     if (!unknown.isEmpty())

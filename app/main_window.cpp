@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <chrono>
@@ -174,8 +175,10 @@ void TForm1::FormCreate(QObject *)
 
 void TForm1::FormCloseQuery(QObject *, bool &)
 {
-    if (!saveTable())
-        ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
+    if (saveTable())
+        return;
+    const QScopedValueRollback showing(showsWriteFailure_, true);
+    ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
 }
 
 bool TForm1::saveTable()

@@ -29,6 +29,8 @@ public:
     LampTable &lampTable() { return lampTable_; }
     // Writes the table file as a close does, without a message; false on failure.
     bool saveTable();
+    // True while a close shows that the table file could not be written.
+    bool showsWriteFailure() const { return showsWriteFailure_; }
 
     QTimer *Timer1;
     QLabel *Label1;
@@ -70,6 +72,7 @@ private:
     // The table as it stood when a table file that exists could not be read: unchanged, it
     // is not written over that file.
     std::optional<std::vector<LampRow>> tableBeforeUnreadFile_;
+    bool showsWriteFailure_ = false;
 };
 
 // The one main window, set before it is built.

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -168,6 +169,27 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
     // Other control characters mean nothing to the grid once the handler has seen them.
     char key = char(*typed);
     emit keyPress(this, key);
+}
+
+bool StringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Qt opens the editor for a click on the selected cell only after the double-click
+    // interval, and a key typed meanwhile finds no editor and is lost: the release of the
+    // click opens it instead.
+    if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
+        clickedToEdit_ = index;
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    // Only once the view has handled the release, which ends any state but editing.
+    const QPersistentModelIndex clicked = std::exchange(clickedToEdit_, {});
+    if (clicked.isValid())
+        edit(clicked);
 }
 
 bool StringGrid::editorKeyPress(QLineEdit *editor, QKeyEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 class QLineEdit;
@@ -8,15 +9,17 @@ class CellEditorDelegate;
 // A table view that handles typing as a string grid does: every character typed while it
 // has the focus is raised as keyPress first, before the grid or its cell editor acts on it.
 // Printable characters and Backspace open the editor on the current cell, its text selected,
-// and then go to the editor. Enter and Escape neither open nor close it, Tab leaves the grid,
-// the arrow keys leave it for the neighbouring cell as in a spreadsheet, and every change in
-// the editor is written to the cell at once.
+// and then go to the editor. A click on the current cell opens the editor at once, not after
+// the double-click interval, so no key typed just after it is lost. Enter and Escape neither
+// open nor close it, Tab leaves the grid, the arrow keys leave it for the neighbouring cell as
+// in a spreadsheet, and every change in the editor is written to the cell at once.
 class StringGrid : public QTableView
 {
     Q_OBJECT
 
 public:
     explicit StringGrid(QWidget *parent = nullptr);
+    using QTableView::edit;
 
     // The open cell editor, or nullptr.
     QLineEdit *cellEditor() const;
@@ -30,6 +33,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     friend class CellEditorDelegate;
@@ -38,4 +43,5 @@ private:
 
     CellEditorDelegate *delegate_;
     bool forwardingToEditor_ = false;
+    QPersistentModelIndex clickedToEdit_;
 };

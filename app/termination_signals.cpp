@@ -1,10 +1,13 @@
 #include "termination_signals.h"
 
+#include "main_window.h"
+#include "table_file.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <sys/socket.h>
@@ -50,7 +53,7 @@ TerminationSignals::~TerminationSignals()
     signalSockets[0] = signalSockets[1] = -1;
 }
 
-void TerminationSignals::closeOnSignal(QWidget *window)
+void TerminationSignals::closeOnSignal(TForm1 *window)
 {
     window_ = window;
 }
@@ -60,10 +63,19 @@ void TerminationSignals::close()
     // While the window is being built nothing has been typed yet: there is nothing to write.
     if (!window_)
         std::_Exit(0);
+    // The close has tried to write the table and its box waits for an OK that may never come
+    // (a logout): there is nothing left to do but say what was lost.
+    if (window_->showsWriteFailure()) {
+        std::fprintf(stderr,
+                     "portlampen: the table was not written to %s; a signal ended the program "
+                     "while it said \"Fehler beim Schreiben der Datei\"\n",
+                     TableFileName);
+        std::_Exit(0);
+    }
     window_->close();
-    // A close already under way returns at once and waits in its message box: closing that
-    // box lets it finish.
-    if (window_ && window_->isVisible()) {
+    // The table is written and the window gone, but the box of an escaped error, whose loop
+    // the signal came through, would keep the program waiting for an OK.
+    if (window_ && !window_->isVisible()) {
         if (QWidget *box = QApplication::activeModalWidget())
             box->close();
     }

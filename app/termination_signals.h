@@ -4,11 +4,12 @@
 #include <QPointer>
 
 class QSocketNotifier;
-class QWidget;
+class TForm1;
 
 // Turns SIGTERM, SIGHUP and SIGINT into a normal close of the main window, so that closing
 // does its work (writing the table) before the program ends. A signal that comes before the
-// window is given ends the program at once, with exit code 0.
+// window is given ends the program at once, with exit code 0, and so does one that comes while
+// a close shows that the table could not be written, with a line on standard error.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -17,12 +18,12 @@ public:
     TerminationSignals();
     ~TerminationSignals() override;
 
-    void closeOnSignal(QWidget *window);
+    void closeOnSignal(TForm1 *window);
 
 private:
     static void onSignal(int signal);
     void close();
 
     QSocketNotifier *notifier_ = nullptr;
-    QPointer<QWidget> window_;
+    QPointer<TForm1> window_;
 };

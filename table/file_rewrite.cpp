@@ -97,7 +97,7 @@ std::string keepCopyBeside(const std::string &name, const std::string &bytes)
 
 bool rewriteInPlace(const char *name, const ContentWriter &write)
 {
-    FileDescriptor fd(::open(name, O_RDWR | O_CLOEXEC));
+    FileDescriptor fd(::open(name, O_RDWR | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         return false;
     std::string old;
@@ -131,6 +131,11 @@ bool rewriteFile(const char *name, const ContentWriter &write)
     struct stat entry = {};
     if (::lstat(name, &entry) != 0)
         return errno == ENOENT && replace(name, nullptr, write) == Outcome::Done;
+
+    // Anything but a regular file (a FIFO, a device, a socket) is left alone, not even opened.
+    struct stat target = {};
+    if (::stat(name, &target) != 0 || !S_ISREG(target.st_mode))
+        return false;
 
     // Opening it for writing is the test that the file may be written at all.
     FileDescriptor probe(::open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK));

@@ -37,14 +37,13 @@ bool FileDescriptor::close()
 bool readWholeFile(int fd, std::string &bytes)
 {
     struct stat info = {};
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    // The size is only a hint: the file may grow or shrink while it is read.
-    bytes.resize(std::size_t(std::max<off_t>(info.st_size, 0)) + 1);
+    // What the size says, and no more: a file that grows while it is read, or one that never
+    // ends, must not keep the read going until memory runs out. One that shrinks ends early.
+    bytes.resize(std::size_t(std::max<off_t>(info.st_size, 0)));
     std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
+    while (used < bytes.size()) {
         const ssize_t got = ::pread(fd, bytes.data() + used, bytes.size() - used, off_t(used));
         if (got < 0 && errno == EINTR)
             continue;

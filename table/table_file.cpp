@@ -12,7 +12,8 @@ bool loadTableFile(const char *fileName, LampTable &table)
 {
     // A file too large for memory fails like any other that cannot be read.
     try {
-        const FileDescriptor fd(::open(fileName, O_RDONLY | O_CLOEXEC));
+        // Opening a FIFO would wait for a writer; what is not a regular file is not read.
+        const FileDescriptor fd(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         std::string bytes;
         if (!fd || !readWholeFile(fd.get(), bytes))
             return false;

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -33,6 +34,8 @@ private slots:
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
+    void noDisplayEndsWithOneLine_data();
+    void noDisplayEndsWithOneLine();
     void listPortsTakesQtOptions_data();
     void listPortsTakesQtOptions();
 };
@@ -157,9 +160,10 @@ struct Answer
     QString err;
 };
 
-// The program itself, started without a display in an empty folder. It must answer, open no
-// window and leave the table file alone.
-Answer runWithoutDisplay(const QStringList &arguments)
+// The program itself, started without a display (or with the variables given, such as a
+// display that cannot be reached) in an empty folder. It must answer, open no window and
+// leave the table file alone.
+Answer runWithoutDisplay(const QStringList &arguments, const QStringList &variables = {})
 {
     QTemporaryDir folder;
     QTemporaryDir runtimeFolder;
@@ -168,6 +172,8 @@ Answer runWithoutDisplay(const QStringList &arguments)
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(variable));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    for (const QString &variable : variables)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(folder.path());
 
@@ -185,6 +191,20 @@ Answer runWithoutDisplay(const QStringList &arguments)
     answer.out = QString::fromLocal8Bit(program.readAllStandardOutput());
     answer.err = QString::fromLocal8Bit(program.readAllStandardError());
     return answer;
+}
+
+// A display number at which no X server listens, neither on its socket file nor on the
+// abstract socket of the same name.
+QString unusedDisplay()
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening =
+        sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int number = 59;; ++number) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (!QFile::exists(socket) && !listening.contains(socket.toLatin1() + '\n'))
+            return QStringLiteral(":%1").arg(number);
+    }
 }
 
 } // namespace
@@ -240,6 +260,40 @@ void TestCommandLine::answersWithoutADisplayOrWindow()
         QVERIFY2(answer.err.startsWith(stderrStart), qPrintable(answer.err));
         QCOMPARE(answer.err.count('\n'), 1);
     }
+}
+
+void TestCommandLine::noDisplayEndsWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("no display") << QStringList()
+                                << "portlampen: no display found (neither DISPLAY nor "
+                                   "WAYLAND_DISPLAY is set); start it from a desktop session";
+    // Qt itself would abort with a hint about reinstalling.
+    const QString display = unusedDisplay();
+    QTest::newRow("DISPLAY names no running X server")
+        << QStringList{"DISPLAY=" + display}
+        << QStringLiteral("portlampen: cannot open the display (DISPLAY=%1): could not connect "
+                          "to display %1; start it from a desktop session")
+               .arg(display);
+    QTest::newRow("QT_QPA_PLATFORM names no platform")
+        << QStringList{"QT_QPA_PLATFORM=nonesuch"}
+        << "portlampen: cannot open the display (QT_QPA_PLATFORM=nonesuch): Could not find the "
+           "Qt platform plugin \"nonesuch\" in \"\"; start it from a desktop session";
+}
+
+// Exit status 1 and one line on standard error, the display's reason in it.
+void TestCommandLine::noDisplayEndsWithOneLine()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QString, line);
+
+    const Answer answer = runWithoutDisplay({}, variables);
+
+    QCOMPARE(answer.exitCode, 1);
+    QCOMPARE(answer.out, QString());
+    QCOMPARE(answer.err, line + u'\n');
 }
 
 void TestCommandLine::listPortsTakesQtOptions_data()

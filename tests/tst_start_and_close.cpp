@@ -1,13 +1,18 @@
 #include "file_contents.h"
+#include "show_message.h"
 #include "string_grid.h"
 #include "termination_signals.h"
 #include "window_fixture.h"
 
 #include <QFile>
+#include <QTemporaryFile>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
+#include <utility>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +47,11 @@ private slots:
     void unreadTableFileOutlivesTheClose_data();
     void unreadTableFileOutlivesTheClose();
     void terminationSignalClosesAndWrites();
+    void signalDuringStartEndsAtOnce_data();
     void signalDuringStartEndsAtOnce();
-    void signalDuringAFailedSaveEndsTheClose();
+    void signalWhileTheWriteFailureIsShownEnds_data();
+    void signalWhileTheWriteFailureIsShownEnds();
+    void signalWhileAnErrorIsShownSavesAndEnds();
 };
 
 void TestStartAndClose::noTableFile()
@@ -149,35 +157,46 @@ void TestStartAndClose::failedSaveStillCloses()
 
 void TestStartAndClose::unreadTableFileOutlivesTheClose_data()
 {
-    QTest::addColumn<bool>("asFolder");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("boxesAtClose");
 
-    QTest::newRow("write-only file, nothing typed") << false << QString() << QStringList();
-    QTest::newRow("write-only file, a digit typed") << false << "7" << QStringList();
-    QTest::newRow("werte.dat is a folder, nothing typed") << true << QString() << QStringList();
-    // A folder cannot be kept aside as the old table, so the save fails as before.
-    QTest::newRow("werte.dat is a folder, a digit typed") << true << "7" << QStringList{SaveFailed};
+    QTest::newRow("write-only file, nothing typed") << "file" << QString() << QStringList();
+    QTest::newRow("write-only file, a digit typed") << "file"
+                                                    << "7" << QStringList();
+    // Only a regular file can be kept aside as the old table; anything else stays where it is
+    // and the save fails as before.
+    for (const char *kind : {"folder", "FIFO", "/dev/zero"}) {
+        const QString name = QStringLiteral("werte.dat is a %1").arg(kind);
+        QTest::addRow("%s, nothing typed", qPrintable(name)) << kind << QString() << QStringList();
+        QTest::addRow("%s, a digit typed", qPrintable(name))
+            << kind << "7" << QStringList{SaveFailed};
+    }
 }
 
 // A close never writes over a table file that the start could not read.
 void TestStartAndClose::unreadTableFileOutlivesTheClose()
 {
-    QFETCH(bool, asFolder);
+    QFETCH(QString, kind);
     QFETCH(QString, typed);
     QFETCH(QStringList, boxesAtClose);
     const QByteArray oldTable("3\r\n4\r\n");
     WindowFixture fixture;
     const QString file = fixture.tableFile();
     const QString backup = file + u'~';
-    if (asFolder) {
+    if (kind == "folder") {
         QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
+    } else if (kind == "FIFO") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    } else if (kind.startsWith(u'/')) {
+        QVERIFY(QFile::link(kind, file));
     } else {
         if (::geteuid() == 0)
             QSKIP("root reads a file without read permission");
         write(file, oldTable);
         QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
     }
+    const QFileInfo before(file);
     TForm1 &form = fixture.show();
     QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
     QTest::keyClicks(form.sg, typed);
@@ -186,16 +205,23 @@ void TestStartAndClose::unreadTableFileOutlivesTheClose()
     form.close();
     QVERIFY(!form.isVisible());
     QCOMPARE(fixture.boxes.texts(), boxesAtClose);
-    const QString kept = typed.isEmpty() || asFolder ? file : backup;
-    if (asFolder) {
-        QVERIFY(QFileInfo(kept).isDir());
-    } else {
-        QCOMPARE(QFile::permissions(kept) & ~QFile::WriteUser, QFile::WriteOwner);
-        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner));
-        QCOMPARE(fileContents(kept), oldTable);
+    const bool keptAside = kind == "file" && !typed.isEmpty();
+    const QFileInfo kept(keptAside ? backup : file);
+    QCOMPARE(QFileInfo::exists(backup), keptAside);
+    if (kind != "file") {
+        QCOMPARE(kept.isDir(), before.isDir());
+        QCOMPARE(kept.isSymLink(), before.isSymLink());
+        QCOMPARE(kept.isFile(), false);
+        QCOMPARE(kept.symLinkTarget(), before.symLinkTarget());
+        struct stat entry = {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &entry), 0);
+        QCOMPARE(S_ISFIFO(entry.st_mode), kind == "FIFO");
+        return;
     }
-    QCOMPARE(QFileInfo::exists(backup), kept == backup);
-    if (kept == backup) {
+    QCOMPARE(QFile::permissions(kept.filePath()) & ~QFile::WriteUser, QFile::WriteOwner);
+    QVERIFY(QFile::setPermissions(kept.filePath(), QFile::ReadOwner));
+    QCOMPARE(fileContents(kept.filePath()), oldTable);
+    if (keptAside) {
         QByteArray table = typed.toLatin1() + "\r\n";
         table += QByteArray("\r\n").repeated(197);
         QCOMPARE(fileContents(file), table);
@@ -219,18 +245,46 @@ void TestStartAndClose::terminationSignalClosesAndWrites()
     }
 }
 
+void TestStartAndClose::signalDuringStartEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("box");
+
+    QTest::newRow("start-up notice") << "file" << 1;
+    // What is not a regular file is not read, and above all not waited on.
+    QTest::newRow("load failure, werte.dat is a FIFO") << "FIFO" << 2;
+    QTest::newRow("load failure, werte.dat is a link to /dev/zero") << "/dev/zero" << 2;
+}
+
 void TestStartAndClose::signalDuringStartEndsAtOnce()
 {
+    QFETCH(QString, kind);
+    QFETCH(int, box);
     WindowFixture fixture;
-    write(fixture.tableFile(), "5\r\n4\r\n");
-    // The child is the program waiting in its start-up notice, which nobody answers.
+    const QByteArray file = QFile::encodeName(fixture.tableFile());
+    if (kind == "FIFO")
+        QCOMPARE(::mkfifo(file.constData(), 0644), 0);
+    else if (kind.startsWith(u'/'))
+        QVERIFY(QFile::link(kind, fixture.tableFile()));
+    else
+        write(fixture.tableFile(), "5\r\n4\r\n");
+    struct stat before = {};
+    QCOMPARE(::lstat(file.constData(), &before), 0);
+    // The child is the program waiting in a start-up box, which nobody answers.
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         ::alarm(20); // a child that the signal did not end dies of this instead
         TerminationSignals terminationSignals;
-        fixture.boxes.close = [](QMessageBox *) {};
-        fixture.boxes.whileOpen = [] { std::raise(SIGTERM); };
+        fixture.boxes.close = [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Enter); };
+        fixture.boxes.whileOpen = [&fixture, box] {
+            if (fixture.boxes.seen.size() == box) {
+                if (fixture.boxes.seen.last().text != (box == 1 ? Notice : LoadFailed))
+                    std::_Exit(4);
+                fixture.boxes.close = [](QMessageBox *) {};
+                std::raise(SIGTERM);
+            }
+        };
         fixture.start();
         std::_Exit(3);
     }
@@ -238,25 +292,111 @@ void TestStartAndClose::signalDuringStartEndsAtOnce()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFEXITED(status), "ended by a signal");
     QCOMPARE(WEXITSTATUS(status), 0);
-    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
+    struct stat after = {};
+    QCOMPARE(::lstat(file.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (kind == "file")
+        QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
 }
 
-void TestStartAndClose::signalDuringAFailedSaveEndsTheClose()
+void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds_data()
 {
+    QTest::addColumn<QString>("closedBy");
+    QTest::addColumn<int>("signal");
+
+    for (const auto &[name, signal] :
+         {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}, std::pair{"SIGINT", SIGINT}})
+        QTest::addRow("closed by its close box, then %s", name) << "close box" << signal;
+    QTest::newRow("closed by the program, then SIGTERM") << "close" << SIGTERM;
+    QTest::newRow("closed by SIGTERM, then SIGTERM") << "signal" << SIGTERM;
+    QTest::newRow("the session ending, then SIGTERM") << "session" << SIGTERM;
+}
+
+// The save has failed and the box that says so waits for an OK that may never come, as at a
+// logout: a signal ends the program, and standard error says what was lost.
+void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
+{
+    QFETCH(QString, closedBy);
+    QFETCH(int, signal);
     WindowFixture fixture;
     write(fixture.tableFile(), "3\r\n");
     QVERIFY(QFile::setPermissions(fixture.tableFile(), QFile::ReadOwner));
-    TerminationSignals terminationSignals;
-    TForm1 &form = fixture.show();
-    terminationSignals.closeOnSignal(&form);
-    fixture.boxes.seen.clear();
-    fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
-    fixture.boxes.whileOpen = [] { std::raise(SIGTERM); };
-
-    form.close();
-    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
-    QVERIFY(!form.isVisible());
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        ::dup2(standardError.handle(), STDERR_FILENO);
+        TerminationSignals terminationSignals;
+        TForm1 &form = fixture.show();
+        form.lampTable().setCell(0, 1, "9");
+        terminationSignals.closeOnSignal(&form);
+        fixture.boxes.seen.clear();
+        fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+        fixture.boxes.whileOpen = [&fixture, signal] {
+            if (fixture.boxes.texts() != QStringList{SaveFailed})
+                std::_Exit(4);
+            std::raise(signal);
+        };
+        // As in the program, the close comes while its event loop runs, and the end of that
+        // loop ends the program.
+        QTimer::singleShot(0, &form, [&form, closedBy] {
+            if (closedBy == "close box") {
+                form.windowHandle()->close(); // the way the window system asks
+            } else if (closedBy == "close") {
+                form.close();
+            } else if (closedBy == "signal") {
+                std::raise(SIGTERM);
+            } else {
+                bool canClose = true;
+                form.FormCloseQuery(&form, canClose);
+            }
+        });
+        std::_Exit(QApplication::exec() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QStringList lines;
+    QVERIFY(standardError.seek(0)); // the child wrote through the same file offset
+    for (const QByteArray &line : standardError.readAll().split('\n')) {
+        if (line.startsWith("portlampen: "))
+            lines.append(QString::fromLocal8Bit(line));
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("table was not written"), qPrintable(lines.first()));
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
+}
+
+// An error that escaped a handler waits in its box; a signal still saves and ends the program.
+void TestStartAndClose::signalWhileAnErrorIsShownSavesAndEnds()
+{
+    QTemporaryDir folder;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        // All of it made in the child: a box closer from before the fork may never run here.
+        QDir::setCurrent(folder.path());
+        TerminationSignals terminationSignals;
+        FakePortReader port;
+        MessageBoxCloser boxes;
+        TForm1 form(port);
+        form.show();
+        form.lampTable().setDataRows({{"8", "1"}});
+        terminationSignals.closeOnSignal(&form);
+        boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+        boxes.whileOpen = [] { std::raise(SIGTERM); };
+        QTimer::singleShot(0, [] { showErrorBox(QStringLiteral("Zugriff verweigert")); });
+        std::_Exit(QApplication::exec() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(fileContents(folder.filePath("werte.dat")), QByteArray("8\r\n1\r\n"));
 }
 
 QTEST_MAIN(TestStartAndClose)

@@ -59,6 +59,8 @@ private slots:
     void typing();
     void everyKeystrokeReachesTheCell();
     void tabLeavesAnOpenEditor();
+    void clickThenType_data();
+    void clickThenType();
     void arrowKeysInTheEditor_data();
     void arrowKeysInTheEditor();
     void longCellKeepsItsBytes_data();
@@ -182,6 +184,65 @@ void TestTableEditing::tabLeavesAnOpenEditor()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
     QCOMPARE(form.lampTable().cell(0, 1), "5");
+}
+
+void TestTableEditing::clickThenType_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("waitDoubleClickInterval");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("current cell, typed at once") << 0 << false << "7"
+                                                 << "7";
+    QTest::newRow("current cell, typed after the double-click interval") << 0 << true << "7"
+                                                                         << "7";
+    QTest::newRow("current cell, two digits at once") << 0 << false << "78"
+                                                      << "78";
+    QTest::newRow("another cell, typed at once") << 1 << false << "7"
+                                                 << "7";
+    QTest::newRow("another cell, typed after the double-click interval") << 1 << true << "7"
+                                                                         << "7";
+}
+
+// A click on the current cell opens its editor; a key typed just after it must not wait for
+// the editor, nor be lost while Qt tells a click from a double click.
+void TestTableEditing::clickThenType()
+{
+    QFETCH(int, row);
+    QFETCH(bool, waitDoubleClickInterval);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    WindowFixture fixture;
+    {
+        QFile file(fixture.tableFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("5\r\n12\r\n");
+    }
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    const std::string before = table.cell(LampTable::ValueColumn, row + 1);
+    QCOMPARE(form.sg->currentIndex(), table.index(0, 0));
+    const QModelIndex clicked = table.index(row, 0);
+
+    QTest::mouseClick(form.sg->viewport(), Qt::LeftButton, {},
+                      form.sg->visualRect(clicked).center());
+    QCOMPARE(form.sg->currentIndex(), clicked);
+    if (waitDoubleClickInterval)
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)),
+             QString::fromStdString(before));
+    // Only a click on the cell that was already current opens its editor.
+    QCOMPARE(form.sg->cellEditor() != nullptr, row == 0);
+    typeKeys(keys);
+
+    QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)), after);
+    QVERIFY(form.sg->cellEditor());
+    QCOMPARE(form.sg->cellEditor()->text(), after);
+    // Nothing comes late: neither an editor that opens on the old text nor a lost key.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)), after);
+    QCOMPARE(form.sg->cellEditor()->text(), after);
 }
 
 void TestTableEditing::arrowKeysInTheEditor_data()

@@ -10,13 +10,16 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +114,26 @@ bool saveAsNobody(const LampTable &table)
            WEXITSTATUS(status) == 0;
 }
 
+// Puts something that is not a regular file under the table file's name: a FIFO, a socket, or
+// a symbolic link to a device; false if the system refuses.
+bool makeNonRegular(const QString &kind)
+{
+    if (kind == "FIFO")
+        return ::mkfifo(TableFileName, 0644) == 0;
+    if (kind == "socket") {
+        // A socket file stays in the folder after the socket is closed.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, TableFileName);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address),
+                                             sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    return QFile::link(kind, TableFileName);
+}
+
 } // namespace
 
 class TestTableFile : public QObject
@@ -128,9 +151,12 @@ private slots:
     void roundTrip();
     void loadFailure_data();
     void loadFailure();
+    void loadReadsNoMoreThanTheSizeSays();
     void saveRefusesReadOnlyFile_data();
     void saveRefusesReadOnlyFile();
     void saveOntoDirectoryFails();
+    void saveLeavesNonRegularFileAlone_data();
+    void saveLeavesNonRegularFileAlone();
     void saveFailingMidwayKeepsOldFile_data();
     void saveFailingMidwayKeepsOldFile();
     void crashDuringInPlaceSaveLeavesOldTableBeside();
@@ -293,6 +319,12 @@ void TestTableFile::loadFailure_data()
     QTest::newRow("missing") << "missing";
     QTest::newRow("directory") << "directory";
     QTest::newRow("unreadable") << "unreadable";
+    // The table file is a regular file: anything else is not read, and a FIFO is not even
+    // waited on for a writer.
+    QTest::newRow("FIFO") << "FIFO";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("link to /dev/zero, which never ends") << "/dev/zero";
+    QTest::newRow("link to /dev/null") << "/dev/null";
 }
 
 void TestTableFile::loadFailure()
@@ -305,6 +337,8 @@ void TestTableFile::loadFailure()
             QSKIP("root reads a file without read permission");
         QVERIFY(writeFile(TableFileName, savedExample));
         QVERIFY(QFile::setPermissions(TableFileName, {}));
+    } else if (kind != "missing") {
+        QVERIFY(makeNonRegular(kind));
     }
 
     LampTable table;
@@ -312,6 +346,18 @@ void TestTableFile::loadFailure()
 
     QCOMPARE(table.RowCount(), LampTable::DesignedRowCount);
     QCOMPARE(cellsOf(table), emptyCells(LampTable::DesignedRowCount - 1));
+}
+
+// A file whose size says less than it holds (a file of /proc says 0) gives only what its size
+// says: the load stops there even if the file goes on without end.
+void TestTableFile::loadReadsNoMoreThanTheSizeSays()
+{
+    QVERIFY(QFile::link("/proc/self/status", TableFileName));
+    QVERIFY(!rawContents(TableFileName).isEmpty());
+
+    LampTable table;
+    QVERIFY(loadTableFile(TableFileName, table));
+    QCOMPARE(cellsOf(table), emptyCells(1));
 }
 
 void TestTableFile::saveRefusesReadOnlyFile_data()
@@ -356,6 +402,44 @@ void TestTableFile::saveOntoDirectoryFails()
 
     QVERIFY(QFileInfo(TableFileName).isDir());
     QVERIFY(QDir(TableFileName).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestTableFile::saveLeavesNonRegularFileAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("FIFO") << "FIFO";
+    QTest::newRow("FIFO with a reader") << "FIFO with a reader";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("link to /dev/null") << "/dev/null";
+}
+
+void TestTableFile::saveLeavesNonRegularFileAlone()
+{
+    QFETCH(QString, kind);
+    const bool reader = kind == "FIFO with a reader";
+    QVERIFY(makeNonRegular(reader ? QStringLiteral("FIFO") : kind));
+    struct stat before = {};
+    QCOMPARE(::lstat(TableFileName, &before), 0);
+    // A reader lets a FIFO be opened for writing without waiting.
+    const int readEnd = reader ? ::open(TableFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+
+    LampTable table;
+    fill(table, Cells{"1", "2"});
+    QVERIFY(!saveTableFile(TableFileName, table));
+
+    struct stat after = {};
+    QCOMPARE(::lstat(TableFileName, &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (reader) {
+        char byte;
+        QCOMPARE(::read(readEnd, &byte, 1), ssize_t(0)); // nothing written, no writer open
+        ::close(readEnd);
+    }
+    QCOMPARE(
+        QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QStringList{TableFileName});
 }
 
 void TestTableFile::saveFailingMidwayKeepsOldFile_data()

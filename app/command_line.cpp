@@ -88,6 +88,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "output) at its first tick and whenever the value or the lit lamps "
                        "change: the time, the value, the five input pins and the lamps."),
         QStringLiteral("file"));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
+                       "diagram of the value, the five input pins and the lamps of every tick "
+                       "while \"lesen\" is ticked."));
+    const QCommandLineOption showLog(
+        QStringLiteral("show-log"),
+        QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "
+                       "following it as it grows; without the port, the notice and "
+                       "werte.dat."),
+        QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Read no port: the inputs come from <file>, a log written by --log, "
@@ -95,7 +106,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "staying; or with - from standard input, one value a line (0-255 or "
                        "0x-hex), each counting as it arrives. Not with --port."),
         QStringLiteral("file"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port, log, replay};
+    const QList<QCommandLineOption> ownOptions{listPorts, port, log, history, showLog, replay};
     parser.addOptions(ownOptions);
 
     CommandLine commandLine;
@@ -112,6 +123,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         commandLine.port = parser.value(port);
     if (parser.isSet(log))
         commandLine.logFile = parser.value(log);
+    commandLine.history = parser.isSet(history);
+    if (parser.isSet(showLog))
+        commandLine.showLog = parser.value(showLog);
     if (parser.isSet(replay))
         commandLine.replayFile = parser.value(replay);
     const QString program = QFileInfo(arguments.value(0)).fileName();
@@ -124,6 +138,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     } else if (parser.isSet(listPorts)) {
         commandLine.request = CommandLine::Request::ListPorts;
+    } else if (parser.isSet(showLog) && (parser.isSet(port) || parser.isSet(log) ||
+                                         parser.isSet(history) || parser.isSet(replay))) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text =
+            QStringLiteral("--show-log goes with none of --port, --log, --history, --replay");
     }
     return commandLine;
 }

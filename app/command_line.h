@@ -22,6 +22,10 @@ struct CommandLine
     std::optional<QString> port;
     // The file to append the log of the inputs to, "-" for standard output; none for no log.
     std::optional<QString> logFile;
+    // Whether the "Verlauf" window opens beside the main window.
+    bool history = false;
+    // A log to show in the "Verlauf" window alone, without the port and the main window.
+    std::optional<QString> showLog;
     // The log to play back instead of reading a port, "-" for values on standard input; none
     // for a port.
     std::optional<QString> replayFile;

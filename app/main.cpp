@@ -1,9 +1,13 @@
 #include "application_title.h"
+#include "change_store.h"
 #include "command_line.h"
 #include "display_opening.h"
+#include "history_inputs.h"
+#include "history_window.h"
 #include "ieee1284_port_reader.h"
 #include "input_log.h"
 #include "log_file.h"
+#include "log_follower.h"
 #include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
@@ -17,6 +21,8 @@
 #include "standard_streams.h"
 #include "termination_signals.h"
 
+#include <QDateTime>
+#include <QScreen>
 #include <QSessionManager>
 #include <QStringList>
 
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -51,6 +58,11 @@ QStringList argumentList(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
 }
+
+// A day at ten changes a second, with room to spare.
+constexpr std::size_t LiveChanges = 1'000'000;
+// A log that changed this recently is being written: its view follows it.
+constexpr std::int64_t RecentMsecs = 60'000;
 
 int commandLineError(const QString &reason)
 {
@@ -91,6 +103,57 @@ std::unique_ptr<ReplaySource> openReplay(const CommandLine &commandLine)
     return ReplaySource::open(*commandLine.replayFile, std::cerr);
 }
 
+bool displayMissing(int argc, char *argv[])
+{
+    if (displayAvailable(argc, argv))
+        return false;
+    std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "start it from a desktop session\n",
+               stderr);
+    return true;
+}
+
+// Right of the main window where the screen has room, else below it.
+void placeBeside(QWidget &second, const QWidget &main)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    const QRect beside(main.frameGeometry().topRight() + QPoint(8, 0),
+                       second.frameGeometry().size());
+    if (screen.contains(beside))
+        second.move(beside.topLeft());
+    else // below the frame, with room for the second window's own title bar
+        second.move(main.frameGeometry().bottomLeft() +
+                    QPoint(0, 8 + main.geometry().top() - main.frameGeometry().top()));
+}
+
+// Only the "Verlauf" window over a log: no port, no notice, no table file.
+int showLog(int argc, char *argv[], const QString &name)
+{
+    ChangeStore store;
+    LogFollower follower(store);
+    if (!follower.open(name))
+        return 2;
+    if (displayMissing(argc, argv))
+        return 1;
+    holdMessagesWhileOpeningDisplay();
+    PortlampenApplication app(argc, argv);
+    displayOpened();
+    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty())
+        return commandLineError(unknownArgumentsError(unknown));
+    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+
+    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
+    TerminationSignals terminationSignals;
+    HistoryWindow window(store, [&store] { return store.end(); });
+    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
+    if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
+        window.showAll();
+    window.show();
+    follower.startFollowing();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -113,6 +176,8 @@ int main(int argc, char *argv[])
     case CommandLine::Request::StartWindow:
         break;
     }
+    if (commandLine.showLog)
+        return showLog(argc, argv, *commandLine.showLog);
 
     // --replay stands in for the port, before the log is opened and the window built.
     std::unique_ptr<ReplaySource> replay;
@@ -133,12 +198,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (!displayAvailable(argc, argv)) {
-        std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                   "start it from a desktop session\n",
-                   stderr);
+    if (displayMissing(argc, argv))
         return 1;
-    }
 
     holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
@@ -190,6 +251,20 @@ int main(int argc, char *argv[])
                          session.release();
                      });
     window.show();
+    // The record of "Verlauf" lives as long as the main window; closing "Verlauf" alone
+    // leaves the program running.
+    ChangeStore history(LiveChanges);
+    std::unique_ptr<HistoryWindow> historyWindow;
+    if (commandLine.history) {
+        historyWindow = std::make_unique<HistoryWindow>(
+            history, [&history] { return history.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+        historyWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        // The main window keeps the keyboard.
+        historyWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        recordInputs(window, history, *historyWindow);
+        placeBeside(*historyWindow, window);
+        historyWindow->show();
+    }
     terminationSignals.closeOnSignal(&window);
     app.exec();
     return 0;

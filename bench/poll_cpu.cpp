@@ -1,12 +1,17 @@
 // Polls a fake port with "lesen" ticked over a table of random rows and prints the CPU time
 // the whole program took as a share of one core: "cpu_percent P ticks N seconds S". The byte
 // changes on every read, the worst case, or with "steady" stays the same, as idle inputs do.
-// With "log" the inputs are also logged to a file beside the table, as --log does. With
-// "replay" the byte comes from a record that changes on every tick, as --replay plays one.
+// With "log" the inputs are also logged to a file beside the table, as --log does; with
+// "history" the "Verlauf" window is open beside it, as with --history. With "replay" the byte
+// comes from a record that changes on every tick, as --replay plays one.
 //
-//     poll_cpu [SECONDS [ROWS [steady] [log] [replay]]]   (60 s, 1,000 rows by default; offscreen)
+//     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay]]]     (60 s and 1,000 rows by
+//     default; offscreen)
 #include "bench_rows.h"
+#include "change_store.h"
 #include "fake_port_reader.h"
+#include "history_inputs.h"
+#include "history_window.h"
 #include "input_log.h"
 #include "log_file.h"
 #include "log_inputs.h"
@@ -18,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,9 +99,17 @@ int main(int argc, char *argv[])
         logInputs(*window, log);
     long long ticks = 0;
     QObject::connect(window.get(), &TForm1::ticked, [&ticks] { ++ticks; });
+    ChangeStore record(1'000'000);
+    HistoryWindow history(
+        record, [&record] { return record.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+    if (given("history"))
+        recordInputs(*window, record, history);
     window->show();
+    if (given("history"))
+        history.show();
     // Its first paint belongs to the start, not to polling.
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    if (!QTest::qWaitForWindowExposed(window.get()) ||
+        (given("history") && !QTest::qWaitForWindowExposed(&history)))
         return 1;
     window->lesen->click();
     replay.play();

@@ -17,6 +17,14 @@ def median_times(path):
     return times
 
 
+def history_counter(path, benchmark, counter):
+    """A counter of the median run of a benchmark."""
+    for run in json.loads(path.read_text())["benchmarks"]:
+        if run.get("aggregate_name") == "median" and run["run_name"].startswith(benchmark):
+            return run[counter]
+    raise KeyError(benchmark)
+
+
 def fields(line):
     words = line.split()
     return {words[i]: float(words[i + 1]) for i in range(0, len(words) - 1, 2)}
@@ -59,6 +67,20 @@ def main():
     rows.append(("log line, share of a 100 ms tick", f"{share:.4f} %", "", "", "<= 0.1 %",
                  "yes" if share <= 0.1 else "no"))
 
+    history = median_times(work / "history.json")
+    ratio_row("open a log of 1,000,000 changes", history["logOpened"], history["logOpenedFloor"], 3)
+    opened = history["logOpened"] / 1e9
+    rows.append(("open a log of 1,000,000 changes, time", duration(history["logOpened"]), "", "",
+                 "<= 2 s", "yes" if opened <= 2 else "no"))
+    for name, measure in (("repaintWhole", "Verlauf repaint, whole record of 1,000,000 changes"),
+                          ("repaintSecond", "Verlauf repaint, 1 s of that record")):
+        ms = history[name] / 1e6
+        rows.append((measure, duration(history[name]), "", "", "<= 16 ms",
+                     "yes" if ms <= 16 else "no"))
+    per_change = history_counter(work / "history.json", "storeMemory", "bytes_per_change")
+    rows.append(("Verlauf memory per stored change", f"{per_change:.1f} B", "", "", "<= 16 B",
+                 "yes" if per_change <= 16 else "no"))
+
     replay_times = median_times(work / "replay.json")
     ratio_row("replay: load a log, 1,000,000 changes", replay_times["replayLoad"],
               replay_times["replayLoadFloor"], 3)
@@ -89,12 +111,16 @@ def main():
                      f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",
                      "yes" if poll["cpu_percent"] <= 1 else "no"))
 
+    changing = fields((work / "poll.txt").read_text())["cpu_percent"]
+    with_history = fields((work / "poll-history.txt").read_text())
+    ratio_row(f"CPU while polling, byte changing, Verlauf open, {with_history['seconds']:.0f} s",
+              with_history["cpu_percent"], changing, 1.5, lambda v: f"{v:.2f} %")
+
     # A record that changes on every tick, against the fake port whose byte changes on every
     # read: the two reads of the record are far below the noise of a tick.
-    fake = fields((work / "poll.txt").read_text())["cpu_percent"]
     replay = fields((work / "poll-replay.txt").read_text())["cpu_percent"]
     rows.append(("CPU while polling, --replay, against the fake port", f"{replay:.2f} %",
-                 f"{fake:.2f} %", f"{replay / fake:.2f}x", "(context)", ""))
+                 f"{changing:.2f} %", f"{replay / changing:.2f}x", "(context)", ""))
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds portlampen in release mode with its benchmarks, measures it against floors and a bare
-# Qt window, and prints one table of ratios beside their goals. Polling is measured three times
+# Qt window, and prints one table of ratios beside their goals. Polling is measured four times
 # for $1 seconds (60 by default); the rest takes about two minutes. Logs go to build-bench/bench.log.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,8 +28,8 @@ fi
 mkdir -p "$build"
 echo "building in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1
-cmake --build "$build" --parallel 2 --target portlampen bench_table bench_log bench_replay \
-    table_memory make_table bare_window poll_cpu start_wait >>"$log" 2>&1
+cmake --build "$build" --parallel 2 --target portlampen bench_table bench_log bench_history \
+    bench_replay table_memory make_table bare_window poll_cpu start_wait >>"$log" 2>&1
 
 work=$(mktemp -d)
 xvfb=""
@@ -50,6 +50,11 @@ echo "measuring a line of the log" >&2
 TMPDIR="$build" "$build/bench/bench_log" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/log.json" >>"$log" 2>&1
+
+echo "measuring Verlauf: opening a log of 1,000,000 changes, repaints" >&2
+TMPDIR="$build" "$build/bench/bench_history" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out_format=json \
+    --benchmark_out="$work/history.json" >>"$log" 2>&1
 
 echo "measuring the replay of a log" >&2
 TMPDIR="$build" "$build/bench/bench_replay" --benchmark_repetitions=5 \
@@ -92,6 +97,7 @@ echo "measuring the CPU time of polling, four times for $seconds s" >&2
 "$build/bench/poll_cpu" "$seconds" 1000 steady >"$work/poll-steady.txt" 2>>"$log"
 # With a line on every tick, to the project's disk as a log beside werte.dat would go.
 TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 log >"$work/poll-log.txt" 2>>"$log"
+"$build/bench/poll_cpu" "$seconds" 1000 history >"$work/poll-history.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 replay >"$work/poll-replay.txt" 2>>"$log"
 
 python3 "$here/bench/report.py" "$work"

@@ -3,6 +3,7 @@
 #include "log_line.h"
 #include "status_pins.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -23,17 +24,14 @@ std::string_view withoutCarriageReturn(std::string_view line)
     return line;
 }
 
-// Reads exactly count digits at position; -1 if any is not a digit.
-int digits(std::string_view text, std::size_t position, std::size_t count)
+bool isDigit(char c)
 {
-    int number = 0;
-    for (std::size_t n = position; n < position + count; ++n) {
-        const char c = text[n];
-        if (c < '0' || c > '9')
-            return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
+    return unsigned(c - '0') < 10;
+}
+
+int twoDigits(const char *text)
+{
+    return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
 bool isLeapYear(int year)
@@ -59,93 +57,187 @@ std::int64_t daysSinceEpoch(int year, int month, int day)
     return std::int64_t(era) * 146097 + dayOfEra - 719468;
 }
 
-// "2026-12-14T08:15:02.123+01:00"
+// "2026-12-14T08:15:02.123+01:00": the date and the offset, then the time of day.
 constexpr std::size_t TimeLength = 29;
+constexpr std::size_t DateLength = 10;
+constexpr std::size_t OffsetAt = 23;
+constexpr std::size_t OffsetLength = 6;
 
-std::optional<std::int64_t> parseTime(std::string_view text)
+// The time's form, eight characters at a time: digits where Form has 0, its characters
+// elsewhere, the offset's sign apart. This is most of the reading of a line.
+constexpr char Form[] = "0000-00-00T00:00:00.000+00:00\0\0";
+constexpr std::size_t FormWords = 4;
+constexpr std::uint64_t Zeros = 0x3030303030303030;
+
+struct FormMasks
 {
-    if (text.size() != TimeLength || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-        text[13] != ':' || text[16] != ':' || text[19] != '.' ||
-        (text[23] != '+' && text[23] != '-') || text[26] != ':')
-        return std::nullopt;
-    const int year = digits(text, 0, 4);
-    const int month = digits(text, 5, 2);
-    const int day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2);
-    const int minute = digits(text, 14, 2);
-    const int second = digits(text, 17, 2);
-    const int msec = digits(text, 20, 3);
-    const int offsetHours = digits(text, 24, 2);
-    const int offsetMinutes = digits(text, 27, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        msec < 0 || offsetHours < 0 || offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59)
-        return std::nullopt;
-    const int offset = (text[23] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
-    const std::int64_t seconds =
-        daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
-    return seconds * 1000 + msec;
+    std::uint64_t digits[FormWords];
+    std::uint64_t fixed[FormWords];
+    std::uint64_t fixedValues[FormWords];
+};
+
+FormMasks formMasks()
+{
+    unsigned char digits[8 * FormWords] = {};
+    unsigned char fixed[8 * FormWords] = {};
+    unsigned char values[8 * FormWords] = {};
+    for (std::size_t n = 0; n < TimeLength; ++n) {
+        if (Form[n] == '0')
+            digits[n] = 0xff;
+        else if (n != OffsetAt)
+            fixed[n] = 0xff, values[n] = static_cast<unsigned char>(Form[n]);
+    }
+    FormMasks masks;
+    std::memcpy(masks.digits, digits, sizeof digits);
+    std::memcpy(masks.fixed, fixed, sizeof fixed);
+    std::memcpy(masks.fixedValues, values, sizeof values);
+    return masks;
 }
 
-// Decimal 0 to 255 without sign or leading zeros, as portValueText() writes it.
-std::optional<int> parseValue(std::string_view text)
+// Reads 32 characters: a line that can be read is longer.
+bool timeHasItsForm(const char *text)
+{
+    static const FormMasks masks = formMasks();
+    for (std::size_t n = 0; n < FormWords; ++n) {
+        std::uint64_t word;
+        std::memcpy(&word, text + 8 * n, sizeof word);
+        if ((word & masks.fixed[n]) != masks.fixedValues[n])
+            return false;
+        // Each digit less '0' is 0 to 9 only if neither it nor it plus 0x76 sets a top bit.
+        const std::uint64_t digits =
+            ((word & masks.digits[n]) | (Zeros & ~masks.digits[n])) - Zeros;
+        if (((digits | (digits + 0x7676767676767676)) & 0x8080808080808080) != 0)
+            return false;
+    }
+    return text[OffsetAt] == '+' || text[OffsetAt] == '-';
+}
+
+// Milliseconds since the epoch at the start of the line's day in its offset.
+std::optional<std::int64_t> dayStart(const char *text)
+{
+    const int year = twoDigits(text) * 100 + twoDigits(text + 2);
+    const int month = twoDigits(text + 5);
+    const int day = twoDigits(text + 8);
+    const int offsetHours = twoDigits(text + OffsetAt + 1);
+    const int offsetMinutes = twoDigits(text + OffsetAt + 4);
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || offsetHours > 14 ||
+        offsetMinutes > 59)
+        return std::nullopt;
+    const int offset = (text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+    return (daysSinceEpoch(year, month, day) * 86400 - offset) * 1000;
+}
+
+std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
+{
+    if (!timeHasItsForm(text.data()))
+        return std::nullopt;
+    // Lines of one day in one offset share the date's conversion.
+    if (!cache.valid || std::memcmp(text.data(), cache.key.data(), DateLength) != 0 ||
+        std::memcmp(text.data() + OffsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
+        const std::optional<std::int64_t> start = dayStart(text.data());
+        if (!start)
+            return std::nullopt;
+        std::memcpy(cache.key.data(), text.data(), DateLength);
+        std::memcpy(cache.key.data() + DateLength, text.data() + OffsetAt, OffsetLength);
+        cache.dayStart = *start;
+        cache.valid = true;
+    }
+    const int hour = twoDigits(text.data() + 11);
+    const int minute = twoDigits(text.data() + 14);
+    const int second = twoDigits(text.data() + 17);
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const int msec = twoDigits(text.data() + 20) * 10 + (text[22] - '0');
+    return cache.dayStart + ((hour * 60 + minute) * 60 + second) * 1000 + msec;
+}
+
+// Decimal 0 to 255 without sign or leading zeros, as portValueText() writes it; -1 if not.
+int parseValue(std::string_view text)
 {
     if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0'))
-        return std::nullopt;
-    const int value = digits(text, 0, text.size());
-    if (value < 0 || value > 255)
-        return std::nullopt;
-    return value;
+        return -1;
+    int value = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value > 255 ? -1 : value;
 }
 
-// The lamps' digits in rising order, each at most once.
-std::optional<LampSet> parseLamps(std::string_view text)
+// The lamps' digits in rising order, each at most once, as lamp bits; -1 if not.
+int parseLamps(std::string_view text)
 {
-    LampSet lit;
+    int lit = 0;
     char last = '0';
     for (const char c : text) {
         if (c <= last || c > '5')
-            return std::nullopt;
-        lit.set(std::size_t(c - '1'));
+            return -1;
+        lit |= 1 << (c - '1');
         last = c;
     }
     return lit;
 }
 
-// Splits off the text up to the next comma; false when there is none.
-bool nextField(std::string_view &rest, std::string_view &field)
+// "0,1,0,0,1,": the five pins as the value gives them, each with its comma.
+constexpr std::size_t PinsLength = 2 * StatusPins.size();
+// A time, a comma, one digit, a comma and the pins: the 32 characters the form test reads fit.
+constexpr std::size_t ShortestLine = TimeLength + 3 + PinsLength;
+static_assert(ShortestLine >= 8 * FormWords);
+
+// The pins' columns of every value, made once from the pin table.
+using PinColumns = std::array<char, PinsLength>;
+
+const std::array<PinColumns, 256> &pinColumns()
 {
-    const std::size_t comma = rest.find(',');
-    if (comma == std::string_view::npos)
-        return false;
-    field = rest.substr(0, comma);
-    rest.remove_prefix(comma + 1);
-    return true;
+    static const std::array<PinColumns, 256> columns = [] {
+        std::array<PinColumns, 256> made;
+        for (int value = 0; value < 256; ++value) {
+            for (std::size_t n = 0; n < StatusPins.size(); ++n) {
+                made[std::size_t(value)][2 * n] = char('0' + pinLevel(value, StatusPins[n]));
+                made[std::size_t(value)][2 * n + 1] = ',';
+            }
+        }
+        return made;
+    }();
+    return columns;
+}
+
+bool pinsAgree(std::string_view text, int value)
+{
+    return std::memcmp(text.data(), pinColumns()[std::size_t(value)].data(), PinsLength) == 0;
 }
 
 } // namespace
 
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
+{
+    line = withoutCarriageReturn(line);
+    if (line.size() < ShortestLine || line[TimeLength] != ',')
+        return false;
+    const std::optional<std::int64_t> time = parseTime(line, cache);
+    std::string_view rest = line.substr(TimeLength + 1);
+    const std::size_t comma = rest.find(',');
+    if (!time || comma == std::string_view::npos)
+        return false;
+    const int value = parseValue(rest.substr(0, comma));
+    rest.remove_prefix(comma + 1);
+    if (value < 0 || rest.size() < PinsLength || !pinsAgree(rest, value))
+        return false;
+    const int lit = parseLamps(rest.substr(PinsLength));
+    if (lit < 0)
+        return false;
+    record = {*time, std::uint8_t(value), LampSet(unsigned(lit))};
+    return true;
+}
+
 std::optional<LogRecord> parseLogLine(std::string_view line)
 {
-    std::string_view rest = withoutCarriageReturn(line);
-    std::string_view timeField;
-    std::string_view valueField;
-    if (!nextField(rest, timeField) || !nextField(rest, valueField))
+    LogDayCache cache;
+    LogRecord record;
+    if (!parseLogLine(line, cache, record))
         return std::nullopt;
-    const std::optional<std::int64_t> time = parseTime(timeField);
-    const std::optional<int> value = parseValue(valueField);
-    if (!time || !value)
-        return std::nullopt;
-    for (const StatusPin &pin : StatusPins) {
-        std::string_view level;
-        if (!nextField(rest, level) || level.size() != 1 ||
-            level[0] != char('0' + pinLevel(*value, pin)))
-            return std::nullopt;
-    }
-    const std::optional<LampSet> lit = parseLamps(rest);
-    if (!lit)
-        return std::nullopt;
-    return LogRecord{*time, std::uint8_t(*value), *lit};
+    return record;
 }
 
 void LogReader::read(std::string_view bytes, std::vector<LogRecord> &records)
@@ -193,10 +285,11 @@ void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
         header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
         return;
     }
-    if (const std::optional<LogRecord> record = parseLogLine(line))
-        records.push_back(*record);
-    else
+    LogRecord &record = records.emplace_back();
+    if (!parseLogLine(line, day_, record)) {
+        records.pop_back();
         skip();
+    }
 }
 
 void LogReader::keepUnfinished(std::string_view bytes)

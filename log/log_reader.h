@@ -2,6 +2,7 @@
 
 #include "lamp_match.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,10 +19,20 @@ struct LogRecord
     bool operator==(const LogRecord &) const = default;
 };
 
+// The day of the line before, with its offset: lines of one day share the date's conversion.
+struct LogDayCache
+{
+    std::array<char, 16> key{};
+    std::int64_t dayStart = 0;
+    bool valid = false;
+};
+
 // A line as logLine() writes it, without its LF (a CR before it is allowed, as an editor may
 // add one); nothing for a line that is torn, edited into another form, or whose pins disagree
 // with its value.
 std::optional<LogRecord> parseLogLine(std::string_view line);
+// The same for a line among others, into record; false for a line that cannot be read.
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record);
 
 // Reads a log as its bytes come, from one piece for a whole file or piece by piece as a file
 // grows: only complete lines are read, so a line still being written waits for its end. The
@@ -59,4 +70,5 @@ private:
     // is not kept, only remembered as unreadable.
     std::string unfinished_;
     bool overlong_ = false;
+    LogDayCache day_;
 };

@@ -61,6 +61,7 @@ zcat "$usr/share/man/man1/portlampen.1.gz" | grep -q 'werte\.dat' || fail "man p
 desktop=$usr/share/applications/portlampen.desktop
 grep -qx 'Exec=portlampen' "$desktop" || fail "desktop entry does not start portlampen"
 grep -qx 'Icon=portlampen' "$desktop" || fail "desktop entry does not name the portlampen icon"
+grep -qx 'Exec=portlampen --history' "$desktop" || fail "desktop entry has no action that opens Verlauf"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
 metainfo=$usr/share/metainfo/org.example.portlampen.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"

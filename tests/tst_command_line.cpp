@@ -38,6 +38,8 @@ private slots:
     void noDisplayEndsWithOneLine();
     void listPortsTakesQtOptions_data();
     void listPortsTakesQtOptions();
+    void readsTheHistoryRequests_data();
+    void readsTheHistoryRequests();
 };
 
 void TestCommandLine::readsTheRequest_data()
@@ -130,9 +132,10 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
     // Each option starts a line, its text in one column beside it, no line past 79 characters.
     const QStringList lines = help.split(u'\n');
     for (const char *start :
-         {"  -h, --help       Displays help", "  -v, --version    Displays version",
-          "  --list-ports     List the parallel ports", "  --port <port>    Read <port>",
-          "  --log <file>     While \"lesen\"", "  --replay <file>  Read no port"})
+         {"  -h, --help         Displays help", "  -v, --version      Displays version",
+          "  --list-ports       List the parallel ports", "  --port <port>      Read <port>",
+          "  --log <file>       While \"lesen\"", "  --history          Open the window",
+          "  --show-log <file>  Only show the log", "  --replay <file>    Read no port"})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [start](const QString &line) { return line.startsWith(start); }),
                  start);
@@ -140,7 +143,7 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
     QVERIFY(options > 0);
     for (const QString &line : lines.sliced(options + 1)) {
         QVERIFY2(line.size() <= 79, qPrintable(line));
-        QVERIFY2(line.isEmpty() || line.startsWith("  -") || line.startsWith(QString(19, u' ')),
+        QVERIFY2(line.isEmpty() || line.startsWith("  -") || line.startsWith(QString(21, u' ')),
                  qPrintable(line));
     }
     QVERIFY(help.endsWith("Not with --port.\n"));
@@ -318,6 +321,50 @@ void TestCommandLine::listPortsTakesQtOptions()
     QCOMPARE(withQtOptions.err, plain.err);
     QCOMPARE(withQtOptions.out, plain.out);
     QCOMPARE(withQtOptions.exitCode, plain.exitCode);
+}
+
+void TestCommandLine::readsTheHistoryRequests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("showLog");
+
+    QTest::newRow("--history") << QStringList{"--history"} << Request::StartWindow << true << "";
+    QTest::newRow("--history with --log and --port")
+        << QStringList{"--log", "a.csv", "--history", "--port", "parport0"} << Request::StartWindow
+        << true << "";
+    QTest::newRow("--history with --replay")
+        << QStringList{"--history", "--replay", "r.csv"} << Request::StartWindow << true << "";
+    QTest::newRow("--show-log file")
+        << QStringList{"--show-log", "werte.csv"} << Request::StartWindow << false << "werte.csv";
+    QTest::newRow("--show-log without a file")
+        << QStringList{"--show-log"} << Request::Fail << false << "";
+    for (const QStringList &other :
+         {QStringList{"--log", "b.csv"}, QStringList{"--history"},
+          QStringList{"--port", "parport0"}, QStringList{"--replay", "r.csv"}}) {
+        QTest::addRow("--show-log with %s", qPrintable(other.first()))
+            << QStringList{"--show-log", "werte.csv"} + other << Request::Fail << false
+            << "werte.csv";
+    }
+}
+
+void TestCommandLine::readsTheHistoryRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(bool, history);
+    QFETCH(QString, showLog);
+
+    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
+    QCOMPARE(commandLine.request, request);
+    if (request == Request::Fail)
+        return;
+    QCOMPARE(commandLine.history, history);
+    QCOMPARE(commandLine.showLog.value_or(QString()), showLog);
+    const QString help = parseCommandLine({"portlampen", "--help"}).text;
+    QVERIFY(help.contains("--history"));
+    QVERIFY(help.contains("--show-log <file>"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

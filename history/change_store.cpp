@@ -1,0 +1,84 @@
+#include "change_store.h"
+
+#include <algorithm>
+
+ChangeStore::ChangeStore(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1))
+{
+    if (capacity_ != std::numeric_limits<std::size_t>::max())
+        changes_.reserve(capacity_ + 1);
+}
+
+void ChangeStore::startRun()
+{
+    runStarting_ = true;
+}
+
+void ChangeStore::recordAnew(std::int64_t time, State state)
+{
+    if (!runs_.empty() && time < runs_.back().end) {
+        // The clock went back: the record goes on from its newest instant.
+        shift_ += runs_.back().end - time;
+        time = runs_.back().end;
+        jumps_.push_back({time, shift_});
+    }
+    if (runStarting_ || runs_.empty()) {
+        runs_.push_back({time, time});
+        runStarting_ = false;
+    } else if (changes_.back().state == state) {
+        runs_.back().end = time;
+        return;
+    }
+    runs_.back().end = time;
+    changes_.push_back({time, state});
+    if (changes_.size() > capacity_)
+        dropOldest();
+}
+
+void ChangeStore::clear()
+{
+    changes_.clear();
+    runs_.clear();
+    jumps_.clear();
+    shift_ = 0;
+    runStarting_ = true;
+}
+
+std::size_t ChangeStore::firstFrom(std::int64_t time) const
+{
+    const auto found = std::partition_point(changes_.begin(), changes_.end(),
+                                            [time](const Change &c) { return c.time < time; });
+    return std::size_t(found - changes_.begin());
+}
+
+bool ChangeStore::covered(std::int64_t time) const
+{
+    const auto after = std::partition_point(runs_.begin(), runs_.end(),
+                                            [time](const Run &run) { return run.begin <= time; });
+    return after != runs_.begin() && time <= std::prev(after)->end;
+}
+
+std::int64_t ChangeStore::clockTime(std::int64_t axisTime) const
+{
+    const auto after =
+        std::partition_point(jumps_.begin(), jumps_.end(),
+                             [axisTime](const ClockJump &jump) { return jump.at <= axisTime; });
+    return axisTime - (after == jumps_.begin() ? 0 : std::prev(after)->shift);
+}
+
+// An eighth at a time, so that dropping costs little per change.
+void ChangeStore::dropOldest()
+{
+    const std::size_t dropped = std::max<std::size_t>(capacity_ / 8, 1);
+    changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(dropped));
+    const std::int64_t first = changes_.front().time;
+    // The run that held the oldest kept change now begins there.
+    auto run = std::partition_point(runs_.begin(), runs_.end(),
+                                    [first](const Run &r) { return r.end < first; });
+    runs_.erase(runs_.begin(), run);
+    runs_.front().begin = std::max(runs_.front().begin, first);
+    // Jumps before the first change stay only as far as the oldest one still in force.
+    auto jump = std::partition_point(jumps_.begin(), jumps_.end(),
+                                     [first](const ClockJump &j) { return j.at <= first; });
+    if (jump != jumps_.begin())
+        jumps_.erase(jumps_.begin(), std::prev(jump));
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "lamp_match.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// The inputs over time, as changes only: a change is the instant and the state that held from
+// then on, 10 bytes each. Times are on a drawing axis in milliseconds that never goes
+// backwards: where the clock was set back, the record goes on in order, and the jump is kept so
+// that clock times and a mark can still be shown.
+class ChangeStore
+{
+public:
+    // The port value in the low byte, the lit lamps in bits 8 to 12.
+    using State = std::uint16_t;
+    static State state(int value, LampSet lit) { return State(value | (lit.to_ulong() << 8)); }
+    static int valueOf(State state) { return state & 0xff; }
+    static LampSet litOf(State state) { return LampSet(state >> 8); }
+
+    struct ClockJump
+    {
+        std::int64_t at;    // on the axis: where the clock was set back
+        std::int64_t shift; // axis minus clock from there on
+    };
+    // A stretch of axis time covered by readings; between runs nothing is known.
+    struct Run
+    {
+        std::int64_t begin;
+        std::int64_t end;
+    };
+
+    // At most capacity changes are kept; beyond it the oldest go first. A bounded store takes
+    // its room at once: the system backs it with memory only as changes fill it.
+    explicit ChangeStore(std::size_t capacity = std::numeric_limits<std::size_t>::max());
+    // Room for this many changes, so that a log's million lines are stored without moving.
+    void reserve(std::size_t changes) { changes_.reserve(changes); }
+
+    // Readings begin (again) at the next record; the time in between is a gap.
+    void startRun();
+    // A reading at a clock time: stored when its state differs from the last one, or starts a
+    // run; otherwise it only moves the record's end on.
+    void record(std::int64_t clockMsecs, State state)
+    {
+        const std::int64_t time = axisTime(clockMsecs);
+        // Inline for the common case, a later reading of the same run: a log's lines come by
+        // the million.
+        if (runStarting_ || runs_.empty() || time < runs_.back().end) {
+            recordAnew(time, state);
+            return;
+        }
+        runs_.back().end = time;
+        if (changes_.back().state == state)
+            return;
+        changes_.push_back({time, state});
+        if (changes_.size() > capacity_)
+            dropOldest();
+    }
+    void clear();
+
+    std::size_t size() const { return changes_.size(); }
+    bool empty() const { return changes_.empty(); }
+    std::int64_t time(std::size_t index) const { return changes_[index].time; }
+    State stateAt(std::size_t index) const { return changes_[index].state; }
+    std::int64_t begin() const { return empty() ? 0 : changes_.front().time; }
+    std::int64_t end() const { return runs_.empty() ? 0 : runs_.back().end; }
+
+    // The first change at or after time, size() if none: a binary search.
+    std::size_t firstFrom(std::int64_t time) const;
+    // Whether readings cover this axis time.
+    bool covered(std::int64_t time) const;
+    const std::vector<Run> &runs() const { return runs_; }
+    const std::vector<ClockJump> &clockJumps() const { return jumps_; }
+
+    // Axis and clock times of the newest readings; the clock time of any axis time.
+    std::int64_t axisTime(std::int64_t clockMsecs) const { return clockMsecs + shift_; }
+    std::int64_t clockTime(std::int64_t axisTime) const;
+
+private:
+    struct __attribute__((packed)) Change
+    {
+        std::int64_t time;
+        State state;
+    };
+    static_assert(sizeof(Change) == 10);
+
+    // A reading that starts a run or comes after the clock was set back.
+    void recordAnew(std::int64_t time, State state);
+    void dropOldest();
+
+    std::size_t capacity_;
+    std::vector<Change> changes_;
+    std::vector<Run> runs_;
+    std::vector<ClockJump> jumps_;
+    std::int64_t shift_ = 0;
+    bool runStarting_ = true;
+};

@@ -1,0 +1,162 @@
+#include "log_follower.h"
+
+#include "change_store.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Small enough that the bytes and their records stay in the processor's cache between reading
+// and storing them; a check of a growing file reads at most PiecesPerCheck of them.
+constexpr std::size_t PieceSize = 256 << 10;
+constexpr int PiecesPerCheck = 16;
+// A time, a comma, a one-digit value, a comma, five pins with their commas and the LF.
+constexpr std::size_t ShortestLogLine = 43;
+constexpr std::chrono::milliseconds CheckInterval(250);
+// A last line without its LF in a file untouched for this long was torn off, not being written.
+constexpr std::int64_t TornAfterMsecs = 2000;
+
+std::int64_t modified(const struct stat &status)
+{
+    return std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+}
+
+std::int64_t nowMsecs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics)
+    : store_(store), diagnostics_(diagnostics)
+{
+    timer_.setInterval(CheckInterval);
+    connect(&timer_, &QTimer::timeout, this, &LogFollower::check);
+}
+
+LogFollower::~LogFollower()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+bool LogFollower::open(const QString &name)
+{
+    name_ = name;
+    const auto fail = [this](const char *reason) {
+        diagnostics_ << "portlampen: cannot show the log \"" << name_.toStdString()
+                     << "\": " << reason << '\n';
+        return false;
+    };
+    // Without O_NONBLOCK opening a FIFO would wait for a writer.
+    descriptor_ = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor_ < 0)
+        return fail(std::strerror(errno));
+    struct stat status = {};
+    if (::fstat(descriptor_, &status) != 0)
+        return fail(std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        return fail(std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return fail("not a regular file");
+    // No line of a log is shorter than this: at most one change per such stretch of bytes.
+    store_.reserve(std::size_t(status.st_size) / ShortestLogLine + 1);
+    if (!readOn(Reading::All))
+        return false;
+    if (reader_.header() != LogReader::Header::Found)
+        return fail(status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
+                                        : "not a log of portlampen --log (another first line)");
+    if (nowMsecs() - modified(status) > TornAfterMsecs)
+        reader_.finish();
+    reportSkipped(0);
+    return true;
+}
+
+void LogFollower::startFollowing()
+{
+    timer_.start();
+}
+
+bool LogFollower::readOn(Reading reading)
+{
+    std::vector<char> buffer(PieceSize);
+    for (int piece = 1;; ++piece) {
+        const ssize_t count = ::pread(descriptor_, buffer.data(), buffer.size(), offset_);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            diagnostics_ << "portlampen: cannot read the log \"" << name_.toStdString()
+                         << "\": " << std::strerror(errno) << '\n';
+            return false;
+        }
+        if (count == 0)
+            return true;
+        offset_ += count;
+        records_.clear();
+        reader_.read(std::string_view(buffer.data(), std::size_t(count)), records_);
+        for (const LogRecord &record : records_)
+            store_.record(record.msecsSinceEpoch, ChangeStore::state(record.value, record.lit));
+        if (reader_.header() == LogReader::Header::Foreign)
+            return true;
+        if (reading == Reading::Some && piece == PiecesPerCheck)
+            return true;
+    }
+}
+
+void LogFollower::check()
+{
+    struct stat status = {};
+    if (::fstat(descriptor_, &status) != 0)
+        return;
+    if (status.st_size < offset_) {
+        // Cut back or emptied: what it holds now is read from its start.
+        restart();
+    }
+    if (status.st_size == offset_)
+        return;
+    const std::int64_t skipped = reader_.skippedLines();
+    if (!readOn(Reading::Some)) {
+        timer_.stop();
+        return;
+    }
+    if (reader_.header() == LogReader::Header::Foreign) {
+        diagnostics_ << "portlampen: the log \"" << name_.toStdString()
+                     << "\" is no longer a log of portlampen --log; it is no longer followed\n";
+        timer_.stop();
+        return;
+    }
+    reportSkipped(skipped);
+    // More came than one check reads: the rest follows at once, in turns of the event loop.
+    if (offset_ < status.st_size)
+        QTimer::singleShot(0, this, &LogFollower::check);
+    emit grown();
+}
+
+void LogFollower::restart()
+{
+    store_.clear();
+    reader_ = LogReader();
+    offset_ = 0;
+}
+
+void LogFollower::reportSkipped(std::int64_t before)
+{
+    const std::int64_t skipped = reader_.skippedLines();
+    if (skipped == before)
+        return;
+    diagnostics_ << "portlampen: skipped " << skipped
+                 << (skipped == 1 ? " unreadable line" : " unreadable lines") << " of the log \""
+                 << name_.toStdString() << "\", the first at line " << reader_.firstSkippedLine()
+                 << '\n';
+}

@@ -1,0 +1,130 @@
+#include "ruler.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t Second = 1000;
+constexpr std::int64_t Minute = 60 * Second;
+constexpr std::int64_t Hour = 60 * Minute;
+constexpr std::int64_t Day = 24 * Hour;
+
+constexpr std::array<std::int64_t, 27> Steps = {
+    1,           2,        5,          10,         20,          50,          100,
+    200,         500,      Second,     2 * Second, 5 * Second,  10 * Second, 15 * Second,
+    30 * Second, Minute,   2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute,
+    Hour,        2 * Hour, 3 * Hour,   6 * Hour,   12 * Hour,   Day};
+
+QDateTime local(std::int64_t clock)
+{
+    return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// The local time's offset from UTC over a stretch of time. Each look-up in the time zone costs
+// the C library a look at its file, so a stretch with one offset at both ends takes it for all.
+class LocalOffset
+{
+public:
+    LocalOffset(std::int64_t begin, std::int64_t end)
+        : begin_(begin), end_(end), atBegin_(lookUp(begin)), atEnd_(lookUp(end))
+    {}
+
+    std::int64_t operator()(std::int64_t clock) const
+    {
+        if (atBegin_ == atEnd_ && clock >= begin_ && clock <= end_)
+            return atBegin_;
+        return lookUp(clock);
+    }
+
+private:
+    static std::int64_t lookUp(std::int64_t clock) { return local(clock).offsetFromUtc() * Second; }
+
+    std::int64_t begin_;
+    std::int64_t end_;
+    std::int64_t atBegin_;
+    std::int64_t atEnd_;
+};
+
+// Days since 1970-01-01 in local time.
+std::int64_t localDay(std::int64_t clock, const LocalOffset &offset)
+{
+    return floorDiv(clock + offset(clock), Day);
+}
+
+QString timeText(std::int64_t clock, const LocalOffset &offset, bool milliseconds)
+{
+    const std::int64_t local = clock + offset(clock);
+    const auto sinceMidnight = int(local - floorDiv(local, Day) * Day);
+    const int hour = sinceMidnight / int(Hour);
+    const int minute = sinceMidnight / int(Minute) % 60;
+    const int second = sinceMidnight / int(Second) % 60;
+    if (milliseconds)
+        return QString::asprintf("%02d:%02d:%02d.%03d", hour, minute, second,
+                                 sinceMidnight % int(Second));
+    return QString::asprintf("%02d:%02d:%02d", hour, minute, second);
+}
+
+// The first clock time from clock on that is a whole step in local time: whole local hours
+// and days, and both 02:00 of the night summer time ends.
+std::int64_t nextMark(std::int64_t clock, std::int64_t step, const LocalOffset &localOffset)
+{
+    if (step < Day) {
+        const std::int64_t offset = localOffset(clock);
+        return -floorDiv(-(clock + offset), step) * step - offset;
+    }
+    QDate date = local(clock).date();
+    const std::int64_t days = step / Day;
+    date = date.addDays(-floorDiv(-date.toJulianDay(), days) * days - date.toJulianDay());
+    std::int64_t midnight = date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    if (midnight < clock)
+        midnight = date.addDays(days).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    return midnight;
+}
+
+} // namespace
+
+std::int64_t rulerStep(double msecsPerPixel, double minimumPixels)
+{
+    const double wanted = msecsPerPixel * minimumPixels;
+    for (const std::int64_t step : Steps) {
+        if (double(step) >= wanted)
+            return step;
+    }
+    return Day * std::int64_t(std::ceil(wanted / double(Day)));
+}
+
+std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int64_t step,
+                                  bool withDates)
+{
+    std::vector<RulerMark> marks;
+    if (step <= 0 || end < begin)
+        return marks;
+    const LocalOffset offset(begin, end);
+    std::int64_t lastDay = std::numeric_limits<std::int64_t>::min();
+    std::int64_t clock = nextMark(begin, step, offset);
+    for (int guard = 0; clock <= end && guard < 10000;
+         ++guard, clock = nextMark(clock + 1, step, offset)) {
+        RulerMark mark{clock, timeText(clock, offset, step < Second), {}};
+        const std::int64_t day = localDay(clock, offset);
+        if (withDates && day != lastDay)
+            mark.date = QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
+        lastDay = day;
+        marks.push_back(mark);
+    }
+    return marks;
+}
+
+bool spansMidnight(std::int64_t begin, std::int64_t end)
+{
+    const LocalOffset offset(begin, end);
+    return localDay(begin, offset) != localDay(end, offset);
+}

@@ -1,0 +1,50 @@
+#include "view_range.h"
+
+#include <algorithm>
+
+void ViewRange::update(Bounds bounds)
+{
+    if (following_)
+        start_ = bounds.end - span_;
+}
+
+void ViewRange::zoom(double factor, double fraction, Bounds bounds)
+{
+    const double anchor = timeAt(fraction);
+    const double longest = std::max({bounds.end - bounds.begin, ShortestSpan, span_});
+    span_ = std::clamp(span_ * factor, ShortestSpan, longest);
+    following_ = following_ && fraction >= 1;
+    start_ = anchor - fraction * span_;
+    keepInside(bounds);
+}
+
+void ViewRange::pan(double fraction, Bounds bounds)
+{
+    start_ += fraction * span_;
+    following_ = start_ + span_ >= bounds.end;
+    keepInside(bounds);
+}
+
+void ViewRange::follow(Bounds bounds)
+{
+    following_ = true;
+    update(bounds);
+}
+
+void ViewRange::showAll(Bounds bounds)
+{
+    following_ = false;
+    span_ = std::max(bounds.end - bounds.begin, ShortestSpan);
+    start_ = bounds.begin;
+}
+
+// At least half the view shows the record.
+void ViewRange::keepInside(Bounds bounds)
+{
+    if (following_) {
+        start_ = bounds.end - span_;
+        return;
+    }
+    start_ = std::clamp(start_, bounds.begin - span_ / 2,
+                        std::max(bounds.end - span_ / 2, bounds.begin - span_ / 2));
+}

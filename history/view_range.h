@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// The stretch of the axis a view shows. Following, its right edge is the record's end, "now"
+// while readings come in.
+class ViewRange
+{
+public:
+    static constexpr double LiveSpan = 60'000;
+    static constexpr double ShortestSpan = 1'000;
+
+    // The record's first and last instant on the axis.
+    struct Bounds
+    {
+        double begin;
+        double end;
+    };
+
+    double start() const { return start_; }
+    double span() const { return span_; }
+    bool following() const { return following_; }
+    double timeAt(double fraction) const { return start_ + fraction * span_; }
+
+    // Keeps a following view at the record's end.
+    void update(Bounds bounds);
+    // Multiplies the span, from 1 s to the whole record, keeping the instant at fraction of
+    // the width where it is. A following view zoomed at its right edge goes on following.
+    void zoom(double factor, double fraction, Bounds bounds);
+    // Moves by a fraction of the width, later for positive; reaching the end follows again.
+    void pan(double fraction, Bounds bounds);
+    void follow(Bounds bounds);
+    void showAll(Bounds bounds);
+
+private:
+    void keepInside(Bounds bounds);
+
+    double start_ = -LiveSpan;
+    double span_ = LiveSpan;
+    bool following_ = true;
+};

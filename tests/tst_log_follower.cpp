@@ -1,0 +1,185 @@
+#include "change_store.h"
+#include "log_follower.h"
+#include "log_line.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sstream>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace {
+
+const QDateTime Begin(QDate(2026, 12, 14), QTime(8, 15), Qt::OffsetFromUTC, 3600);
+
+QByteArray line(int tenths, int value)
+{
+    return QByteArray::fromStdString(logLine(Begin.addMSecs(tenths * 100), value, LampSet(1)));
+}
+
+void append(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// An hour ago, so that an unfinished last line counts as torn off.
+void makeOld(const QString &path)
+{
+    const timeval hourAgo{::time(nullptr) - 3600, 0};
+    const timeval times[2] = {hourAgo, hourAgo};
+    QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+struct Follower
+{
+    ChangeStore store;
+    std::ostringstream diagnostics;
+    LogFollower follower{store, diagnostics};
+};
+
+} // namespace
+
+class TestLogFollower : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheWholeLog();
+    void reportsSkippedLinesOnce_data();
+    void reportsSkippedLinesOnce();
+    void followsTheGrowingFile();
+    void refusesWhatIsNoLog_data();
+    void refusesWhatIsNoLog();
+
+private:
+    QTemporaryDir folder_;
+    QString path(const char *name) const { return QDir(folder_.path()).filePath(name); }
+};
+
+void TestLogFollower::readsTheWholeLog()
+{
+    const QString log = path("whole.csv");
+    QByteArray text = QByteArray::fromStdString(logHeader());
+    for (int i = 0; i < 100'000; ++i)
+        text += line(i, i % 7 == 0 ? 1 : 2);
+    append(log, text);
+
+    Follower f;
+    QVERIFY(f.follower.open(log));
+    QCOMPARE(f.diagnostics.str(), "");
+    QCOMPARE(f.store.begin(), Begin.toMSecsSinceEpoch());
+    QCOMPARE(f.store.end(), Begin.toMSecsSinceEpoch() + 99'999 * 100);
+    // Changes only: 1 at every seventh line, 2 after it.
+    QCOMPARE(f.store.size(), 2u * 14'286);
+}
+
+void TestLogFollower::reportsSkippedLinesOnce_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<QString>("report");
+
+    const QByteArray good = line(1, 3);
+    QTest::newRow("hand-edited lines")
+        << good + "x\n" + good + "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,21\n"
+        << true
+        << "portlampen: skipped 2 unreadable lines of the log \"%1\", the first at line 3\n";
+    QTest::newRow("torn last line of an old file")
+        << good + good.left(20) << true
+        << "portlampen: skipped 1 unreadable line of the log \"%1\", the first at line 3\n";
+    // Its writer may be about to end it.
+    QTest::newRow("unfinished last line of a fresh file") << good + good.left(20) << false << "";
+}
+
+void TestLogFollower::reportsSkippedLinesOnce()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, old);
+    QFETCH(QString, report);
+
+    const QString log = path(QTest::currentDataTag());
+    append(log, QByteArray::fromStdString(logHeader()) + body);
+    if (old)
+        makeOld(log);
+    Follower f;
+    QVERIFY(f.follower.open(log));
+    QCOMPARE(QString::fromStdString(f.diagnostics.str()),
+             report.isEmpty() ? report : report.arg(log));
+    QCOMPARE(f.store.size(), 1u);
+}
+
+void TestLogFollower::followsTheGrowingFile()
+{
+    const QString log = path("growing.csv");
+    append(log, QByteArray::fromStdString(logHeader()) + line(0, 1));
+    Follower f;
+    QVERIFY(f.follower.open(log));
+    f.follower.startFollowing();
+    QSignalSpy grown(&f.follower, &LogFollower::grown);
+
+    // Within a second of its write.
+    append(log, line(1, 2) + line(2, 3).left(10));
+    QVERIFY(grown.wait(1000));
+    QCOMPARE(f.store.size(), 2u);
+    // A line written in two pieces counts once it is whole.
+    append(log, line(2, 3).mid(10));
+    QVERIFY(grown.wait(1000));
+    QCOMPARE(f.store.size(), 3u);
+    QCOMPARE(ChangeStore::valueOf(f.store.stateAt(2)), 3);
+
+    // Emptied and begun anew, the file is read from its start.
+    QFile::resize(log, 0);
+    append(log, QByteArray::fromStdString(logHeader()) + line(5, 7));
+    QVERIFY(grown.wait(1000));
+    QCOMPARE(f.store.size(), 1u);
+    QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 7);
+    QCOMPARE(f.diagnostics.str(), "");
+}
+
+void TestLogFollower::refusesWhatIsNoLog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "missing.csv" << QByteArray() << "No such file or directory";
+    QTest::newRow("a folder") << "folder" << QByteArray() << "Is a directory";
+    QTest::newRow("a FIFO") << "fifo" << QByteArray() << "not a regular file";
+    QTest::newRow("empty") << "empty.csv" << QByteArray()
+                           << "the file is empty, not a log of portlampen --log";
+    QTest::newRow("the table file") << "werte.dat" << QByteArray("3\r\n4\r\n")
+                                    << "not a log of portlampen --log (another first line)";
+    QTest::newRow("another CSV") << "other.csv" << QByteArray("time,value\n1,2\n")
+                                 << "not a log of portlampen --log (another first line)";
+}
+
+void TestLogFollower::refusesWhatIsNoLog()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+
+    const QString file = QDir(folder_.path()).filePath(name);
+    if (name == "folder")
+        QVERIFY(QDir(folder_.path()).mkdir(name));
+    else if (name == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (name != "missing.csv")
+        append(file, contents);
+    Follower f;
+    QVERIFY(!f.follower.open(file));
+    QCOMPARE(QString::fromStdString(f.diagnostics.str()),
+             QStringLiteral("portlampen: cannot show the log \"%1\": %2\n").arg(file, reason));
+    QVERIFY(f.store.empty());
+}
+
+QTEST_GUILESS_MAIN(TestLogFollower)
+#include "tst_log_follower.moc"

@@ -1,0 +1,106 @@
+#include "view_range.h"
+
+#include <QtTest>
+
+namespace {
+
+const ViewRange::Bounds Record{0, 3'600'000};
+
+} // namespace
+
+class TestViewRange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followsTheEnd();
+    void zoomKeepsTheInstantAtItsPlace_data();
+    void zoomKeepsTheInstantAtItsPlace();
+    void zoomStaysBetweenASecondAndTheWholeRecord();
+    void panStopsAndResumesFollowing();
+    void showAllAndFollow();
+};
+
+void TestViewRange::followsTheEnd()
+{
+    ViewRange view;
+    view.update(Record);
+    QVERIFY(view.following());
+    QCOMPARE(view.span(), ViewRange::LiveSpan);
+    QCOMPARE(view.start() + view.span(), Record.end);
+    view.update({0, Record.end + 100});
+    QCOMPARE(view.start() + view.span(), Record.end + 100);
+}
+
+void TestViewRange::zoomKeepsTheInstantAtItsPlace_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("fraction");
+
+    QTest::newRow("in, at a quarter") << 0.5 << 0.25;
+    QTest::newRow("out, at the middle") << 2.0 << 0.5;
+    QTest::newRow("in, at the left edge") << 0.7 << 0.0;
+    QTest::newRow("in, far") << 0.01 << 0.8;
+}
+
+void TestViewRange::zoomKeepsTheInstantAtItsPlace()
+{
+    QFETCH(double, factor);
+    QFETCH(double, fraction);
+
+    ViewRange view;
+    view.showAll(Record);
+    view.zoom(0.1, 0.5, Record);
+    const double instant = view.timeAt(fraction);
+    view.zoom(factor, fraction, Record);
+    QCOMPARE(view.timeAt(fraction), instant);
+    QVERIFY(!view.following());
+}
+
+void TestViewRange::zoomStaysBetweenASecondAndTheWholeRecord()
+{
+    ViewRange view;
+    view.showAll(Record);
+    for (int i = 0; i < 40; ++i)
+        view.zoom(0.5, 0.5, Record);
+    QCOMPARE(view.span(), ViewRange::ShortestSpan);
+    for (int i = 0; i < 40; ++i)
+        view.zoom(2, 0.5, Record);
+    QCOMPARE(view.span(), Record.end - Record.begin);
+}
+
+void TestViewRange::panStopsAndResumesFollowing()
+{
+    ViewRange view;
+    view.update(Record);
+    view.pan(-0.5, Record);
+    QVERIFY(!view.following());
+    QCOMPARE(view.start() + view.span(), Record.end - ViewRange::LiveSpan / 2);
+    view.pan(0.6, Record);
+    QVERIFY(view.following());
+    QCOMPARE(view.start() + view.span(), Record.end);
+    // Never off the record by more than half a view.
+    view.showAll(Record);
+    view.zoom(0.01, 0.5, Record);
+    view.pan(-1000, Record);
+    QCOMPARE(view.start(), Record.begin - view.span() / 2);
+}
+
+void TestViewRange::showAllAndFollow()
+{
+    ViewRange view;
+    view.showAll(Record);
+    QCOMPARE(view.start(), Record.begin);
+    QCOMPARE(view.span(), Record.end - Record.begin);
+    QVERIFY(!view.following());
+    view.follow(Record);
+    QVERIFY(view.following());
+    QCOMPARE(view.start() + view.span(), Record.end);
+    // A following view zoomed at its right edge keeps following.
+    view.zoom(0.5, 1, Record);
+    QVERIFY(view.following());
+    QCOMPARE(view.start() + view.span(), Record.end);
+}
+
+QTEST_APPLESS_MAIN(TestViewRange)
+#include "tst_view_range.moc"

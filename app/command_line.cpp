@@ -14,7 +14,12 @@ const QString Description = QStringLiteral(
     "portlampen --log werte.csv writes lines such as\n"
     "  time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n"
     "  2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n"
-    "A spreadsheet opens werte.csv as it is (comma-separated); so does pandas.read_csv.");
+    "A spreadsheet opens werte.csv as it is (comma-separated); so does pandas.read_csv.\n"
+    "\n"
+    "Recorded at the bench, such a log plays back at a desk without a port:\n"
+    "  portlampen --log werte.csv            (at the bench)\n"
+    "  portlampen --replay werte.csv         (at the desk)\n"
+    "  printf '120\\n' | portlampen --replay -");
 
 // How an option is typed: "-h, --help", "--port <port>".
 QString optionSyntax(const QCommandLineOption &option)
@@ -94,7 +99,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "following it as it grows; without the port, the notice and "
                        "werte.dat."),
         QStringLiteral("file"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port, log, history, showLog};
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Read no port: the inputs come from <file>, a log written by --log, "
+                       "played at its recorded pace while \"lesen\" is ticked, its last value "
+                       "staying; or with - from standard input, one value a line (0-255 or "
+                       "0x-hex), each counting as it arrives. Not with --port."),
+        QStringLiteral("file"));
+    const QList<QCommandLineOption> ownOptions{listPorts, port, log, history, showLog, replay};
     parser.addOptions(ownOptions);
 
     CommandLine commandLine;
@@ -114,6 +126,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     commandLine.history = parser.isSet(history);
     if (parser.isSet(showLog))
         commandLine.showLog = parser.value(showLog);
+    if (parser.isSet(replay))
+        commandLine.replayFile = parser.value(replay);
     const QString program = QFileInfo(arguments.value(0)).fileName();
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.request = CommandLine::Request::ShowText;
@@ -124,10 +138,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     } else if (parser.isSet(listPorts)) {
         commandLine.request = CommandLine::Request::ListPorts;
-    } else if (parser.isSet(showLog) &&
-               (parser.isSet(port) || parser.isSet(log) || parser.isSet(history))) {
+    } else if (parser.isSet(showLog) && (parser.isSet(port) || parser.isSet(log) ||
+                                         parser.isSet(history) || parser.isSet(replay))) {
         commandLine.request = CommandLine::Request::Fail;
-        commandLine.text = QStringLiteral("--show-log goes with none of --port, --log, --history");
+        commandLine.text =
+            QStringLiteral("--show-log goes with none of --port, --log, --history, --replay");
     }
     return commandLine;
 }

@@ -26,6 +26,9 @@ struct CommandLine
     bool history = false;
     // A log to show in the "Verlauf" window alone, without the port and the main window.
     std::optional<QString> showLog;
+    // The log to play back instead of reading a port, "-" for values on standard input; none
+    // for a port.
+    std::optional<QString> replayFile;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

@@ -18,6 +18,7 @@
 #include "port_tooltip.h"
 #include "portlampen_application.h"
 #include "qt_options.h"
+#include "replay_source.h"
 #include "standard_streams.h"
 #include "termination_signals.h"
 
@@ -88,6 +89,19 @@ int listPorts()
         anyReadable = anyReadable || port.readable();
     }
     return anyReadable ? 0 : 1;
+}
+
+// What --replay puts in place of the port; nothing, after one line on standard error, when
+// it cannot be had.
+std::unique_ptr<ReplaySource> openReplay(const CommandLine &commandLine)
+{
+    if (commandLine.port) {
+        std::fputs("portlampen: --replay and --port exclude each other: the values come from a "
+                   "log or from a port\n",
+                   stderr);
+        return nullptr;
+    }
+    return ReplaySource::open(*commandLine.replayFile, std::cerr);
 }
 
 bool displayMissing(int argc, char *argv[])
@@ -166,7 +180,16 @@ int main(int argc, char *argv[])
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);
 
-    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
+    // --replay stands in for the port, before the log is opened and the window built.
+    std::unique_ptr<ReplaySource> replay;
+    if (commandLine.replayFile) {
+        replay = openReplay(commandLine);
+        if (!replay)
+            return 2;
+    }
+
+    const std::vector<ParportStatus> ports =
+        replay ? std::vector<ParportStatus>() : surveyParports(realParportSystem());
     std::optional<ParportStatus> chosen = defaultParport(ports);
     if (commandLine.port) {
         chosen = findParport(ports, commandLine.port->toStdString(), realParportSystem());
@@ -203,17 +226,23 @@ int main(int argc, char *argv[])
     }
 
     // Port access comes before the window and goes after it, without waiting for a read that
-    // hangs: by then the window has saved the table and is gone.
-    const std::unique_ptr<PortReaderThread> port = openPort(chosen);
+    // hangs: by then the window has saved the table and is gone. A replay reads no port.
+    const std::unique_ptr<PortReaderThread> port = replay ? nullptr : openPort(chosen);
+    PortReader &reader = replay ? replay->reader() : *port;
     const PortDiagnosis diagnosis = diagnosePort(chosen);
-    std::cerr << diagnosis.line << std::flush;
+    std::cerr << (replay ? replay->startLine() : diagnosis.line) << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
-    TForm1 window(*port);
-    explainPortAccess(window, diagnosis);
-    PortStallReport stallReport(*port, chosen, window, std::cerr);
+    TForm1 window(reader);
+    std::unique_ptr<PortStallReport> stallReport;
+    if (replay) {
+        replay->attach(window);
+    } else {
+        explainPortAccess(window, diagnosis);
+        stallReport = std::make_unique<PortStallReport>(*port, chosen, window, std::cerr);
+    }
     if (logging)
         logInputs(window, inputLog);
     // The session is ending: write the table as a close would, and keep running.

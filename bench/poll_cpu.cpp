@@ -2,10 +2,11 @@
 // the whole program took as a share of one core: "cpu_percent P ticks N seconds S". The byte
 // changes on every read, the worst case, or with "steady" stays the same, as idle inputs do.
 // With "log" the inputs are also logged to a file beside the table, as --log does; with
-// "history" the "Verlauf" window is open beside it, as with --history.
+// "history" the "Verlauf" window is open beside it, as with --history. With "replay" the byte
+// comes from a record that changes on every tick, as --replay plays one.
 //
-//     poll_cpu [SECONDS [ROWS [steady] [log] [history]]]     (60 s and 1,000 rows by default;
-//     offscreen)
+//     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay]]]     (60 s and 1,000 rows by
+//     default; offscreen)
 #include "bench_rows.h"
 #include "change_store.h"
 #include "fake_port_reader.h"
@@ -18,6 +19,7 @@
 #include "main_window.h"
 #include "message_box_closer.h"
 #include "port_reader_thread.h"
+#include "replay_port_readers.h"
 #include "table_file.h"
 
 #include <QApplication>
@@ -83,6 +85,13 @@ int main(int argc, char *argv[])
         },
         std::chrono::milliseconds(25));
 
+    // A change every 100 ms for longer than the run, played from its start.
+    std::vector<LogRecord> records;
+    for (const int value : randomPortValues(std::size_t(seconds * 10 + 100)))
+        records.push_back({std::int64_t(records.size()) * 100, std::uint8_t(value), {}});
+    RecordedPortReader replay{ReplayClock(records)};
+    PortReader &reader = given("replay") ? static_cast<PortReader &>(replay) : port;
+
     LogFile logFile;
     InputLog log(logFile);
     if (given("log") && !logFile.open(QStringLiteral("werte.csv"), logHeader()))
@@ -92,10 +101,12 @@ int main(int argc, char *argv[])
     {
         // Its own timer would be counted too, so it goes once the start-up notice is closed.
         MessageBoxCloser boxes;
-        window = std::make_unique<TForm1>(port);
+        window = std::make_unique<TForm1>(reader);
     }
     if (given("log"))
         logInputs(*window, log);
+    long long ticks = 0;
+    QObject::connect(window.get(), &TForm1::ticked, [&ticks] { ++ticks; });
     ChangeStore record(1'000'000);
     HistoryWindow history(
         record, [&record] { return record.axisTime(QDateTime::currentMSecsSinceEpoch()); });
@@ -108,9 +119,8 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(window.get()) ||
         (given("history") && !QTest::qWaitForWindowExposed(&history)))
         return 1;
-    long long ticks = 0;
-    QObject::connect(window.get(), &TForm1::ticked, [&ticks] { ++ticks; });
     window->lesen->click();
+    replay.play();
 
     const double cpuBefore = cpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
@@ -122,7 +132,6 @@ int main(int argc, char *argv[])
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 
-    std::printf("cpu_percent %.3f ticks %lld seconds %.1f\n", 100 * cpu / wall,
-                static_cast<long long>(ticks), wall);
+    std::printf("cpu_percent %.3f ticks %lld seconds %.1f\n", 100 * cpu / wall, ticks, wall);
     return 0;
 }

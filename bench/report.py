@@ -81,6 +81,12 @@ def main():
     rows.append(("Verlauf memory per stored change", f"{per_change:.1f} B", "", "", "<= 16 B",
                  "yes" if per_change <= 16 else "no"))
 
+    replay_times = median_times(work / "replay.json")
+    ratio_row("replay: load a log, 1,000,000 changes", replay_times["replayLoad"],
+              replay_times["replayLoadFloor"], 3)
+    rows.append(("replay: a tick's two reads, 1,000,000 changes",
+                 duration(replay_times["replayTickReads"]), "", "", "(context)", ""))
+
     per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
     rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",
                  "yes" if per_row <= 80 else "no"))
@@ -98,7 +104,8 @@ def main():
         rows.append((measure, shown(ours), shown(other), f"{ours / other:.2f}x", "(context)", ""))
 
     for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady"),
-                       ("poll-log.txt", "byte changing, --log")):
+                       ("poll-log.txt", "byte changing, --log"),
+                       ("poll-replay.txt", "--replay")):
         poll = fields((work / name).read_text())
         rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
                      f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",
@@ -108,6 +115,12 @@ def main():
     with_history = fields((work / "poll-history.txt").read_text())
     ratio_row(f"CPU while polling, byte changing, Verlauf open, {with_history['seconds']:.0f} s",
               with_history["cpu_percent"], changing, 1.5, lambda v: f"{v:.2f} %")
+
+    # A record that changes on every tick, against the fake port whose byte changes on every
+    # read: the two reads of the record are far below the noise of a tick.
+    replay = fields((work / "poll-replay.txt").read_text())["cpu_percent"]
+    rows.append(("CPU while polling, --replay, against the fake port", f"{replay:.2f} %",
+                 f"{changing:.2f} %", f"{replay / changing:.2f}x", "(context)", ""))
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

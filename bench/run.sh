@@ -29,7 +29,7 @@ mkdir -p "$build"
 echo "building in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1
 cmake --build "$build" --parallel 2 --target portlampen bench_table bench_log bench_history \
-    table_memory make_table bare_window poll_cpu start_wait >>"$log" 2>&1
+    bench_replay table_memory make_table bare_window poll_cpu start_wait >>"$log" 2>&1
 
 work=$(mktemp -d)
 xvfb=""
@@ -55,6 +55,11 @@ echo "measuring Verlauf: opening a log of 1,000,000 changes, repaints" >&2
 TMPDIR="$build" "$build/bench/bench_history" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/history.json" >>"$log" 2>&1
+
+echo "measuring the replay of a log" >&2
+TMPDIR="$build" "$build/bench/bench_replay" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out_format=json \
+    --benchmark_out="$work/replay.json" >>"$log" 2>&1
 
 echo "measuring the start under Xvfb" >&2
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>>"$log" &
@@ -87,11 +92,12 @@ for round in $(seq 1 17); do
     done
 done
 
-echo "measuring the CPU time of polling, three times for $seconds s" >&2
+echo "measuring the CPU time of polling, four times for $seconds s" >&2
 "$build/bench/poll_cpu" "$seconds" 1000 >"$work/poll.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 steady >"$work/poll-steady.txt" 2>>"$log"
 # With a line on every tick, to the project's disk as a log beside werte.dat would go.
 TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 log >"$work/poll-log.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 history >"$work/poll-history.txt" 2>>"$log"
+"$build/bench/poll_cpu" "$seconds" 1000 replay >"$work/poll-replay.txt" 2>>"$log"
 
 python3 "$here/bench/report.py" "$work"

@@ -48,40 +48,58 @@ void TestCommandLine::readsTheRequest_data()
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("logFile");
+    QTest::addColumn<QString>("replayFile");
     QTest::addColumn<QStringList>("unknown");
 
     const QStringList none;
-    QTest::newRow("nothing") << none << Request::StartWindow << NotGiven << NotGiven << none;
+    QTest::newRow("nothing") << none << Request::StartWindow << NotGiven << NotGiven << NotGiven
+                             << none;
     QTest::newRow("--port name") << QStringList{"--port", "parport1"} << Request::StartWindow
-                                 << "parport1" << NotGiven << none;
-    QTest::newRow("--port=address")
-        << QStringList{"--port=0xd010"} << Request::StartWindow << "0xd010" << NotGiven << none;
+                                 << "parport1" << NotGiven << NotGiven << none;
+    QTest::newRow("--port=address") << QStringList{"--port=0xd010"} << Request::StartWindow
+                                    << "0xd010" << NotGiven << NotGiven << none;
     // An unset shell variable gives an empty value: given all the same, and refused later.
     QTest::newRow("--port empty") << QStringList{"--port", ""} << Request::StartWindow << ""
-                                  << NotGiven << none;
+                                  << NotGiven << NotGiven << none;
     QTest::newRow("--list-ports") << QStringList{"--list-ports"} << Request::ListPorts << NotGiven
-                                  << NotGiven << none;
+                                  << NotGiven << NotGiven << none;
     QTest::newRow("-v is the version, not part of a bundle")
-        << QStringList{"-v"} << Request::ShowText << NotGiven << NotGiven << none;
-    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << NotGiven << NotGiven << none;
+        << QStringList{"-v"} << Request::ShowText << NotGiven << NotGiven << NotGiven << none;
+    QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << NotGiven << NotGiven
+                        << NotGiven << none;
     // Qt takes these out later; -reverse holds a v and an e that must not count as options.
     QTest::newRow("Qt's options are left to Qt")
         << QStringList{"-platform", "offscreen", "-reverse"} << Request::StartWindow << NotGiven
-        << NotGiven << QStringList{"platform", "reverse", "offscreen"};
+        << NotGiven << NotGiven << QStringList{"platform", "reverse", "offscreen"};
     QTest::newRow("--port without a value")
-        << QStringList{"--port"} << Request::Fail << NotGiven << NotGiven << none;
+        << QStringList{"--port"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
     QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow
-                                << NotGiven << "werte.csv" << none;
+                                << NotGiven << "werte.csv" << NotGiven << none;
     QTest::newRow("--log - is standard output")
-        << QStringList{"--log", "-"} << Request::StartWindow << NotGiven << "-" << none;
+        << QStringList{"--log", "-"} << Request::StartWindow << NotGiven << "-" << NotGiven << none;
     QTest::newRow("--log empty") << QStringList{"--log="} << Request::StartWindow << NotGiven << ""
-                                 << none;
+                                 << NotGiven << none;
     QTest::newRow("--log=file with --port")
         << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
         << "parport1"
-        << "/tmp/a b.csv" << none;
+        << "/tmp/a b.csv" << NotGiven << none;
     QTest::newRow("--log without a file")
-        << QStringList{"--log"} << Request::Fail << NotGiven << NotGiven << none;
+        << QStringList{"--log"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
+    QTest::newRow("--replay file") << QStringList{"--replay", "werte.csv"} << Request::StartWindow
+                                   << NotGiven << NotGiven << "werte.csv" << none;
+    QTest::newRow("--replay - is standard input")
+        << QStringList{"--replay", "-"} << Request::StartWindow << NotGiven << NotGiven << "-"
+        << none;
+    QTest::newRow("--replay empty")
+        << QStringList{"--replay="} << Request::StartWindow << NotGiven << NotGiven << "" << none;
+    // Both are read; the program refuses the pair.
+    QTest::newRow("--replay with --port and --log")
+        << QStringList{"--replay", "alt.csv", "--port", "parport1", "--log", "neu.csv"}
+        << Request::StartWindow << "parport1"
+        << "neu.csv"
+        << "alt.csv" << none;
+    QTest::newRow("--replay without a file")
+        << QStringList{"--replay"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
 }
 
 void TestCommandLine::readsTheRequest()
@@ -90,6 +108,7 @@ void TestCommandLine::readsTheRequest()
     QFETCH(Request, request);
     QFETCH(QString, port);
     QFETCH(QString, logFile);
+    QFETCH(QString, replayFile);
     QFETCH(QStringList, unknown);
 
     const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
@@ -97,6 +116,7 @@ void TestCommandLine::readsTheRequest()
     QCOMPARE(commandLine.request, request);
     QCOMPARE(given(commandLine.port), port);
     QCOMPARE(given(commandLine.logFile), logFile);
+    QCOMPARE(given(commandLine.replayFile), replayFile);
     QCOMPARE(commandLine.unknown, unknown);
 }
 
@@ -105,8 +125,9 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
     const QString help = parseCommandLine({"/usr/bin/portlampen", "--help"}).text;
     QVERIFY2(help.startsWith("Usage: portlampen [options]\nShows the input lines"),
              qPrintable(help));
-    for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--version",
-                               "portlampen --log werte.csv", "pandas.read_csv"})
+    for (const char *option :
+         {"--list-ports", "--port <port>", "--log <file>", "--replay <file>", "--version",
+          "portlampen --log werte.csv", "pandas.read_csv", "portlampen --replay werte.csv"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     // Each option starts a line, its text in one column beside it, no line past 79 characters.
     const QStringList lines = help.split(u'\n');
@@ -114,7 +135,7 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
          {"  -h, --help         Displays help", "  -v, --version      Displays version",
           "  --list-ports       List the parallel ports", "  --port <port>      Read <port>",
           "  --log <file>       While \"lesen\"", "  --history          Open the window",
-          "  --show-log <file>  Only show the log"})
+          "  --show-log <file>  Only show the log", "  --replay <file>    Read no port"})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [start](const QString &line) { return line.startsWith(start); }),
                  start);
@@ -125,7 +146,7 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
         QVERIFY2(line.isEmpty() || line.startsWith("  -") || line.startsWith(QString(21, u' ')),
                  qPrintable(line));
     }
-    QVERIFY(help.endsWith("notice and werte.dat.\n"));
+    QVERIFY(help.endsWith("Not with --port.\n"));
     QVERIFY(parseCommandLine({"./build/portlampen-test", "-h"})
                 .text.startsWith("Usage: portlampen-test [options]\n"));
 
@@ -313,12 +334,15 @@ void TestCommandLine::readsTheHistoryRequests_data()
     QTest::newRow("--history with --log and --port")
         << QStringList{"--log", "a.csv", "--history", "--port", "parport0"} << Request::StartWindow
         << true << "";
+    QTest::newRow("--history with --replay")
+        << QStringList{"--history", "--replay", "r.csv"} << Request::StartWindow << true << "";
     QTest::newRow("--show-log file")
         << QStringList{"--show-log", "werte.csv"} << Request::StartWindow << false << "werte.csv";
     QTest::newRow("--show-log without a file")
         << QStringList{"--show-log"} << Request::Fail << false << "";
-    for (const QStringList &other : {QStringList{"--log", "b.csv"}, QStringList{"--history"},
-                                     QStringList{"--port", "parport0"}}) {
+    for (const QStringList &other :
+         {QStringList{"--log", "b.csv"}, QStringList{"--history"},
+          QStringList{"--port", "parport0"}, QStringList{"--replay", "r.csv"}}) {
         QTest::addRow("--show-log with %s", qPrintable(other.first()))
             << QStringList{"--show-log", "werte.csv"} + other << Request::Fail << false
             << "werte.csv";

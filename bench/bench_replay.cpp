@@ -1,0 +1,119 @@
+// What --replay costs: loading a recorded log against reading and splitting its lines, and
+// the two reads of a tick from the record.
+#include "bench_rows.h"
+#include "log_line.h"
+#include "record_file.h"
+#include "replay_clock.h"
+#include "replay_port_readers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t Changes = 1'000'000;
+
+// A log of a million changes, one every tick, written once.
+struct Record
+{
+    QTemporaryDir folder;
+    QString path = QDir(folder.path()).filePath(QStringLiteral("werte.csv"));
+
+    Record()
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        std::string text = logHeader();
+        QDateTime time = QDateTime::currentDateTime();
+        for (const int value : randomPortValues(Changes)) {
+            text += logLine(time, value, LampSet(unsigned(value) & 0x1f));
+            time = time.addMSecs(100);
+        }
+        file.write(text.data(), qint64(text.size()));
+    }
+};
+
+Record &record()
+{
+    static Record instance;
+    return instance;
+}
+
+void replayLoad(benchmark::State &state)
+{
+    const QString &path = record().path;
+    for (auto _ : state) {
+        const RecordFile file = readRecordFile(path);
+        if (!file.error.empty() || file.records.size() != Changes)
+            state.SkipWithError("load failed");
+        const ReplayClock clock(file.records);
+        benchmark::DoNotOptimize(clock.duration());
+    }
+}
+
+// One read() of the whole file, then the lines as views into it.
+void replayLoadFloor(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(record().path);
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info = {};
+        ::fstat(fd, &info);
+        const std::size_t size = std::size_t(info.st_size);
+        std::unique_ptr<char[]> bytes(new char[size]);
+        if (::read(fd, bytes.get(), size) != ssize_t(size))
+            state.SkipWithError("read failed");
+        ::close(fd);
+        std::vector<std::string_view> lines;
+        lines.reserve(size / 40 + 1);
+        const char *pos = bytes.get();
+        const char *end = pos + size;
+        while (pos != end) {
+            const char *lf =
+                static_cast<const char *>(std::memchr(pos, '\n', std::size_t(end - pos)));
+            const char *stop = lf ? lf : end;
+            lines.emplace_back(pos, std::size_t(stop - pos));
+            pos = lf ? lf + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
+// A tick's two reads of port 889, from a million changes, half-way through the record.
+void replayTickReads(benchmark::State &state)
+{
+    std::vector<LogRecord> records;
+    records.reserve(Changes);
+    std::int64_t time = 0;
+    for (const int value : randomPortValues(Changes)) {
+        records.push_back({time, std::uint8_t(value), {}});
+        time += 100;
+    }
+    RecordedPortReader port(ReplayClock(records),
+                            [start = RecordedPortReader::steadyNow() - time / 2] {
+                                return RecordedPortReader::steadyNow() - start;
+                            });
+    port.play();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(port.readPortByte(889));
+        benchmark::DoNotOptimize(port.readPortByte(889));
+    }
+}
+
+} // namespace
+
+BENCHMARK(replayLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(replayLoadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(replayTickReads);
+BENCHMARK_MAIN();

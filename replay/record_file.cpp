@@ -1,0 +1,118 @@
+#include "record_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WriterWaitMsecs = 500;
+constexpr std::size_t ChunkSize = 1 << 20;
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
+}
+
+// A FIFO opened without waiting has a writer once poll sees data or the writer's end.
+bool writerCame(int descriptor)
+{
+    pollfd watched{descriptor, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&watched, 1, WriterWaitMsecs);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+// The reason, or empty once the last byte is read or the first line shows it is no log.
+std::string readLog(int descriptor, LogReader &reader, std::vector<LogRecord> &records)
+{
+    std::string chunk(ChunkSize, '\0');
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errorText(errno);
+        if (count == 0)
+            return {};
+        reader.read(std::string_view(chunk.data(), std::size_t(count)), records);
+        if (reader.header() == LogReader::Header::Foreign)
+            return {};
+    }
+}
+
+} // namespace
+
+RecordFile readRecordFile(const QString &name)
+{
+    RecordFile file;
+    // Without O_NONBLOCK, opening a FIFO waits for its writer, possibly for ever.
+    const Descriptor descriptor(
+        ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (descriptor.get() < 0) {
+        file.error = errorText(errno);
+        return file;
+    }
+    struct stat status
+    {};
+    if (::fstat(descriptor.get(), &status) != 0) {
+        file.error = errorText(errno);
+        return file;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        file.error = errorText(EISDIR);
+        return file;
+    }
+    if (S_ISFIFO(status.st_mode) && !writerCame(descriptor.get())) {
+        file.error = "a FIFO without a writer";
+        return file;
+    }
+    // From here a read waits for the writer's bytes, as cat would.
+    ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+
+    // A line of the log is some 48 bytes: room for the records of a file at once.
+    if (S_ISREG(status.st_mode))
+        file.records.reserve(std::size_t(status.st_size) / 44);
+    LogReader reader;
+    file.error = readLog(descriptor.get(), reader, file.records);
+    if (!file.error.empty())
+        return file;
+    reader.finish();
+    switch (reader.header()) {
+    case LogReader::Header::Awaited:
+        file.error = "no header line: not a log of portlampen";
+        return file;
+    case LogReader::Header::Foreign:
+        file.error = "not a log of portlampen (its first line is not the log's header)";
+        return file;
+    case LogReader::Header::Found:
+        break;
+    }
+    file.skippedLines = reader.skippedLines();
+    file.firstSkippedLine = reader.firstSkippedLine();
+    return file;
+}

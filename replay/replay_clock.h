@@ -1,0 +1,45 @@
+#pragma once
+
+#include "log_reader.h"
+
+#include <cstdint>
+#include <vector>
+
+// Which byte of a recorded log is due at an instant of playing it. The record plays at its
+// recorded pace from its first line: each line falls due the time between it and the line
+// before after that one. Times are absolute, so a change of the UTC offset costs no time. How
+// long passed where the clock was set back (a later line with an earlier time) the log does
+// not say: such a step counts as one tick of polling, the shortest step between two lines, so
+// the line before it still shows; the lines after it keep their own pace. After the last line
+// its value stays.
+//
+// Instants are milliseconds of any steady clock; the clock runs only between play() and
+// pause(). Nothing here knows where the instants come from.
+class ReplayClock
+{
+public:
+    explicit ReplayClock(const std::vector<LogRecord> &records);
+
+    // The record runs from now on; a running record runs on.
+    void play(std::int64_t now);
+    // The record stops where it is; a stopped record stays stopped.
+    void pause(std::int64_t now);
+
+    // The byte due at now: 255 before the record first plays and when it has no lines.
+    std::uint8_t valueAt(std::int64_t now) const;
+
+    std::size_t changes() const { return values_.size(); }
+    // From the first line to the last, in playing time.
+    std::int64_t duration() const { return dueAt_.empty() ? 0 : dueAt_.back(); }
+
+private:
+    std::int64_t position(std::int64_t now) const;
+
+    // Kept apart so that a look-up walks only the times.
+    std::vector<std::int64_t> dueAt_; // playing time of each line, from 0, never decreasing
+    std::vector<std::uint8_t> values_;
+    bool started_ = false;
+    bool running_ = false;
+    std::int64_t playedBefore_ = 0; // up to the last pause
+    std::int64_t runningSince_ = 0;
+};

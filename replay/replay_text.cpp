@@ -1,0 +1,48 @@
+#include "replay_text.h"
+
+namespace {
+
+std::string grouped(std::size_t number, char separator)
+{
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, separator);
+    return digits;
+}
+
+} // namespace
+
+std::string durationText(std::int64_t msecs)
+{
+    if (msecs < 1000)
+        return std::to_string(msecs) + " ms";
+    const std::int64_t seconds = msecs / 1000;
+    if (seconds < 60)
+        return std::to_string(seconds) + " s";
+    if (seconds < 3600)
+        return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+    return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+}
+
+std::string changesText(std::size_t changes, std::int64_t msecs)
+{
+    if (changes == 0)
+        return "no changes";
+    if (changes == 1)
+        return "1 change";
+    return grouped(changes, ',') + " changes over " + durationText(msecs);
+}
+
+std::string germanChangesText(std::size_t changes, std::int64_t msecs)
+{
+    if (changes == 0)
+        return "keine Änderungen";
+    if (changes == 1)
+        return "1 Änderung";
+    return grouped(changes, '.') + " Änderungen über " + durationText(msecs);
+}
+
+std::string linesText(std::int64_t lines)
+{
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// How long a record plays: "850 ms", "12 s", "3 min 5 s", "4 h 12 min".
+std::string durationText(std::int64_t msecs);
+// "3,211 changes over 4 h 12 min", "1 change", "no changes": for the start line.
+std::string changesText(std::size_t changes, std::int64_t msecs);
+// The same in German for the tooltip: "3.211 Änderungen über 4 h 12 min".
+std::string germanChangesText(std::size_t changes, std::int64_t msecs);
+// "1 line", "3 lines".
+std::string linesText(std::int64_t lines);

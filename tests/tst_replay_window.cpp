@@ -1,0 +1,165 @@
+// The window with --replay: the lamps follow a recorded log, or values on standard input.
+#include "lamp.h"
+#include "log_line.h"
+#include "main_window.h"
+#include "message_box_closer.h"
+#include "replay_source.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+QString litLamps(TForm1 &form)
+{
+    QString lit;
+    const QList<Lamp *> lamps{form.s1, form.s2, form.s3, form.s4, form.s5};
+    for (int n = 0; n < lamps.size(); ++n) {
+        if (lamps[n]->isLit())
+            lit += QString::number(n + 1);
+    }
+    return lit;
+}
+
+// A window over a replay in a folder of its own, its start-up box closed.
+struct ReplayWindow
+{
+    QTemporaryDir folder;
+    QString previousFolder = QDir::currentPath();
+    std::ostringstream diagnostics;
+    std::unique_ptr<ReplaySource> source;
+    std::unique_ptr<TForm1> window;
+
+    ReplayWindow() { QDir::setCurrent(folder.path()); }
+    ~ReplayWindow()
+    {
+        window.reset();
+        QDir::setCurrent(previousFolder);
+    }
+
+    TForm1 &start(std::unique_ptr<ReplaySource> replay)
+    {
+        source = std::move(replay);
+        {
+            MessageBoxCloser boxes;
+            window = std::make_unique<TForm1>(source->reader());
+        }
+        source->attach(*window);
+        window->lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}});
+        window->show();
+        return *window;
+    }
+};
+
+} // namespace
+
+class TestReplayWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lampsFollowTheRecord();
+    void lampsFollowStandardInput();
+};
+
+void TestReplayWindow::lampsFollowTheRecord()
+{
+    ReplayWindow fixture;
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0), QTimeZone(3600));
+    {
+        QFile log(fixture.folder.filePath(QStringLiteral("werte.csv")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(QByteArray::fromStdString(logHeader() + logLine(start, 120, LampSet(0b101)) +
+                                            logLine(start.addMSecs(2000), 7, LampSet(0b10)) +
+                                            logLine(start.addMSecs(2500), 0, LampSet(0b11000))));
+    }
+    std::int64_t now = 1000000;
+    TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("werte.csv"),
+                                                    fixture.diagnostics, [&now] { return now; }));
+    QVERIFY(form.Label1->toolTip().contains(QStringLiteral("werte.csv")));
+    QCOMPARE(form.lesen->toolTip(), form.Label1->toolTip());
+
+    // Nothing plays before "lesen" is ticked.
+    now += 60000;
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "120");
+    QCOMPARE(litLamps(form), "13");
+
+    now += 1999;
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "120");
+    now += 1;
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "7");
+    QCOMPARE(litLamps(form), "2");
+
+    // Unticked, the record waits; ticked again, it goes on from there.
+    now += 100;
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    now += 3600000;
+    QCOMPARE(form.Label1->text(), "7");
+    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    now += 399;
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "7");
+    now += 1;
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "0");
+    QCOMPARE(litLamps(form), "45");
+
+    // After the last line its value stays.
+    now += 86400000;
+    form.Timer1Timer(form.Timer1);
+    QCOMPARE(form.Label1->text(), "0");
+    QCOMPARE(fixture.diagnostics.str(), std::string());
+}
+
+void TestReplayWindow::lampsFollowStandardInput()
+{
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    QVERIFY(::dup2(ends[0], STDIN_FILENO) >= 0);
+    ::close(ends[0]);
+    const auto write = [&ends](const char *bytes) {
+        QCOMPARE(::write(ends[1], bytes, std::strlen(bytes)), ssize_t(std::strlen(bytes)));
+    };
+
+    {
+        ReplayWindow fixture;
+        TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("-"), fixture.diagnostics));
+        QVERIFY(form.Label1->toolTip().contains(QStringLiteral("Standardeingabe")));
+        QTest::mouseClick(form.lesen, Qt::LeftButton);
+        // Before the first value, as an absent port.
+        QTRY_COMPARE(form.Label1->text(), "255");
+        write("120\n");
+        QTRY_COMPARE(form.Label1->text(), "120");
+        QCOMPARE(litLamps(form), "13");
+        write("zwölf\n0x07\n");
+        QTRY_COMPARE(form.Label1->text(), "7");
+        QCOMPARE(litLamps(form), "2");
+        QCOMPARE(fixture.diagnostics.str(),
+                 std::string("portlampen: standard input, line 2: not a value from 0 to 255 "
+                             "(decimal or 0x-hex); ignored\n"));
+        // The end of the input keeps the last value.
+        ::close(ends[1]);
+        QTest::qWait(300);
+        QCOMPARE(form.Label1->text(), "7");
+        QCOMPARE(litLamps(form), "2");
+    }
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+}
+
+QTEST_MAIN(TestReplayWindow)
+#include "tst_replay_window.moc"

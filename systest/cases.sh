@@ -7,6 +7,9 @@ set -u
 . "$EMULATED_PC_LIB"
 portlampen=$1
 read_status=$2
+# "interrupt" adds the cases that end a waiting claim of another program with a signal, which has
+# left the whole emulated PC without progress in about half the tries (see README).
+interrupt=${3:-}
 passed=0
 failed=0
 unset DISPLAY
@@ -342,6 +345,17 @@ interrupt_claims() {
     claims=$(grep -o '^[0-9]* claims' /tmp/loop.out)
 }
 grid() { import -window "$window_d" -crop 137x300+24+0 -depth 8 txt:- 2>/dev/null | md5sum; }
+# SIGTERM while a read hangs: the table is saved and the window gone within 5 s.
+sigterm_saves_while_hung() {
+    rm -f "$dir_d/werte.dat"
+    local start=$EPOCHREALTIME
+    kill -TERM "$pid_d"
+    wait_until 5 eval '[ -s "$dir_d/werte.dat" ] && ! xdotool search --onlyvisible --pid "$pid_d" >/dev/null 2>&1'
+    local took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+    report "claims in a loop: SIGTERM saves and closes the window within 5 s" \
+        "$hang_seen; ${took} ms; werte.dat $(od -An -c "$dir_d/werte.dat" 2>&1 | tr -s ' \n' ' ')" \
+        all '[ "$took" -lt 5000 ]' 'cmp -s -n 12 "$dir_d/werte.dat" <(printf "$table")'
+}
 
 claim_until_a_hang
 grid_before=$(grid)
@@ -354,6 +368,14 @@ report "claims in a loop: a click on + adds a row within a second" \
 wait_until 5 grep -q 'has hung' "$dir_d/stderr"
 report "claims in a loop: a hung read is said on stderr" "$hang_seen; $(grep -m1 'has hung' "$dir_d/stderr")" \
     all 'copy_d_hangs' 'grep -q "ending that program frees both" "$dir_d/stderr"'
+if [ "$interrupt" != interrupt ]; then
+    # SIGTERM while the read hangs: the table is saved and the window gone within 5 s. Copy d and
+    # the other program stay stuck until the guest powers off; nothing more touches the port.
+    sigterm_saves_while_hung
+    echo "the cases that interrupt the other program's claim are left out (cases.sh ... interrupt)"
+    summary
+    exit
+fi
 interrupt_claims
 red=
 wait_until 20 all_lamps_lit "$window_d"
@@ -362,17 +384,9 @@ report "claims interrupted after ${claims:-?}: copy d reads 216 again" \
     all '[ "${red:-0}" -gt 8000 ]' 'grep -q "come back again" "$dir_d/stderr"'
 copy_d_hangs && give_up "copy d stays stuck in the kernel after the claims ended"
 
-# SIGTERM while a read hangs: the table is saved and the window gone within 5 s; the process
-# itself ends once the claiming program is interrupted.
+# The process itself ends once the claiming program is interrupted.
 claim_until_a_hang
-rm -f "$dir_d/werte.dat"
-start=$EPOCHREALTIME
-kill -TERM "$pid_d"
-wait_until 5 eval '[ -s "$dir_d/werte.dat" ] && ! xdotool search --onlyvisible --pid "$pid_d" >/dev/null 2>&1'
-took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
-report "claims in a loop: SIGTERM saves and closes the window within 5 s" \
-    "$hang_seen; ${took} ms; werte.dat $(od -An -c "$dir_d/werte.dat" 2>&1 | tr -s ' \n' ' ')" \
-    all '[ "$took" -lt 5000 ]' 'cmp -s -n 12 "$dir_d/werte.dat" <(printf "$table")'
+sigterm_saves_while_hung
 interrupt_claims
 wait_until 10 gone "$pid_d" && wait "$pid_d"
 status=$?

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -73,4 +74,21 @@ void displayOpened()
         previousHandler(message.type, context, message.text);
     }
     held.clear();
+}
+
+bool displayMissing(int argc, char *argv[])
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value)
+            return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return false;
+    }
+    std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "start it from a desktop session\n",
+               stderr);
+    return true;
 }

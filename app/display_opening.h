@@ -7,3 +7,7 @@
 // reason, and exit status 1. Once the display is open, the held messages go out as before.
 void holdMessagesWhileOpeningDisplay();
 void displayOpened();
+
+// Without a display Qt aborts with a long hint; one line on standard error says it better.
+// The toolkit's own -platform option and QT_QPA_PLATFORM still choose another platform.
+bool displayMissing(int argc, char *argv[]);

@@ -1,24 +1,21 @@
 #include "application_title.h"
 #include "change_store.h"
 #include "command_line.h"
+#include "command_line_error.h"
 #include "display_opening.h"
 #include "history_inputs.h"
 #include "history_window.h"
 #include "input_log.h"
+#include "input_source.h"
 #include "log_file.h"
-#include "log_follower.h"
 #include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
-#include "open_port.h"
 #include "parport_status.h"
-#include "port_choice.h"
 #include "port_diagnosis.h"
-#include "port_stall_report.h"
-#include "port_tooltip.h"
 #include "portlampen_application.h"
 #include "qt_options.h"
-#include "replay_source.h"
+#include "show_log.h"
 #include "standard_streams.h"
 #include "termination_signals.h"
 
@@ -29,28 +26,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 
 namespace {
-
-// Without a display Qt aborts with a long hint; one line says it better. The toolkit's own
-// -platform option and QT_QPA_PLATFORM still choose another platform.
-bool displayAvailable(int argc, char *argv[])
-{
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char *value = std::getenv(variable);
-        if (value && *value)
-            return true;
-    }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    }
-    return false;
-}
 
 QStringList argumentList(int argc, char *argv[])
 {
@@ -62,20 +41,6 @@ QStringList argumentList(int argc, char *argv[])
 
 // A day at ten changes a second, with room to spare.
 constexpr std::size_t LiveChanges = 1'000'000;
-// A log that changed this recently is being written: its view follows it.
-constexpr std::int64_t RecentMsecs = 60'000;
-
-int commandLineError(const QString &reason)
-{
-    std::fprintf(stderr, "portlampen: %s; portlampen --help lists the options\n",
-                 qPrintable(reason));
-    return 1;
-}
-
-QString unknownArgumentsError(const QStringList &unknown)
-{
-    return QStringLiteral("unknown option or argument: %1").arg(unknown.join(QLatin1Char(' ')));
-}
 
 // One line per port on standard output; the status says whether any can be read.
 int listPorts()
@@ -91,29 +56,6 @@ int listPorts()
     return anyReadable ? 0 : 1;
 }
 
-// What --replay puts in place of the port; nothing, after one line on standard error, when
-// it cannot be had.
-std::unique_ptr<ReplaySource> openReplay(const CommandLine &commandLine)
-{
-    if (commandLine.port) {
-        std::fputs("portlampen: --replay and --port exclude each other: the values come from a "
-                   "log or from a port\n",
-                   stderr);
-        return nullptr;
-    }
-    return ReplaySource::open(*commandLine.replayFile, std::cerr);
-}
-
-bool displayMissing(int argc, char *argv[])
-{
-    if (displayAvailable(argc, argv))
-        return false;
-    std::fputs("portlampen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-               "start it from a desktop session\n",
-               stderr);
-    return true;
-}
-
 // Right of the main window where the screen has room, else below it.
 void placeBeside(QWidget &second, const QWidget &main)
 {
@@ -125,34 +67,6 @@ void placeBeside(QWidget &second, const QWidget &main)
     else // below the frame, with room for the second window's own title bar
         second.move(main.frameGeometry().bottomLeft() +
                     QPoint(0, 8 + main.geometry().top() - main.frameGeometry().top()));
-}
-
-// Only the "Verlauf" window over a log: no port, no notice, no table file.
-int showLog(int argc, char *argv[], const QString &name)
-{
-    ChangeStore store;
-    LogFollower follower(store);
-    if (!follower.open(name))
-        return 2;
-    if (displayMissing(argc, argv))
-        return 1;
-    holdMessagesWhileOpeningDisplay();
-    PortlampenApplication app(argc, argv);
-    displayOpened();
-    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
-    if (!unknown.isEmpty())
-        return commandLineError(unknownArgumentsError(unknown));
-    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
-
-    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
-    TerminationSignals terminationSignals;
-    HistoryWindow window(store, [&store] { return store.end(); });
-    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
-    if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
-        window.showAll();
-    window.show();
-    follower.startFollowing();
-    return app.exec();
 }
 
 } // namespace
@@ -180,24 +94,13 @@ int main(int argc, char *argv[])
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);
 
-    // --replay stands in for the port, before the log is opened and the window built.
-    std::unique_ptr<ReplaySource> replay;
-    if (commandLine.replayFile) {
-        replay = openReplay(commandLine);
-        if (!replay)
-            return 2;
-    }
-
-    const std::vector<ParportStatus> ports =
-        replay ? std::vector<ParportStatus>() : surveyParports(realParportSystem());
-    std::optional<ParportStatus> chosen = defaultParport(ports);
-    if (commandLine.port) {
-        chosen = findParport(ports, commandLine.port->toStdString(), realParportSystem());
-        if (!chosen) {
-            std::cerr << unknownPortLine(commandLine.port->toStdString(), ports);
-            return 2;
-        }
-    }
+    // The log outlives the port and the window.
+    LogFile logFile;
+    InputLog inputLog(logFile);
+    // The port or what --replay puts in its place, before the log is opened and the window built.
+    const std::unique_ptr<InputSource> source = openInputSource(commandLine, std::cerr);
+    if (!source)
+        return 2;
 
     if (displayMissing(argc, argv))
         return 1;
@@ -210,9 +113,7 @@ int main(int argc, char *argv[])
     if (!unknown.isEmpty())
         return commandLineError(unknownArgumentsError(unknown));
 
-    // The log opens before the port and the window, and outlives them.
-    LogFile logFile;
-    InputLog inputLog(logFile);
+    // The log opens before the port and the window.
     const bool logging = commandLine.logFile.has_value();
     if (logging) {
         if (*commandLine.logFile == QStringLiteral("-") && !standardOutputOpen) {
@@ -225,24 +126,15 @@ int main(int argc, char *argv[])
             return 2;
     }
 
-    // Port access comes before the window and goes after it, without waiting for a read that
-    // hangs: by then the window has saved the table and is gone. A replay reads no port.
-    const std::unique_ptr<PortReaderThread> port = replay ? nullptr : openPort(chosen);
-    PortReader &reader = replay ? replay->reader() : *port;
-    const PortDiagnosis diagnosis = diagnosePort(chosen);
-    std::cerr << (replay ? replay->startLine() : diagnosis.line) << std::flush;
+    // The source outlives the window: a port goes after the window has saved the table.
+    PortReader &reader = source->start();
+    std::cerr << source->startLine() << std::flush;
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     TerminationSignals terminationSignals;
     TForm1 window(reader);
-    std::unique_ptr<PortStallReport> stallReport;
-    if (replay) {
-        replay->attach(window);
-    } else {
-        explainPortAccess(window, diagnosis);
-        stallReport = std::make_unique<PortStallReport>(*port, chosen, window, std::cerr);
-    }
+    source->attach(window);
     if (logging)
         logInputs(window, inputLog);
     // The session is ending: write the table as a close would, and keep running.

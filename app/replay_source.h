@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input_source.h"
 #include "replay_port_readers.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ class TForm1;
 
 // What --replay puts in place of the port: a recorded log played back, or the values that
 // arrive on standard input ("-").
-class ReplaySource
+class ReplaySource : public InputSource
 {
 public:
     // Reads the log, or gets ready to read standard input; when the log cannot be played,
@@ -20,12 +21,12 @@ public:
     static std::unique_ptr<ReplaySource>
     open(const QString &name, std::ostream &diagnostics,
          RecordedPortReader::Now now = RecordedPortReader::steadyNow);
-    virtual ~ReplaySource() = default;
 
     virtual PortReader &reader() = 0;
+    // A replay reads no port: there is nothing to start.
+    PortReader &start() override { return reader(); }
     // Where the values come from, in the form of the port diagnosis.
-    virtual std::string startLine() const = 0;
-    // Says so in the tooltips of Label1 and "lesen" and starts following the window: the
-    // record plays while "lesen" is ticked, standard input is read from now on.
-    virtual void attach(TForm1 &window) = 0;
+    std::string startLine() const override = 0;
+    // The record plays while "lesen" is ticked, standard input is read from now on.
+    void attach(TForm1 &window) override = 0;
 };

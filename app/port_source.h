@@ -1,0 +1,38 @@
+#pragma once
+
+#include "input_source.h"
+#include "parport_status.h"
+#include "port_diagnosis.h"
+
+#include <QString>
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+class PortReaderThread;
+
+// The port of this run as the source of the values: the one --port names, else the first
+// there is; without one every read gives 255.
+class PortSource : public InputSource
+{
+public:
+    // Surveys the ports and picks one; when --port names none of them, says so in one line on
+    // errors and returns nothing.
+    static std::unique_ptr<PortSource> choose(const std::optional<QString> &port,
+                                              std::ostream &errors);
+    explicit PortSource(std::optional<ParportStatus> chosen);
+    ~PortSource() override;
+
+    // Port access comes before the window and goes after it, without waiting for a read that
+    // hangs: by then the window has saved the table and is gone.
+    PortReader &start() override;
+    std::string startLine() const override;
+    // Explains the access in the tooltips and reports reads that hang.
+    void attach(TForm1 &window) override;
+
+private:
+    std::optional<ParportStatus> chosen_;
+    std::unique_ptr<PortReaderThread> port_;
+    PortDiagnosis diagnosis_;
+};

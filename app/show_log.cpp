@@ -1,0 +1,50 @@
+#include "show_log.h"
+
+#include "application_title.h"
+#include "change_store.h"
+#include "command_line.h"
+#include "command_line_error.h"
+#include "display_opening.h"
+#include "history_window.h"
+#include "log_follower.h"
+#include "portlampen_application.h"
+#include "termination_signals.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace {
+
+// A log that changed this recently is being written: its view follows it.
+constexpr std::int64_t RecentMsecs = 60'000;
+
+} // namespace
+
+int showLog(int argc, char *argv[], const QString &name)
+{
+    ChangeStore store;
+    LogFollower follower(store);
+    if (!follower.open(name))
+        return 2;
+    if (displayMissing(argc, argv))
+        return 1;
+    holdMessagesWhileOpeningDisplay();
+    PortlampenApplication app(argc, argv);
+    displayOpened();
+    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty())
+        return commandLineError(unknownArgumentsError(unknown));
+    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+
+    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
+    TerminationSignals terminationSignals;
+    HistoryWindow window(store, [&store] { return store.end(); });
+    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
+    if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
+        window.showAll();
+    window.show();
+    follower.startFollowing();
+    return app.exec();
+}

@@ -18,9 +18,9 @@
 #include "show_log.h"
 #include "standard_streams.h"
 #include "termination_signals.h"
+#include "window_placement.h"
 
 #include <QDateTime>
-#include <QScreen>
 #include <QSessionManager>
 #include <QStringList>
 
@@ -54,19 +54,6 @@ int listPorts()
         anyReadable = anyReadable || port.readable();
     }
     return anyReadable ? 0 : 1;
-}
-
-// Right of the main window where the screen has room, else below it.
-void placeBeside(QWidget &second, const QWidget &main)
-{
-    const QRect screen = main.screen()->availableGeometry();
-    const QRect beside(main.frameGeometry().topRight() + QPoint(8, 0),
-                       second.frameGeometry().size());
-    if (screen.contains(beside))
-        second.move(beside.topLeft());
-    else // below the frame, with room for the second window's own title bar
-        second.move(main.frameGeometry().bottomLeft() +
-                    QPoint(0, 8 + main.geometry().top() - main.frameGeometry().top()));
 }
 
 } // namespace
@@ -148,7 +135,6 @@ int main(int argc, char *argv[])
                          window.FormCloseQuery(&app, canClose);
                          session.release();
                      });
-    window.show();
     // The record of "Verlauf" lives as long as the main window; closing "Verlauf" alone
     // leaves the program running.
     ChangeStore history(LiveChanges);
@@ -160,9 +146,13 @@ int main(int argc, char *argv[])
         // The main window keeps the keyboard.
         historyWindow->setAttribute(Qt::WA_ShowWithoutActivating);
         recordInputs(window, history, *historyWindow);
-        placeBeside(*historyWindow, window);
-        historyWindow->show();
+        // Beside the main window's frame, which is known once the window is on the screen.
+        whenFirstOnScreen(&window, [&historyWindow, &window] {
+            placeBeside(*historyWindow, window);
+            historyWindow->show();
+        });
     }
+    window.show();
     terminationSignals.closeOnSignal(&window);
     app.exec();
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,10 +32,11 @@ void keepOnScreen(QWidget *window)
 }
 
 // Waits for the window's first exposure: only then does the window system know its frame.
-class OnScreenKeeper : public QObject
+class FirstExposure : public QObject
 {
 public:
-    explicit OnScreenKeeper(QWidget *window) : QObject(window), window_(window)
+    FirstExposure(QWidget *window, std::function<void()> then)
+        : QObject(window), window_(window), then_(std::move(then))
     {
         window->installEventFilter(this);
     }
@@ -47,7 +49,7 @@ protected:
             window_->windowHandle()->installEventFilter(this);
         } else if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
             window_->windowHandle()->removeEventFilter(this);
-            keepOnScreen(window_);
+            then_();
             deleteLater();
         }
         return false;
@@ -55,11 +57,30 @@ protected:
 
 private:
     QWidget *window_;
+    std::function<void()> then_;
 };
 
 } // namespace
 
 void keepOnScreenWhenShown(QWidget *window)
 {
-    new OnScreenKeeper(window);
+    new FirstExposure(window, [window] { keepOnScreen(window); });
+}
+
+void whenFirstOnScreen(QWidget *window, std::function<void()> then)
+{
+    // Filters installed later run first: the window is kept on the screen before this runs.
+    new FirstExposure(window, [then = std::move(then)] { QTimer::singleShot(0, then); });
+}
+
+void placeBeside(QWidget &second, const QWidget &main)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    const QRect beside(main.frameGeometry().topRight() + QPoint(8, 0),
+                       second.frameGeometry().size());
+    if (screen.contains(beside))
+        second.move(beside.topLeft());
+    else // below the frame, with room for the second window's own title bar
+        second.move(main.frameGeometry().bottomLeft() +
+                    QPoint(0, 8 + main.geometry().top() - main.frameGeometry().top()));
 }

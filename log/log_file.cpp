@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,16 @@ void LogFile::writeLine(std::string_view line)
         afterLineEnd = '\n';
         afterLineEnd += line;
         line = afterLineEnd;
+    }
+    // Standard output may be a pipe or a terminal that blocks; a line short enough for one
+    // pipe write goes in whole whenever there is room, and no room means a reader that does not
+    // keep up: the window must not wait for it.
+    if (!regularFile_) {
+        pollfd room = {descriptor_, POLLOUT, 0};
+        if (::poll(&room, 1, 0) == 0) {
+            fail(EAGAIN);
+            return;
+        }
     }
     std::size_t written = 0;
     while (written < line.size()) {

@@ -69,6 +69,7 @@ private slots:
     void fifoWithoutReaderIsRefused();
     void fifoReaderGoneStopsWithOneLine();
     void brokenPipeStopsQuietly();
+    void unreadStandardOutputStopsWithoutWaiting();
 
 private:
     QTemporaryDir folder_;
@@ -311,6 +312,34 @@ void TestLogFile::brokenPipeStopsQuietly()
     QVERIFY(!writingAfterHeader);
     QCOMPARE(diagnostics.str(), "");
     QVERIFY2(leftOpen, "the log closed standard output");
+}
+
+void TestLogFile::unreadStandardOutputStopsWithoutWaiting()
+{
+    // A pipe nobody reads, as behind "portlampen --log - | less" with less stopped: once it is
+    // full, a blocking write would hold the window for ever.
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const int standardOutput = ::dup(STDOUT_FILENO);
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::close(pipeEnds[1]);
+
+    std::ostringstream diagnostics;
+    int linesWritten = 0;
+    {
+        LogFile log(diagnostics);
+        log.open(QStringLiteral("-"), Header);
+        while (log.isWriting() && linesWritten < 100000) {
+            log.writeLine("2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n");
+            ++linesWritten;
+        }
+    }
+    ::dup2(standardOutput, STDOUT_FILENO);
+    ::close(standardOutput);
+    ::close(pipeEnds[0]);
+    QVERIFY2(linesWritten < 100000, "the log never noticed the full pipe");
+    QCOMPARE(diagnostics.str(), "portlampen: cannot write to the log file \"-\": its reader does "
+                                "not keep up; logging stops\n");
 }
 
 QTEST_APPLESS_MAIN(TestLogFile)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,9 @@ constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 TerminationSignals::TerminationSignals()
 {
     // Without the pair the signals keep their default action.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
+    // Non-blocking, so that a burst of signals while the window is busy never blocks the
+    // handler in a full socket.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0)
         return;
     notifier_ = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
@@ -83,6 +86,9 @@ void TerminationSignals::close()
 
 void TerminationSignals::onSignal(int signal)
 {
+    // The interrupted code may be about to read errno.
+    const int savedErrno = errno;
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, sizeof byte);
+    errno = savedErrno;
 }

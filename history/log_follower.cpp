@@ -120,8 +120,11 @@ void LogFollower::check()
     if (::fstat(descriptor_, &status) != 0)
         return;
     if (status.st_size < offset_) {
-        // Cut back or emptied: what it holds now is read from its start.
+        // Cut back or emptied: what it holds now is read from its start, and the old record
+        // is no longer shown, also while nothing new has come.
         restart();
+        if (status.st_size == 0)
+            emit grown();
     }
     if (status.st_size == offset_)
         return;

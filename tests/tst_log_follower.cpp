@@ -135,8 +135,11 @@ void TestLogFollower::followsTheGrowingFile()
     QCOMPARE(f.store.size(), 3u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(2)), 3);
 
-    // Emptied and begun anew, the file is read from its start.
+    // Emptied, the old record is no longer shown, even before anything new comes.
     QFile::resize(log, 0);
+    QVERIFY(grown.wait(1000));
+    QCOMPARE(f.store.size(), 0u);
+    // Begun anew, the file is read from its start.
     append(log, QByteArray::fromStdString(logHeader()) + line(5, 7));
     QVERIFY(grown.wait(1000));
     QCOMPARE(f.store.size(), 1u);

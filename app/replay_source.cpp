@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <csignal>
 #include <ostream>
 #include <unistd.h>
 
@@ -75,7 +76,10 @@ public:
         setToolTips(window, QStringLiteral("Liest keine Schnittstelle: die Werte kommen von der "
                                            "Standardeingabe, ein Wert je Zeile.\nBis zum ersten "
                                            "Wert zeigt jede Abfrage 255."));
-        // The window's thread reads standard input, never waiting on it.
+        // The window's thread reads standard input, never waiting on it. Started in the
+        // background of a terminal, a read would stop the whole program (SIGTTIN); ignored, it
+        // fails instead, which ends the values there.
+        std::signal(SIGTTIN, SIG_IGN);
         auto *values = new StdinValues(STDIN_FILENO, diagnostics_, &window);
         QObject::connect(values, &StdinValues::valueArrived, &window,
                          [this](std::uint8_t value) { reader_.setValue(value); });

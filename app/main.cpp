@@ -135,8 +135,7 @@ int main(int argc, char *argv[])
                          window.FormCloseQuery(&app, canClose);
                          session.release();
                      });
-    // The record of "Verlauf" lives as long as the main window; closing "Verlauf" alone
-    // leaves the program running.
+    // Closing "Verlauf" alone leaves the program running.
     ChangeStore history(LiveChanges);
     std::unique_ptr<HistoryWindow> historyWindow;
     if (commandLine.history) {

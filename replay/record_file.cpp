@@ -36,7 +36,7 @@ std::string errorText(int error)
     return std::strerror(error);
 }
 
-// A FIFO opened without waiting has a writer once poll sees data or the writer's end.
+// A FIFO opened without waiting is worth reading once poll sees data or a writer's end.
 bool writerCame(int descriptor)
 {
     pollfd watched{descriptor, POLLIN, 0};
@@ -88,7 +88,7 @@ RecordFile readRecordFile(const QString &name)
         return file;
     }
     if (S_ISFIFO(status.st_mode) && !writerCame(descriptor.get())) {
-        file.error = "a FIFO without a writer";
+        file.error = "a FIFO that gave nothing within half a second";
         return file;
     }
     // From here a read waits for the writer's bytes, as cat would.

@@ -86,7 +86,8 @@ void TestReplayOption::unplayableInputEndsBeforeAnyWindow_data()
     QTest::newRow("a folder") << QStringList{"--replay", "folder"}
                               << cannot.arg("folder", "Is a directory");
     QTest::newRow("a FIFO without a writer")
-        << QStringList{"--replay", "fifo"} << cannot.arg("fifo", "a FIFO without a writer");
+        << QStringList{"--replay", "fifo"}
+        << cannot.arg("fifo", "a FIFO that gave nothing within half a second");
     QTest::newRow("not a log: the table file")
         << QStringList{"--replay", "werte.dat"}
         << cannot.arg("werte.dat",

@@ -1,11 +1,13 @@
 // The program itself started with --log: what happens before its window and on standard
 // output can only be seen from outside the process.
 #include "file_contents.h"
+#include "program_output.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -14,24 +16,6 @@
 namespace {
 
 const QByteArray Table("3\r\n4\r\n");
-
-// The lines the program itself writes to standard error; Qt may add its own.
-QStringList programLines(const QByteArray &standardError)
-{
-    QStringList lines;
-    for (const QByteArray &line : standardError.split('\n')) {
-        if (line.startsWith("portlampen: "))
-            lines.append(QString::fromLocal8Bit(line));
-    }
-    return lines;
-}
-
-QProcessEnvironment offscreen()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
 
 } // namespace
 

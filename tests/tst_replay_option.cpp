@@ -2,6 +2,7 @@
 // be seen from outside the process.
 #include "file_contents.h"
 #include "log_line.h"
+#include "program_output.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -17,24 +19,6 @@
 namespace {
 
 const QByteArray Table("3\r\n4\r\n");
-
-// The lines the program itself writes to standard error; Qt may add its own.
-QStringList programLines(const QByteArray &standardError)
-{
-    QStringList lines;
-    for (const QByteArray &line : standardError.split('\n')) {
-        if (line.startsWith("portlampen: "))
-            lines.append(QString::fromLocal8Bit(line));
-    }
-    return lines;
-}
-
-QProcessEnvironment offscreen()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
 
 QByteArray logOf(const QList<int> &values)
 {

@@ -1,36 +1,20 @@
 // The program itself started with --show-log: what it says and whether a window stays can only
 // be seen from outside the process.
 #include "log_line.h"
+#include "program_output.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// The lines the program itself writes to standard error; Qt may add its own.
-QStringList programLines(const QByteArray &standardError)
-{
-    QStringList lines;
-    for (const QByteArray &line : standardError.split('\n')) {
-        if (line.startsWith("portlampen: "))
-            lines.append(QString::fromLocal8Bit(line));
-    }
-    return lines;
-}
-
-QProcessEnvironment offscreen()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
 
 void write(const QString &path, const QByteArray &bytes)
 {

@@ -1,27 +1,18 @@
 #include "application_title.h"
-#include "change_store.h"
 #include "command_line.h"
 #include "command_line_error.h"
 #include "display_opening.h"
-#include "history_inputs.h"
-#include "history_window.h"
 #include "input_log.h"
-#include "input_source.h"
+#include "list_ports.h"
 #include "log_file.h"
-#include "log_inputs.h"
 #include "log_line.h"
-#include "main_window.h"
-#include "parport_status.h"
-#include "port_diagnosis.h"
+#include "open_input_source.h"
 #include "portlampen_application.h"
 #include "qt_options.h"
 #include "show_log.h"
 #include "standard_streams.h"
-#include "termination_signals.h"
-#include "window_placement.h"
+#include "window_run.h"
 
-#include <QDateTime>
-#include <QSessionManager>
 #include <QStringList>
 
 #include <csignal>
@@ -37,23 +28,6 @@ QStringList argumentList(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
-}
-
-// A day at ten changes a second, with room to spare.
-constexpr std::size_t LiveChanges = 1'000'000;
-
-// One line per port on standard output; the status says whether any can be read.
-int listPorts()
-{
-    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
-    if (ports.empty())
-        std::cerr << diagnosePort(std::nullopt).line;
-    bool anyReadable = false;
-    for (const ParportStatus &port : ports) {
-        std::cout << listLine(port);
-        anyReadable = anyReadable || port.readable();
-    }
-    return anyReadable ? 0 : 1;
 }
 
 } // namespace
@@ -119,40 +93,9 @@ int main(int argc, char *argv[])
     // The window class, and so the taskbar entry, carries the title; the caption stays.
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
-    TerminationSignals terminationSignals;
-    TForm1 window(reader);
-    source->attach(window);
-    if (logging)
-        logInputs(window, inputLog);
-    // The session is ending: write the table as a close would, and keep running.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&app, &window](QSessionManager &session) {
-                         if (!session.allowsInteraction()) {
-                             window.saveTable();
-                             return;
-                         }
-                         bool canClose = true;
-                         window.FormCloseQuery(&app, canClose);
-                         session.release();
-                     });
-    // Closing "Verlauf" alone leaves the program running.
-    ChangeStore history(LiveChanges);
-    std::unique_ptr<HistoryWindow> historyWindow;
-    if (commandLine.history) {
-        historyWindow = std::make_unique<HistoryWindow>(
-            history, [&history] { return history.axisTime(QDateTime::currentMSecsSinceEpoch()); });
-        historyWindow->setAttribute(Qt::WA_QuitOnClose, false);
-        // The main window keeps the keyboard.
-        historyWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-        recordInputs(window, history, *historyWindow);
-        // Beside the main window's frame, which is known once the window is on the screen.
-        whenFirstOnScreen(&window, [&historyWindow, &window] {
-            placeBeside(*historyWindow, window);
-            historyWindow->show();
-        });
-    }
-    window.show();
-    terminationSignals.closeOnSignal(&window);
+    WindowRun run(*source, reader,
+                  {.log = logging ? &inputLog : nullptr, .history = commandLine.history});
+    run.show();
     app.exec();
     return 0;
 }

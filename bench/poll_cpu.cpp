@@ -9,18 +9,19 @@
 //     default; offscreen)
 #include "bench_rows.h"
 #include "change_store.h"
+#include "fake_input_source.h"
 #include "fake_port_reader.h"
-#include "history_inputs.h"
+#include "form_controls.h"
 #include "history_window.h"
 #include "input_log.h"
 #include "log_file.h"
-#include "log_inputs.h"
 #include "log_line.h"
 #include "main_window.h"
 #include "message_box_closer.h"
 #include "port_reader_thread.h"
 #include "replay_port_readers.h"
 #include "table_file.h"
+#include "window_run.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,29 +98,24 @@ int main(int argc, char *argv[])
     if (given("log") && !logFile.open(QStringLiteral("werte.csv"), logHeader()))
         return 1;
 
-    std::unique_ptr<TForm1> window;
+    FakeInputSource source(reader);
+    std::unique_ptr<WindowRun> run;
     {
         // Its own timer would be counted too, so it goes once the start-up notice is closed.
         MessageBoxCloser boxes;
-        window = std::make_unique<TForm1>(reader);
+        run = std::make_unique<WindowRun>(
+            source, reader,
+            WindowRun::Options{.log = given("log") ? &log : nullptr, .history = given("history")});
     }
-    if (given("log"))
-        logInputs(*window, log);
+    TForm1 *window = &run->window();
     long long ticks = 0;
-    QObject::connect(window.get(), &TForm1::ticked, [&ticks] { ++ticks; });
-    ChangeStore record(1'000'000);
-    HistoryWindow history(
-        record, [&record] { return record.axisTime(QDateTime::currentMSecsSinceEpoch()); });
-    if (given("history"))
-        recordInputs(*window, record, history);
-    window->show();
-    if (given("history"))
-        history.show();
+    QObject::connect(window, &TForm1::ticked, [&ticks] { ++ticks; });
+    run->show();
     // Its first paint belongs to the start, not to polling.
-    if (!QTest::qWaitForWindowExposed(window.get()) ||
-        (given("history") && !QTest::qWaitForWindowExposed(&history)))
+    if (!QTest::qWaitForWindowExposed(window) ||
+        (given("history") && !QTest::qWaitForWindowExposed(run->history())))
         return 1;
-    window->lesen->click();
+    controls(*window).lesen->click();
     replay.play();
 
     const double cpuBefore = cpuSeconds();

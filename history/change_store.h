@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lamp_match.h"
+#include "lamp_set.h"
 
 #include <cstdint>
 #include <limits>
@@ -15,9 +15,16 @@ class ChangeStore
 public:
     // The port value in the low byte, the lit lamps in bits 8 to 12.
     using State = std::uint16_t;
-    static State state(int value, LampSet lit) { return State(value | (lit.to_ulong() << 8)); }
-    static int valueOf(State state) { return state & 0xff; }
-    static LampSet litOf(State state) { return LampSet(state >> 8); }
+    static State state(int value, LampSet lit)
+    {
+        return State(value | (lit.to_ulong() << LampShift));
+    }
+    static int valueOf(State state) { return state & ValueMask; }
+    static LampSet litOf(State state) { return LampSet(state >> LampShift); }
+    // The bits of a state that hold the value, one bit of the value, and one lamp (from 0).
+    static constexpr State ValueMask = 0xff;
+    static constexpr State valueBit(int bit) { return State(1u << bit); }
+    static constexpr State lampBit(std::size_t lamp) { return State(1u << (LampShift + lamp)); }
 
     struct ClockJump
     {
@@ -78,6 +85,8 @@ public:
     std::int64_t clockTime(std::int64_t axisTime) const;
 
 private:
+    static constexpr int LampShift = 8;
+
     struct __attribute__((packed)) Change
     {
         std::int64_t time;

@@ -21,6 +21,7 @@ public:
     double span() const { return span_; }
     bool following() const { return following_; }
     double timeAt(double fraction) const { return start_ + fraction * span_; }
+    double fractionOf(double time) const { return (time - start_) / span_; }
 
     // Keeps a following view at the record's end.
     void update(Bounds bounds);

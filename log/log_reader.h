@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lamp_match.h"
+#include "lamp_set.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <bitset>
+#include "lamp_set.h"
+
 #include <string>
 
 class LampTable;
-
-// Bit n - 1 stands for lamp n.
-using LampSet = std::bitset<5>;
 
 // The text form of a port value, as shown and as value cells must hold it to match:
 // decimal, no sign, no blanks, no leading zeros.

@@ -1,6 +1,7 @@
 #include "file_rewrite.h"
 
-#include "posix_file.h"
+#include "descriptor_io.h"
+#include "file_descriptor.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,8 @@
 #include "table_file.h"
 
+#include "descriptor_io.h"
+#include "file_descriptor.h"
 #include "lamp_table.h"
-#include "posix_file.h"
 
 #include <exception>
 #include <fcntl.h>

@@ -3,10 +3,10 @@
 // on without a message. The disk is a tmpfs of a few KiB mounted for the test, which needs root
 // and a system that allows the mount; elsewhere the test is skipped.
 #include "file_contents.h"
+#include "form_controls.h"
 #include "input_log.h"
 #include "lamp.h"
 #include "log_file.h"
-#include "log_inputs.h"
 #include "log_line.h"
 #include "window_fixture.h"
 
@@ -128,8 +128,7 @@ void TestDiskFull::logOnAFullDisk()
         }
     }
     InputLog log(file);
-    TForm1 &form = fixture.show();
-    logInputs(form, log);
+    TForm1 &form = fixture.run({.log = &log});
     const std::vector<LampRow> table{{"1", "1"}, {"2", "2"}};
     form.lampTable().setDataRows(table);
     const qsizetype startBoxes = fixture.boxes.seen.size();
@@ -138,7 +137,7 @@ void TestDiskFull::logOnAFullDisk()
     int value = 0;
     while (file.isWriting() && value < 1000) {
         fixture.port.values = {value % 3, value % 3};
-        form.Timer1Timer(form.Timer1);
+        form.Timer1Timer(controls(form).Timer1);
         ++value;
     }
     QVERIFY(!file.isWriting());
@@ -153,9 +152,9 @@ void TestDiskFull::logOnAFullDisk()
     // The line that did not fit is not left in part.
     QVERIFY(fileContents(logName).endsWith('\n'));
     fixture.port.values = {2, 1};
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "2");
-    QVERIFY(form.s1->isLit() && !form.s2->isLit());
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "2");
+    QVERIFY(controls(form).s1->isLit() && !controls(form).s2->isLit());
     QCOMPARE(QFileInfo(logName).size(), logSize);
     QCOMPARE(QString::fromStdString(diagnostics.str()), stopped);
     QCOMPARE(fixture.boxes.seen.size(), startBoxes);

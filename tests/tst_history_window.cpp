@@ -1,5 +1,5 @@
 #include "change_store.h"
-#include "history_inputs.h"
+#include "form_controls.h"
 #include "history_window.h"
 #include "timing_diagram.h"
 #include "window_fixture.h"
@@ -60,19 +60,18 @@ private slots:
 void TestHistoryWindow::ticksAppearInVerlauf()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.show();
+    TForm1 &form = fixture.run({.history = true});
     form.lampTable().setDataRows({{"64", "1"}, {"200", "25"}, {"", ""}});
     // Each tick reads twice: the shown value, then the one that lights the lamps.
     fixture.port.values = {0, 0, 64, 64, 64, 64, 200, 200};
-    ChangeStore store;
-    HistoryWindow history(store,
-                          [&store] { return store.axisTime(QDateTime::currentMSecsSinceEpoch()); });
-    recordInputs(form, store, history);
-    history.show();
+    const ChangeStore &store = fixture.wired->record();
+    HistoryWindow &history = *fixture.wired->history();
+    // It comes up once Form1 is on the screen.
+    QTRY_VERIFY(history.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&history));
 
     const int readsBefore = int(fixture.port.portsRead.size());
-    form.lesen->click();
+    controls(form).lesen->click();
     QTRY_COMPARE(store.size(), 3u);
     QCOMPARE(ChangeStore::valueOf(store.stateAt(0)), 0);
     QCOMPARE(ChangeStore::valueOf(store.stateAt(1)), 64);
@@ -96,8 +95,8 @@ void TestHistoryWindow::ticksAppearInVerlauf()
              history.palette().color(QPalette::Text));
 
     // A new run after "lesen" was off leaves a gap: its first tick is stored again.
-    form.lesen->click();
-    form.lesen->click();
+    controls(form).lesen->click();
+    controls(form).lesen->click();
     QTRY_COMPARE(store.runs().size(), 2u);
     QTRY_COMPARE(store.size(), 4u);
 }

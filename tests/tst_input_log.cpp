@@ -1,8 +1,8 @@
 // The log through the window: "lesen" ticked over a fake port, the real timer ticking.
 #include "file_contents.h"
+#include "form_controls.h"
 #include "input_log.h"
 #include "log_file.h"
-#include "log_inputs.h"
 #include "log_line.h"
 #include "window_fixture.h"
 
@@ -16,13 +16,13 @@ namespace {
 const QString Header =
     "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps";
 
-// The window with its log, as main puts them together.
+// The window with its log, wired as the program wires them.
 struct LoggedWindow
 {
     explicit LoggedWindow(const QString &logName)
     {
         QVERIFY(file.open(logName, logHeader()));
-        logInputs(fixture.show(), log);
+        fixture.run({.log = &log});
         fixture.window->lampTable().setDataRows({{"7", "1"}, {"8", "1"}, {"9", "2"}});
     }
 
@@ -33,12 +33,12 @@ struct LoggedWindow
     void poll(const QList<int> &reads)
     {
         fixture.port.values = reads;
-        QTest::mouseClick(form().lesen, Qt::LeftButton);
+        QTest::mouseClick(controls(form()).lesen, Qt::LeftButton);
         QTRY_COMPARE(fixture.port.values.size(), 1);
         const qsizetype before = fixture.port.portsRead.size();
         QTRY_VERIFY(fixture.port.portsRead.size() >= before + 4);
-        QTest::mouseClick(form().lesen, Qt::LeftButton);
-        QVERIFY(!form().Timer1->isActive());
+        QTest::mouseClick(controls(form()).lesen, Qt::LeftButton);
+        QVERIFY(!controls(form()).Timer1->isActive());
     }
 
     LogFile file;

@@ -1,3 +1,4 @@
+#include "form_controls.h"
 #include "lamp.h"
 #include "window_fixture.h"
 
@@ -65,7 +66,8 @@ struct AccessibleEvents
 
 QList<Lamp *> lampsOf(TForm1 &form)
 {
-    return {form.s1, form.s2, form.s3, form.s4, form.s5};
+    return {controls(form).s1, controls(form).s2, controls(form).s3, controls(form).s4,
+            controls(form).s5};
 }
 
 // WCAG 2 relative luminance and contrast ratio.
@@ -126,15 +128,17 @@ void TestLamp::screenReadersReadNameAndState()
     expectLit("");
 
     fixture.port.values = {7};
-    form.Timer1Timer(form.Timer1);
+    form.Timer1Timer(controls(form).Timer1);
     expectLit("13");
     // The value's name is its text.
-    QCOMPARE(QAccessible::queryAccessibleInterface(form.Label1)->text(QAccessible::Name), "7");
+    QCOMPARE(QAccessible::queryAccessibleInterface(controls(form).Label1)->text(QAccessible::Name),
+             "7");
 
     fixture.port.values = {0};
-    form.Timer1Timer(form.Timer1);
+    form.Timer1Timer(controls(form).Timer1);
     expectLit("");
-    QCOMPARE(QAccessible::queryAccessibleInterface(form.Label1)->text(QAccessible::Name), "0");
+    QCOMPARE(QAccessible::queryAccessibleInterface(controls(form).Label1)->text(QAccessible::Name),
+             "0");
 }
 
 void TestLamp::accessibilityHearsOncePerChange()
@@ -148,7 +152,7 @@ void TestLamp::accessibilityHearsOncePerChange()
     // Lamp 1 goes on and off once, lamp 3 goes on and stays on, lamps 2, 4 and 5 stay off.
     fixture.port.values = {7, 7, 7, 7, 7, 7, 8, 8, 8, 8, 8};
     for (int tick = 0; tick < 5; ++tick)
-        form.Timer1Timer(form.Timer1);
+        form.Timer1Timer(controls(form).Timer1);
 
     const QList<QPair<int, int>> expected{{2, 2}, {0, 0}, {1, 1}, {0, 0}, {0, 0}};
     for (int n = 0; n < lamps.size(); ++n)
@@ -189,7 +193,7 @@ void TestLamp::unlitLampStandsOutOnAnyTheme()
         form.setStyleSheet(styleSheet);
     }
 
-    const QImage unlit = drawnLamp(form, form.s1);
+    const QImage unlit = drawnLamp(form, controls(form).s1);
     const QColor behind = unlit.pixelColor(0, 0);
     const QColor inside = unlit.pixelColor(25, 25);
     // The outline's left edge on the middle row, where the line covers a whole pixel.
@@ -211,8 +215,8 @@ void TestLamp::unlitLampStandsOutOnAnyTheme()
         QCOMPARE(inside, form.palette().color(QPalette::Window));
     }
 
-    form.s1->setLit(true);
-    QCOMPARE(drawnLamp(form, form.s1).pixelColor(25, 25), QColor(255, 0, 0));
+    controls(form).s1->setLit(true);
+    QCOMPARE(drawnLamp(form, controls(form).s1).pixelColor(25, 25), QColor(255, 0, 0));
 }
 
 QTEST_MAIN(TestLamp)

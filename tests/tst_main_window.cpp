@@ -1,4 +1,5 @@
 #include "application_title.h"
+#include "form_controls.h"
 #include "lamp.h"
 #include "portlampen_application.h"
 #include "show_message.h"
@@ -65,39 +66,42 @@ void TestMainWindow::startsIdle()
     QCOMPARE(Form1, &form);
     QCOMPARE(form.windowTitle(), "Form1");
     QCOMPARE(form.viewport()->size(), QSize(536, 345));
-    QCOMPARE(form.Label1->text(), "Label1");
-    QCOMPARE(form.Label1->pos(), QPoint(168, 56));
-    QCOMPARE(form.lesen->text(), "lesen");
-    QCOMPARE(form.Button2->text(), "+");
-    QCOMPARE(form.CheckBox1->text(), "Werte an");
-    QVERIFY(!form.lesen->isChecked());
-    QVERIFY(!form.CheckBox1->isChecked());
-    QVERIFY(form.sg->isVisible());
-    QVERIFY(form.Button2->isVisible());
-    QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(form.Timer1->interval(), 100);
-    for (Lamp *lamp : {form.s1, form.s2, form.s3, form.s4, form.s5})
+    QCOMPARE(controls(form).Label1->text(), "Label1");
+    QCOMPARE(controls(form).Label1->pos(), QPoint(168, 56));
+    QCOMPARE(controls(form).lesen->text(), "lesen");
+    QCOMPARE(controls(form).Button2->text(), "+");
+    QCOMPARE(controls(form).CheckBox1->text(), "Werte an");
+    QVERIFY(!controls(form).lesen->isChecked());
+    QVERIFY(!controls(form).CheckBox1->isChecked());
+    QVERIFY(controls(form).sg->isVisible());
+    QVERIFY(controls(form).Button2->isVisible());
+    QVERIFY(!controls(form).Timer1->isActive());
+    QCOMPARE(controls(form).Timer1->interval(), 100);
+    for (Lamp *lamp : {controls(form).s1, controls(form).s2, controls(form).s3, controls(form).s4,
+                       controls(form).s5})
         QVERIFY(!lamp->isLit());
     QCOMPARE(form.lampTable().RowCount(), 100);
-    QCOMPARE(form.sg->currentIndex(), form.lampTable().index(0, 0));
-    QCOMPARE(QApplication::focusWidget(), form.sg);
-    QVERIFY(form.sg->horizontalHeader()->isVisible());
-    QCOMPARE(form.sg->horizontalHeader()->height(), 20);
-    QCOMPARE(form.sg->columnWidth(1), 50);
-    QCOMPARE(form.sg->rowHeight(0), 20);
-    QCOMPARE(form.sg->font().pixelSize(), 11);
+    QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
+    QCOMPARE(QApplication::focusWidget(), controls(form).sg);
+    QVERIFY(controls(form).sg->horizontalHeader()->isVisible());
+    QCOMPARE(controls(form).sg->horizontalHeader()->height(), 20);
+    QCOMPARE(controls(form).sg->columnWidth(1), 50);
+    QCOMPARE(controls(form).sg->rowHeight(0), 20);
+    QCOMPARE(controls(form).sg->font().pixelSize(), 11);
 }
 
 void TestMainWindow::tabWalksTheControls()
 {
     WindowFixture fixture;
     TForm1 &form = fixture.show();
-    const QList<QWidget *> order{form.lesen, form.Button2, form.CheckBox1, form.sg};
+    const QList<QWidget *> order{controls(form).lesen, controls(form).Button2,
+                                 controls(form).CheckBox1, controls(form).sg};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget *> reverse{form.CheckBox1, form.Button2, form.lesen, form.sg};
+    const QList<QWidget *> reverse{controls(form).CheckBox1, controls(form).Button2,
+                                   controls(form).lesen, controls(form).sg};
     for (QWidget *previous : reverse) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
@@ -119,23 +123,24 @@ void TestMainWindow::gridTakesTheClientHeight()
     TForm1 &form = fixture.show();
     const QList<QRect> before = [&] {
         QList<QRect> rects;
-        for (QWidget *w : {(QWidget *)form.lesen, (QWidget *)form.Button2, (QWidget *)form.s5})
+        for (QWidget *w : {(QWidget *)controls(form).lesen, (QWidget *)controls(form).Button2,
+                           (QWidget *)controls(form).s5})
             rects.append(w->geometry());
         return rects;
     }();
 
     form.resize(size);
     QTRY_COMPARE(form.viewport()->size(), size);
-    QCOMPARE(form.sg->geometry(), QRect(24, 0, 137, size.height()));
-    QCOMPARE(form.lesen->geometry(), before[0]);
-    QCOMPARE(form.Button2->geometry(), before[1]);
-    QCOMPARE(form.s5->geometry(), before[2]);
+    QCOMPARE(controls(form).sg->geometry(), QRect(24, 0, 137, size.height()));
+    QCOMPARE(controls(form).lesen->geometry(), before[0]);
+    QCOMPARE(controls(form).Button2->geometry(), before[1]);
+    QCOMPARE(controls(form).s5->geometry(), before[2]);
 
     form.showMaximized();
     QTRY_VERIFY(form.viewport()->height() > size.height() || form.isMaximized());
-    QTRY_COMPARE(form.sg->height(), form.viewport()->height());
+    QTRY_COMPARE(controls(form).sg->height(), form.viewport()->height());
     form.showNormal();
-    QTRY_COMPARE(form.sg->height(), form.viewport()->height());
+    QTRY_COMPARE(controls(form).sg->height(), form.viewport()->height());
 }
 
 void TestMainWindow::smallWindowScrolls()
@@ -145,14 +150,14 @@ void TestMainWindow::smallWindowScrolls()
     form.resize(400, 180);
     QTRY_VERIFY(form.horizontalScrollBar()->isVisible());
     QVERIFY(form.verticalScrollBar()->isVisible());
-    QCOMPARE(form.sg->height(), form.viewport()->height());
+    QCOMPARE(controls(form).sg->height(), form.viewport()->height());
     form.horizontalScrollBar()->setValue(form.horizontalScrollBar()->maximum());
-    QVERIFY(form.s5->mapTo(&form, QPoint(50, 0)).x() <= form.viewport()->width());
+    QVERIFY(controls(form).s5->mapTo(&form, QPoint(50, 0)).x() <= form.viewport()->width());
 
     form.resize(506, 225);
     QTRY_VERIFY(!form.horizontalScrollBar()->isVisible());
     QVERIFY(!form.verticalScrollBar()->isVisible());
-    QCOMPARE(form.sg->height(), 225);
+    QCOMPARE(controls(form).sg->height(), 225);
 }
 
 void TestMainWindow::messageBoxLooksAndCloses_data()

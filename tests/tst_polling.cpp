@@ -1,5 +1,6 @@
 #include "blocking_port_reader.h"
 #include "file_contents.h"
+#include "form_controls.h"
 #include "lamp.h"
 #include "port_reader_thread.h"
 #include "show_message.h"
@@ -20,7 +21,8 @@ namespace {
 QString litLamps(TForm1 &form)
 {
     QString lit;
-    const QList<Lamp *> lamps{form.s1, form.s2, form.s3, form.s4, form.s5};
+    const QList<Lamp *> lamps{controls(form).s1, controls(form).s2, controls(form).s3,
+                              controls(form).s4, controls(form).s5};
     for (int n = 0; n < lamps.size(); ++n) {
         if (lamps[n]->isLit())
             lit += QString::number(n + 1);
@@ -62,18 +64,18 @@ void TestPolling::tickShowsFirstReadAndLightsBySecond()
     form.lampTable().setDataRows({{"7", "1"}, {"120", "35"}, {"", ""}});
     fixture.port.values = {7, 120, 120, 120, 0};
 
-    form.Timer1Timer(form.Timer1);
+    form.Timer1Timer(controls(form).Timer1);
     QCOMPARE(fixture.port.portsRead, QList<int>({889, 889}));
-    QCOMPARE(form.Label1->text(), "7");
+    QCOMPARE(controls(form).Label1->text(), "7");
     QCOMPARE(litLamps(form), "35");
 
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "120");
-    QCOMPARE(form.Label1->width(), form.Label1->sizeHint().width());
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "120");
+    QCOMPARE(controls(form).Label1->width(), controls(form).Label1->sizeHint().width());
     QCOMPARE(litLamps(form), "35");
 
     // No row matches 0: every lamp goes off.
-    form.Timer1Timer(form.Timer1);
+    form.Timer1Timer(controls(form).Timer1);
     QCOMPARE(litLamps(form), "");
 }
 
@@ -85,20 +87,20 @@ void TestPolling::lesenStartsAndStopsPolling()
     form.lampTable().setCell(LampTable::LampColumn, 1, "24");
     fixture.port.values = {200};
 
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
-    QVERIFY(form.Timer1->isActive());
-    QCOMPARE(form.Timer1->interval(), 100);
-    QCOMPARE(form.Label1->text(), "Label1"); // the first tick comes one interval later
-    QTRY_COMPARE(form.Label1->text(), "200");
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QVERIFY(controls(form).Timer1->isActive());
+    QCOMPARE(controls(form).Timer1->interval(), 100);
+    QCOMPARE(controls(form).Label1->text(), "Label1"); // the first tick comes one interval later
+    QTRY_COMPARE(controls(form).Label1->text(), "200");
     QCOMPARE(litLamps(form), "24");
 
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
-    QVERIFY(!form.Timer1->isActive());
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QVERIFY(!controls(form).Timer1->isActive());
     const qsizetype reads = fixture.port.portsRead.size();
     fixture.port.values = {9};
     QTest::qWait(250);
     QCOMPARE(fixture.port.portsRead.size(), reads);
-    QCOMPARE(form.Label1->text(), "200");
+    QCOMPARE(controls(form).Label1->text(), "200");
     QCOMPARE(litLamps(form), "24");
 }
 
@@ -107,24 +109,24 @@ void TestPolling::editsCountFromTheNextTick()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     form.lampTable().setCell(LampTable::LampColumn, 1, "5");
-    form.sg->setCurrentIndex(form.lampTable().index(0, LampTable::ValueColumn));
+    controls(form).sg->setCurrentIndex(form.lampTable().index(0, LampTable::ValueColumn));
 
     // Typing 120 into the value cell while the port reads 1, then 12, then 120.
     const QList<QPair<char, int>> steps{{'1', 1}, {'2', 12}, {'0', 120}};
     for (const auto &[key, value] : steps) {
         fixture.port.values = {value};
-        form.Timer1Timer(form.Timer1);
+        form.Timer1Timer(controls(form).Timer1);
         QCOMPARE(litLamps(form), "");
         QTest::keyClick(QApplication::focusWidget(), key);
-        form.Timer1Timer(form.Timer1);
+        form.Timer1Timer(controls(form).Timer1);
         QCOMPARE(litLamps(form), "5");
     }
 
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
     const int added = form.lampTable().RowCount() - 1;
     form.lampTable().setCell(LampTable::ValueColumn, added, "120");
     form.lampTable().setCell(LampTable::LampColumn, added, "1");
-    form.Timer1Timer(form.Timer1);
+    form.Timer1Timer(controls(form).Timer1);
     QCOMPARE(litLamps(form), "15");
 }
 
@@ -133,12 +135,12 @@ void TestPolling::hiddenTableStillLightsLamps()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     form.lampTable().setDataRows({{"3", "12"}});
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-    QVERIFY(!form.sg->isVisible());
+    QTest::mouseClick(controls(form).CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(controls(form).CheckBox1, Qt::LeftButton);
+    QVERIFY(!controls(form).sg->isVisible());
 
     fixture.port.values = {3};
-    form.Timer1Timer(form.Timer1);
+    form.Timer1Timer(controls(form).Timer1);
     QCOMPARE(litLamps(form), "12");
 }
 
@@ -146,7 +148,7 @@ void TestPolling::ticksGoOnBehindAMessageBox()
 {
     WindowFixture fixture;
     TForm1 &form = fixture.show();
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     qsizetype readsWhileOpen = 0;
     fixture.boxes.whileOpen = [&] {
         const qsizetype before = fixture.port.portsRead.size();
@@ -167,14 +169,14 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
     TForm1 &form = fixture.show();
     form.lampTable().setDataRows({{"200", "24"}});
     QSignalSpy ticks(&form, &TForm1::ticked);
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     QTRY_COMPARE(litLamps(form), "24");
 
     // A read hangs: the ticks go on at their pace, each showing 255 at once.
     PaintCounter labelPaints;
-    form.Label1->installEventFilter(&labelPaints);
+    controls(form).Label1->installEventFilter(&labelPaints);
     gate->setShut(true);
-    QTRY_COMPARE(form.Label1->text(), "255");
+    QTRY_COMPARE(controls(form).Label1->text(), "255");
     const int readsBegun = gate->readsBegun();
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 4);
@@ -184,19 +186,19 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
     QCOMPARE(litLamps(form), "");
     QVERIFY(labelPaints.paints > 0);
     const int rows = form.lampTable().RowCount();
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
     QCOMPARE(form.lampTable().RowCount(), rows + 1);
 
     // It comes back: values resume with the next tick, and no stale ticks pile up.
     ticks.clear();
     gate->setShut(false);
-    QTRY_COMPARE(form.Label1->text(), "200");
+    QTRY_COMPARE(controls(form).Label1->text(), "200");
     QCOMPARE(litLamps(form), "24");
     QVERIFY2(ticks.size() <= 3, qPrintable(QString::number(ticks.size())));
 
     // Closing while a read hangs saves the table.
     gate->setShut(true);
-    QTRY_COMPARE(form.Label1->text(), "255");
+    QTRY_COMPARE(controls(form).Label1->text(), "255");
     QVERIFY(form.close());
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("200\r\n24\r\n\r\n\r\n"));
     gate->setShut(false);

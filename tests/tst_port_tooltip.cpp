@@ -1,11 +1,9 @@
 #include "blocking_port_reader.h"
+#include "port_diagnosis.h"
 #include "port_reader_thread.h"
 #include "port_stall_report.h"
-#include "port_tooltip.h"
-#include "window_fixture.h"
 
-#include <QCheckBox>
-#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
@@ -102,30 +100,21 @@ void TestPortTooltip::explainsPortAccessInGerman()
 {
     QFETCH(std::optional<ParportStatus>, status);
     QFETCH(QStringList, fragments);
-    WindowFixture fixture;
-    TForm1 &window = fixture.start();
 
-    explainPortAccess(window, diagnosePort(status));
+    const QString tip = QString::fromStdString(diagnosePort(status).toolTip);
 
-    const QString tip = window.Label1->toolTip();
-    QCOMPARE(window.lesen->toolTip(), tip);
     for (const QString &fragment : fragments)
         QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
-    // The window itself shows nothing new.
-    QCOMPARE(window.Label1->text(), "Label1");
-    QCOMPARE(fixture.boxes.seen.size(), 2);
 }
 
 void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
 {
     auto gate = std::make_shared<PortGate>();
     PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
-    WindowFixture fixture;
-    TForm1 &window = fixture.start();
     const auto status = port(ParportStatus::Access::Ppdev);
-    explainPortAccess(window, diagnosePort(status));
     std::ostringstream errors;
-    PortStallReport report(reader, status, window, errors, kStuckMachine);
+    PortStallReport report(reader, status, errors, kStuckMachine);
+    QSignalSpy notes(&report, &PortStallReport::noteChanged);
 
     gate->setShut(true);
     QCOMPARE(reader.readPortByte(889), 255);
@@ -140,8 +129,8 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
           "until then reads give 255"})
         QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
     QCOMPARE(line.count('\n'), 1);
-    const QString tip = window.Label1->toolTip();
-    QCOMPARE(window.lesen->toolTip(), tip);
+    QCOMPARE(notes.size(), 1);
+    const QString tip = notes.at(0).at(0).toString();
     for (const QString fragment :
          {"hängt seit über einer Sekunde im Kernel", "Abhilfe: das andere Programm beenden",
           "Geöffnet haben /dev/parport0: claim_port, pid 812.", "Belegt hält sie ppdev0.",
@@ -154,8 +143,8 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
     gate->setShut(false);
     QTRY_COMPARE(QString::fromStdString(errors.str()),
                  line + "portlampen: reads of parport0 at 0x378 come back again\n");
-    QCOMPARE(window.Label1->toolTip(), QString::fromStdString(diagnosePort(status).toolTip));
-    QCOMPARE(window.lesen->toolTip(), window.Label1->toolTip());
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(1).at(0).toString(), QString::fromStdString(diagnosePort(status).toolTip));
 }
 
 QTEST_MAIN(TestPortTooltip)

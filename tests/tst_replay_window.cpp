@@ -1,9 +1,11 @@
 // The window with --replay: the lamps follow a recorded log, or values on standard input.
+#include "form_controls.h"
 #include "lamp.h"
 #include "log_line.h"
 #include "main_window.h"
 #include "message_box_closer.h"
 #include "replay_source.h"
+#include "window_run.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -22,7 +24,8 @@ namespace {
 QString litLamps(TForm1 &form)
 {
     QString lit;
-    const QList<Lamp *> lamps{form.s1, form.s2, form.s3, form.s4, form.s5};
+    const QList<Lamp *> lamps{controls(form).s1, controls(form).s2, controls(form).s3,
+                              controls(form).s4, controls(form).s5};
     for (int n = 0; n < lamps.size(); ++n) {
         if (lamps[n]->isLit())
             lit += QString::number(n + 1);
@@ -30,33 +33,35 @@ QString litLamps(TForm1 &form)
     return lit;
 }
 
-// A window over a replay in a folder of its own, its start-up box closed.
+// A window over a replay in a folder of its own, wired as the program wires them, its start-up
+// box closed.
 struct ReplayWindow
 {
     QTemporaryDir folder;
     QString previousFolder = QDir::currentPath();
     std::ostringstream diagnostics;
     std::unique_ptr<ReplaySource> source;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<WindowRun> run;
 
     ReplayWindow() { QDir::setCurrent(folder.path()); }
     ~ReplayWindow()
     {
-        window.reset();
+        run.reset();
         QDir::setCurrent(previousFolder);
     }
 
     TForm1 &start(std::unique_ptr<ReplaySource> replay)
     {
         source = std::move(replay);
+        PortReader &reader = source->start();
         {
             MessageBoxCloser boxes;
-            window = std::make_unique<TForm1>(source->reader());
+            run = std::make_unique<WindowRun>(*source, reader, WindowRun::Options{});
         }
-        source->attach(*window);
-        window->lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}});
-        window->show();
-        return *window;
+        TForm1 &window = run->window();
+        window.lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}});
+        run->show();
+        return window;
     }
 };
 
@@ -85,42 +90,42 @@ void TestReplayWindow::lampsFollowTheRecord()
     std::int64_t now = 1000000;
     TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("werte.csv"),
                                                     fixture.diagnostics, [&now] { return now; }));
-    QVERIFY(form.Label1->toolTip().contains(QStringLiteral("werte.csv")));
-    QCOMPARE(form.lesen->toolTip(), form.Label1->toolTip());
+    QVERIFY(controls(form).Label1->toolTip().contains(QStringLiteral("werte.csv")));
+    QCOMPARE(controls(form).lesen->toolTip(), controls(form).Label1->toolTip());
 
     // Nothing plays before "lesen" is ticked.
     now += 60000;
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "120");
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "120");
     QCOMPARE(litLamps(form), "13");
 
     now += 1999;
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "120");
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "120");
     now += 1;
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "7");
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "7");
     QCOMPARE(litLamps(form), "2");
 
     // Unticked, the record waits; ticked again, it goes on from there.
     now += 100;
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     now += 3600000;
-    QCOMPARE(form.Label1->text(), "7");
-    QTest::mouseClick(form.lesen, Qt::LeftButton);
+    QCOMPARE(controls(form).Label1->text(), "7");
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     now += 399;
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "7");
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "7");
     now += 1;
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "0");
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "0");
     QCOMPARE(litLamps(form), "45");
 
     // After the last line its value stays.
     now += 86400000;
-    form.Timer1Timer(form.Timer1);
-    QCOMPARE(form.Label1->text(), "0");
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "0");
     QCOMPARE(fixture.diagnostics.str(), std::string());
 }
 
@@ -138,15 +143,15 @@ void TestReplayWindow::lampsFollowStandardInput()
     {
         ReplayWindow fixture;
         TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("-"), fixture.diagnostics));
-        QVERIFY(form.Label1->toolTip().contains(QStringLiteral("Standardeingabe")));
-        QTest::mouseClick(form.lesen, Qt::LeftButton);
+        QVERIFY(controls(form).Label1->toolTip().contains(QStringLiteral("Standardeingabe")));
+        QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
         // Before the first value, as an absent port.
-        QTRY_COMPARE(form.Label1->text(), "255");
+        QTRY_COMPARE(controls(form).Label1->text(), "255");
         write("120\n");
-        QTRY_COMPARE(form.Label1->text(), "120");
+        QTRY_COMPARE(controls(form).Label1->text(), "120");
         QCOMPARE(litLamps(form), "13");
         write("zwölf\n0x07\n");
-        QTRY_COMPARE(form.Label1->text(), "7");
+        QTRY_COMPARE(controls(form).Label1->text(), "7");
         QCOMPARE(litLamps(form), "2");
         QCOMPARE(fixture.diagnostics.str(),
                  std::string("portlampen: standard input, line 2: not a value from 0 to 255 "
@@ -154,7 +159,7 @@ void TestReplayWindow::lampsFollowStandardInput()
         // The end of the input keeps the last value.
         ::close(ends[1]);
         QTest::qWait(300);
-        QCOMPARE(form.Label1->text(), "7");
+        QCOMPARE(controls(form).Label1->text(), "7");
         QCOMPARE(litLamps(form), "2");
     }
     ::dup2(savedInput, STDIN_FILENO);

@@ -1,5 +1,6 @@
 // Long polling with edits in between: 100,000 ticks over a 1,000-row table must leave the heap
 // as it was after warming up. A leak shows in the sanitizer run's leak check, growth here.
+#include "form_controls.h"
 #include "string_grid.h"
 #include "window_fixture.h"
 
@@ -85,7 +86,7 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
         // One scripted value, read again and again; the list of reads is cleared, not grown.
         fixture.port.values.first() = tick * 37 % 256;
         fixture.port.portsRead.clear();
-        form.Timer1Timer(form.Timer1);
+        form.Timer1Timer(controls(form).Timer1);
 
         const int row = tick / 100 % TableRows + 1;
         if (tick % 100 == 0) {
@@ -93,16 +94,16 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
             settle();
         }
         if (tick % 1000 == 0) {
-            form.Button2Click(form.Button2);
+            form.Button2Click(controls(form).Button2);
             table.setRowCount(table.RowCount() - 1);
         }
         if (tick % 2500 == 0) {
             // Typed through the grid: a cell editor opens, and closes when the cell changes.
-            form.sg->setCurrentIndex(table.index(row - 1, LampTable::LampColumn));
+            controls(form).sg->setCurrentIndex(table.index(row - 1, LampTable::LampColumn));
             QTest::keyClick(QApplication::focusWidget(), char('1' + tick / 2500 % 5));
-            QVERIFY(form.sg->cellEditor());
-            form.sg->setCurrentIndex(table.index(row % TableRows, LampTable::LampColumn));
-            QVERIFY(!form.sg->cellEditor());
+            QVERIFY(controls(form).sg->cellEditor());
+            controls(form).sg->setCurrentIndex(table.index(row % TableRows, LampTable::LampColumn));
+            QVERIFY(!controls(form).sg->cellEditor());
             settle();
         }
         if (tick == WarmUpTicks) {
@@ -116,7 +117,7 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
     qInfo("heap after %d ticks: %lld bytes more than after %d", Ticks, growth, WarmUpTicks);
     QVERIFY2(growth < AllowedGrowth, qPrintable(QString::number(growth)));
     QCOMPARE(table.RowCount(), TableRows + 2);
-    QCOMPARE(form.Label1->text(), QString::number(Ticks * 37 % 256));
+    QCOMPARE(controls(form).Label1->text(), QString::number(Ticks * 37 % 256));
 }
 
 QTEST_MAIN(TestSoak)

@@ -1,4 +1,6 @@
 #include "file_contents.h"
+#include "form_controls.h"
+#include "history_window.h"
 #include "show_message.h"
 #include "string_grid.h"
 #include "termination_signals.h"
@@ -92,7 +94,7 @@ void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
     QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
     QCOMPARE(form.lampTable().RowCount(), 4);
     QCOMPARE(form.lampTable().cell(1, 1), "13");
-    QCOMPARE(form.sg->currentIndex(), form.lampTable().index(0, 0));
+    QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
 
     form.close();
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
@@ -104,7 +106,7 @@ void TestStartAndClose::closeWritesTheTable()
     write(fixture.tableFile(), "1\r\n2\r\n");
     TForm1 &form = fixture.show();
     form.lampTable().setCell(0, 2, "255");
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
 
     form.close();
     QVERIFY(!form.isVisible());
@@ -118,7 +120,7 @@ void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
     TForm1 &form = fixture.show();
     form.lampTable().setRowCount(2);
     QTest::keyClicks(QApplication::focusWidget(), "77");
-    QVERIFY(form.sg->cellEditor());
+    QVERIFY(controls(form).sg->cellEditor());
     form.close();
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("77\r\n\r\n"));
 }
@@ -199,7 +201,7 @@ void TestStartAndClose::unreadTableFileOutlivesTheClose()
     const QFileInfo before(file);
     TForm1 &form = fixture.show();
     QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
-    QTest::keyClicks(form.sg, typed);
+    QTest::keyClicks(controls(form).sg, typed);
     fixture.boxes.seen.clear();
 
     form.close();
@@ -231,10 +233,9 @@ void TestStartAndClose::unreadTableFileOutlivesTheClose()
 void TestStartAndClose::terminationSignalClosesAndWrites()
 {
     WindowFixture fixture;
-    TerminationSignals terminationSignals;
-    TForm1 &form = fixture.show();
+    TForm1 &form = fixture.run({.history = true});
     form.lampTable().setDataRows({{"8", "1"}});
-    terminationSignals.closeOnSignal(&form);
+    QTRY_VERIFY(fixture.wired->history()->isVisible());
 
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         QFile::remove(fixture.tableFile());
@@ -243,6 +244,13 @@ void TestStartAndClose::terminationSignalClosesAndWrites()
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(fileContents(fixture.tableFile()), QByteArray("8\r\n1\r\n"));
     }
+
+    // "Verlauf" still open does not keep the program running: its event loop ends.
+    form.show();
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form.isVisible());
 }
 
 void TestStartAndClose::signalDuringStartEndsAtOnce_data()
@@ -331,7 +339,7 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
         TerminationSignals terminationSignals;
         TForm1 &form = fixture.show();
         form.lampTable().setCell(0, 1, "9");
-        terminationSignals.closeOnSignal(&form);
+        terminationSignals.closeOnSignal(&form, [&form] { return form.showsWriteFailure(); });
         fixture.boxes.seen.clear();
         fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
         fixture.boxes.whileOpen = [&fixture, signal] {
@@ -386,7 +394,7 @@ void TestStartAndClose::signalWhileAnErrorIsShownSavesAndEnds()
         TForm1 form(port);
         form.show();
         form.lampTable().setDataRows({{"8", "1"}});
-        terminationSignals.closeOnSignal(&form);
+        terminationSignals.closeOnSignal(&form, [&form] { return form.showsWriteFailure(); });
         boxes.close = [](QMessageBox *) {}; // nobody there to press OK
         boxes.whileOpen = [] { std::raise(SIGTERM); };
         QTimer::singleShot(0, [] { showErrorBox(QStringLiteral("Zugriff verweigert")); });

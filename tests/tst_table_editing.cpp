@@ -1,4 +1,5 @@
 #include "file_contents.h"
+#include "form_controls.h"
 #include "string_grid.h"
 #include "window_fixture.h"
 
@@ -133,14 +134,14 @@ void TestTableEditing::typing()
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     table.setCell(column, 1, before.toStdString());
-    form.sg->setCurrentIndex(table.index(0, column));
+    controls(form).sg->setCurrentIndex(table.index(0, column));
     QGuiApplication::clipboard()->setText(clipboard);
 
     typeKeys(keys);
 
     QCOMPARE(QString::fromStdString(table.cell(column, 1)), after);
-    QCOMPARE(form.sg->cellEditor() != nullptr, editorOpen);
-    if (QLineEdit *editor = form.sg->cellEditor()) {
+    QCOMPARE(controls(form).sg->cellEditor() != nullptr, editorOpen);
+    if (QLineEdit *editor = controls(form).sg->cellEditor()) {
         QCOMPARE(editor->text(), after);
         QCOMPARE(QApplication::focusWidget(), editor);
     }
@@ -158,12 +159,12 @@ void TestTableEditing::everyKeystrokeReachesTheCell()
         seen.append(QString::fromStdString(form.lampTable().cell(0, 1)));
     }
     QCOMPARE(seen, QStringList({"1", "12", "120"}));
-    QVERIFY(form.sg->cellEditor());
+    QVERIFY(controls(form).sg->cellEditor());
 
     // The context menu's paste goes around the keys and reaches the cell all the same.
     QGuiApplication::clipboard()->setText("abc");
-    form.sg->cellEditor()->selectAll();
-    form.sg->cellEditor()->paste();
+    controls(form).sg->cellEditor()->selectAll();
+    controls(form).sg->cellEditor()->paste();
     QCOMPARE(form.lampTable().cell(0, 1), "abc");
 }
 
@@ -172,17 +173,17 @@ void TestTableEditing::tabLeavesAnOpenEditor()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     typeKeys("42");
-    QVERIFY(form.sg->cellEditor());
+    QVERIFY(controls(form).sg->cellEditor());
     typeKeys("<Tab>");
-    QCOMPARE(QApplication::focusWidget(), form.lesen);
-    QVERIFY(!form.sg->cellEditor());
+    QCOMPARE(QApplication::focusWidget(), controls(form).lesen);
+    QVERIFY(!controls(form).sg->cellEditor());
     QCOMPARE(form.lampTable().cell(0, 1), "42");
-    QCOMPARE(form.sg->currentIndex(), form.lampTable().index(0, 0));
+    QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
 
-    form.sg->setFocus();
+    controls(form).sg->setFocus();
     typeKeys("5");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
+    QCOMPARE(QApplication::focusWidget(), controls(form).CheckBox1);
     QCOMPARE(form.lampTable().cell(0, 1), "5");
 }
 
@@ -222,27 +223,27 @@ void TestTableEditing::clickThenType()
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     const std::string before = table.cell(LampTable::ValueColumn, row + 1);
-    QCOMPARE(form.sg->currentIndex(), table.index(0, 0));
+    QCOMPARE(controls(form).sg->currentIndex(), table.index(0, 0));
     const QModelIndex clicked = table.index(row, 0);
 
-    QTest::mouseClick(form.sg->viewport(), Qt::LeftButton, {},
-                      form.sg->visualRect(clicked).center());
-    QCOMPARE(form.sg->currentIndex(), clicked);
+    QTest::mouseClick(controls(form).sg->viewport(), Qt::LeftButton, {},
+                      controls(form).sg->visualRect(clicked).center());
+    QCOMPARE(controls(form).sg->currentIndex(), clicked);
     if (waitDoubleClickInterval)
         QTest::qWait(QApplication::doubleClickInterval() + 100);
     QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)),
              QString::fromStdString(before));
     // Only a click on the cell that was already current opens its editor.
-    QCOMPARE(form.sg->cellEditor() != nullptr, row == 0);
+    QCOMPARE(controls(form).sg->cellEditor() != nullptr, row == 0);
     typeKeys(keys);
 
     QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)), after);
-    QVERIFY(form.sg->cellEditor());
-    QCOMPARE(form.sg->cellEditor()->text(), after);
+    QVERIFY(controls(form).sg->cellEditor());
+    QCOMPARE(controls(form).sg->cellEditor()->text(), after);
     // Nothing comes late: neither an editor that opens on the old text nor a lost key.
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)), after);
-    QCOMPARE(form.sg->cellEditor()->text(), after);
+    QCOMPARE(controls(form).sg->cellEditor()->text(), after);
 }
 
 void TestTableEditing::arrowKeysInTheEditor_data()
@@ -301,7 +302,7 @@ void TestTableEditing::arrowKeysInTheEditor()
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     table.setCell(LampTable::ValueColumn, 2, "55");
-    form.sg->setCurrentIndex(table.index(1, 0));
+    controls(form).sg->setCurrentIndex(table.index(1, 0));
 
     typeKeys(keys);
 
@@ -311,10 +312,11 @@ void TestTableEditing::arrowKeysInTheEditor()
             after.append(QString::fromStdString(table.cell(column, row)));
     }
     QCOMPARE(after, cells);
-    QCOMPARE(form.sg->currentIndex(), table.index(current.y() - 1, current.x()));
-    QCOMPARE(form.sg->cellEditor() != nullptr, editorOpen);
+    QCOMPARE(controls(form).sg->currentIndex(), table.index(current.y() - 1, current.x()));
+    QCOMPARE(controls(form).sg->cellEditor() != nullptr, editorOpen);
     QCOMPARE(QApplication::focusWidget(),
-             editorOpen ? static_cast<QWidget *>(form.sg->cellEditor()) : form.sg);
+             editorOpen ? static_cast<QWidget *>(controls(form).sg->cellEditor())
+                        : controls(form).sg);
 }
 
 void TestTableEditing::longCellKeepsItsBytes_data()
@@ -340,9 +342,9 @@ void TestTableEditing::longCellKeepsItsBytes()
     LampTable &table = form.lampTable();
     const std::string longCell = std::string(100000, '1') + "end";
     table.setCell(LampTable::ValueColumn, 1, longCell);
-    form.sg->setCurrentIndex(table.index(0, 0));
+    controls(form).sg->setCurrentIndex(table.index(0, 0));
     QCOMPARE(table.index(0, 0).data().toString().size(), LampTable::ShownLength);
-    form.sg->viewport()->repaint();
+    controls(form).sg->viewport()->repaint();
 
     typeKeys(keys);
 
@@ -370,7 +372,7 @@ void TestTableEditing::longCellIsEditedWhole()
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     table.setCell(LampTable::ValueColumn, 1, std::string(39999, '1') + '9');
-    form.sg->setCurrentIndex(table.index(0, 0));
+    controls(form).sg->setCurrentIndex(table.index(0, 0));
 
     typeKeys(keys + "<Enter>");
 
@@ -403,12 +405,12 @@ void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()
                        {"15", "1"},
                        {"16", "2"},
                        {"17", "3"}});
-    form.sg->setCurrentIndex(table.index(2, 1));
-    form.sg->verticalScrollBar()->setValue(1);
-    const int scrolled = form.sg->verticalScrollBar()->value();
+    controls(form).sg->setCurrentIndex(table.index(2, 1));
+    controls(form).sg->verticalScrollBar()->setValue(1);
+    const int scrolled = controls(form).sg->verticalScrollBar()->value();
 
     for (int click = 0; click < 3; ++click)
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
 
     QCOMPARE(table.RowCount(), 21);
     for (int row = 18; row <= 20; ++row) {
@@ -416,8 +418,8 @@ void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()
         QVERIFY(table.cell(1, row).empty());
     }
     QCOMPARE(table.cell(0, 17), "17");
-    QCOMPARE(form.sg->currentIndex(), table.index(2, 1));
-    QCOMPARE(form.sg->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(controls(form).sg->currentIndex(), table.index(2, 1));
+    QCOMPARE(controls(form).sg->verticalScrollBar()->value(), scrolled);
 }
 
 void TestTableEditing::werteAnShowsAndHidesTableAndPlus()
@@ -426,17 +428,17 @@ void TestTableEditing::werteAnShowsAndHidesTableAndPlus()
     TForm1 &form = fixture.show();
     const QList<bool> visibleAfterClick{true, false, true, false};
     for (const bool visible : visibleAfterClick) {
-        QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-        QCOMPARE(form.sg->isVisible(), visible);
-        QCOMPARE(form.Button2->isVisible(), visible);
+        QTest::mouseClick(controls(form).CheckBox1, Qt::LeftButton);
+        QCOMPARE(controls(form).sg->isVisible(), visible);
+        QCOMPARE(controls(form).Button2->isVisible(), visible);
     }
-    QVERIFY(!form.CheckBox1->isChecked());
+    QVERIFY(!controls(form).CheckBox1->isChecked());
 
     // The Space key clicks it too.
-    form.CheckBox1->setFocus();
-    QTest::keyClick(form.CheckBox1, Qt::Key_Space);
-    QVERIFY(form.CheckBox1->isChecked());
-    QVERIFY(form.sg->isVisible());
+    controls(form).CheckBox1->setFocus();
+    QTest::keyClick(controls(form).CheckBox1, Qt::Key_Space);
+    QVERIFY(controls(form).CheckBox1->isChecked());
+    QVERIFY(controls(form).sg->isVisible());
 }
 
 QTEST_MAIN(TestTableEditing)

@@ -1,8 +1,9 @@
 #include "timing_diagram.h"
 
 #include "change_store.h"
+#include "lamp_red.h"
 #include "pixel_columns.h"
-#include "ruler.h"
+#include "ruler_painting.h"
 #include "status_pins.h"
 #include "view_range.h"
 
@@ -18,8 +19,6 @@ namespace TimingDiagram {
 
 namespace {
 
-// The lamps' red, as in the main window; everything else takes the desktop's colours.
-const QColor LampRed(255, 0, 0);
 constexpr int RowHeight = 24;
 constexpr int Margin = 6;
 constexpr int ValueRow = 0;
@@ -42,9 +41,9 @@ Trace traceOf(int row)
 {
     if (row < FirstLampRow) {
         const StatusPin &pin = StatusPins[std::size_t(row - FirstPinRow)];
-        return {ChangeStore::State(1u << pin.bit), pin.inverted};
+        return {ChangeStore::valueBit(pin.bit), pin.inverted};
     }
-    return {ChangeStore::State(1u << (8 + row - FirstLampRow)), false};
+    return {ChangeStore::lampBit(std::size_t(row - FirstLampRow)), false};
 }
 
 bool high(ChangeStore::State state, Trace trace)
@@ -129,9 +128,9 @@ void paintLamp(QPainter &painter, const QRect &row, const std::vector<PixelColum
         else if (high(column.first, trace) || high(column.last, trace))
             kinds[i] = 1;
     }
-    QColor busyRed = LampRed;
+    QColor busyRed = QColor::fromRgba(LampRed);
     busyRed.setAlpha(110);
-    const QColor colours[] = {QColor(), LampRed, busyRed};
+    const QColor colours[] = {QColor(), QColor::fromRgba(LampRed), busyRed};
     fillRuns(painter, kinds, row.left(), row.top() + 5, row.height() - 10, colours);
 }
 
@@ -169,12 +168,12 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
             endSegment(x);
             continue;
         }
-        if (busy(column, 0xff)) {
+        if (busy(column, ChangeStore::ValueMask)) {
             endSegment(x);
             kinds[i] = 1;
             continue;
         }
-        if (column.changed & 0xff) {
+        if (column.changed & ChangeStore::ValueMask) {
             endSegment(x);
             const int from = row.left() + x - 3;
             const int to = row.left() + x + 3;
@@ -203,64 +202,6 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
         painter.drawText(
             QRect(row.left() + label.begin + 3, top, label.end - label.begin - 3, bottom - top),
             Qt::AlignLeft | Qt::AlignVCenter, text);
-    }
-}
-
-double xOf(const QRect &traces, const ViewRange &view, double axisTime)
-{
-    return traces.left() + (axisTime - view.start()) * traces.width() / view.span();
-}
-
-// The time axis over the traces, counted in clock time between the places where the clock was
-// set back, with a mark at each of them.
-void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
-                const ViewRange &view, const QPalette &palette)
-{
-    const QFontMetrics metrics = painter.fontMetrics();
-    const double msecsPerPixel = view.span() / traces.width();
-    const std::int64_t step =
-        rulerStep(msecsPerPixel, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    const std::int64_t viewBegin = std::int64_t(view.start());
-    const std::int64_t viewEnd = std::int64_t(view.start() + view.span());
-    const bool dated = spansMidnight(store.clockTime(viewBegin), store.clockTime(viewEnd));
-
-    std::vector<std::int64_t> edges{viewBegin};
-    for (const ChangeStore::ClockJump &jump : store.clockJumps()) {
-        if (jump.at > viewBegin && jump.at < viewEnd)
-            edges.push_back(jump.at);
-    }
-    edges.push_back(viewEnd);
-
-    QColor grid = palette.color(QPalette::Mid);
-    grid.setAlpha(90);
-    const int top = area.top();
-    int lastLabelEnd = std::numeric_limits<int>::min();
-    for (std::size_t segment = 0; segment + 1 < edges.size(); ++segment) {
-        const std::int64_t shift = edges[segment] - store.clockTime(edges[segment]);
-        for (const RulerMark &mark :
-             rulerMarks(edges[segment] - shift, edges[segment + 1] - shift, step, dated)) {
-            const int x = int(xOf(traces, view, double(mark.clock + shift)));
-            painter.setPen(grid);
-            painter.drawLine(x, traces.top(), x, traces.bottom());
-            painter.setPen(palette.color(QPalette::WindowText));
-            painter.drawLine(x, traces.top() - 4, x, traces.top() - 1);
-            const int width = std::max(metrics.horizontalAdvance(mark.time),
-                                       metrics.horizontalAdvance(mark.date));
-            const int left = x - width / 2;
-            // Whole labels only, over the traces: the labels' column is not drawn again.
-            if (left < lastLabelEnd + 4 || left < traces.left() || left + width > area.right())
-                continue;
-            painter.drawText(left, top + metrics.ascent() + 1, mark.time);
-            if (!mark.date.isEmpty())
-                painter.drawText(left, top + metrics.height() + metrics.ascent() + 1, mark.date);
-            lastLabelEnd = left + width;
-        }
-    }
-    // Where the clock was set back, a dashed line through all rows.
-    painter.setPen(QPen(palette.color(QPalette::Highlight), 2, Qt::DashLine));
-    for (std::size_t edge = 1; edge + 1 < edges.size(); ++edge) {
-        const int x = int(xOf(traces, view, double(edges[edge])));
-        painter.drawLine(x, area.top(), x, traces.bottom());
     }
 }
 

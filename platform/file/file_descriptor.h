@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <sys/types.h>
-
 // An open file descriptor, closed with the object. File names stay bytes from end to end: a
 // folder name need not be valid text in any encoding.
 class FileDescriptor
@@ -24,9 +20,3 @@ public:
 private:
     int fd_ = -1;
 };
-
-// A regular file from its start, as far as its size said when the read began; false for
-// anything else (a FIFO, a device, a socket), which is not read at all.
-bool readWholeFile(int fd, std::string &bytes);
-// Every byte at the offset, or false.
-bool writeAllAt(int fd, const char *data, std::size_t size, off_t offset);

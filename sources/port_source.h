@@ -11,11 +11,14 @@
 #include <optional>
 
 class PortReaderThread;
+class PortStallReport;
 
 // The port of this run as the source of the values: the one --port names, else the first
 // there is; without one every read gives 255.
 class PortSource : public InputSource
 {
+    Q_OBJECT
+
 public:
     // Surveys the ports and picks one; when --port names none of them, says so in one line on
     // errors and returns nothing.
@@ -25,14 +28,16 @@ public:
     ~PortSource() override;
 
     // Port access comes before the window and goes after it, without waiting for a read that
-    // hangs: by then the window has saved the table and is gone.
+    // hangs: by then the window has saved the table and is gone. From here on, reads that
+    // hang are reported.
     PortReader &start() override;
     std::string startLine() const override;
-    // Explains the access in the tooltips and reports reads that hang.
-    void attach(TForm1 &window) override;
+    QString note() const override;
 
 private:
     std::optional<ParportStatus> chosen_;
     std::unique_ptr<PortReaderThread> port_;
     PortDiagnosis diagnosis_;
+    // Goes before the port it looks at.
+    std::unique_ptr<PortStallReport> stalls_;
 };

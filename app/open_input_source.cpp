@@ -1,4 +1,4 @@
-#include "input_source.h"
+#include "open_input_source.h"
 
 #include "command_line.h"
 #include "port_source.h"

@@ -16,8 +16,16 @@ class QPushButton;
 class QTimer;
 class StringGrid;
 
-// The main window. The scroll area's viewport is the client area, so the content scrolls
-// once the window is smaller than its controls.
+// The main window. Its class, its global and its members keep the names the window was
+// designed with (TForm1, Form1, sg, Label1, s1 to s5, lesen, Button2, CheckBox1, Timer1, and the
+// handlers FormCreate ... Timer1Timer with their Sender and CanClose): users' notes and the
+// table's documentation speak of them. With that design come its ways: every tick reads the
+// port twice (the first read for Label1, the second for the lamps), the first click of
+// "Werte an" only ticks it, and the controls stand where they were designed.
+//
+// What others see of it is narrow: the lamp table, a note for the tooltips of the value and
+// "lesen", and signals for polling and its ticks. The scroll area's viewport is the client
+// area, so the content scrolls once the window is smaller than its controls.
 class TForm1 : public QScrollArea
 {
     Q_OBJECT
@@ -31,22 +39,15 @@ public:
     bool saveTable();
     // True while a close shows that the table file could not be written.
     bool showsWriteFailure() const { return showsWriteFailure_; }
-
-    QTimer *Timer1;
-    QLabel *Label1;
-    Lamp *s5;
-    Lamp *s4;
-    Lamp *s3;
-    Lamp *s2;
-    Lamp *s1;
-    StringGrid *sg;
-    QCheckBox *lesen;
-    QPushButton *Button2;
-    QCheckBox *CheckBox1;
+    // Where the values come from and how that goes, in German, as the tooltip of the value and
+    // of "lesen": people who start the program from the menu never see standard error.
+    void setInputNote(const QString &note);
 
 signals:
     // "lesen" was ticked: the next tick is the first of a run.
     void pollingStarted();
+    // "lesen" was unticked: no tick comes until it is ticked again.
+    void pollingStopped();
     // After each tick: the value Label1 shows and the lamps lit by the second read.
     void ticked(int shownValue, LampSet lit);
 
@@ -65,7 +66,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend void lampUpdate(int portValue);
+
     LampSet litLamps() const;
+
+    QTimer *Timer1;
+    QLabel *Label1;
+    Lamp *s5;
+    Lamp *s4;
+    Lamp *s3;
+    Lamp *s2;
+    Lamp *s1;
+    StringGrid *sg;
+    QCheckBox *lesen;
+    QPushButton *Button2;
+    QCheckBox *CheckBox1;
 
     PortReader &port_;
     LampTable lampTable_;

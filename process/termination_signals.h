@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
+
+#include <functional>
 
 class QSocketNotifier;
-class TForm1;
 
 // Turns SIGTERM, SIGHUP and SIGINT into a normal close of the main window, so that closing
 // does its work (writing the table) before the program ends. A signal that comes before the
@@ -18,12 +20,15 @@ public:
     TerminationSignals();
     ~TerminationSignals() override;
 
-    void closeOnSignal(TForm1 *window);
+    // From now on a signal closes window. While writeFailureShown says that a close shows that
+    // the table could not be written, a signal ends the program at once instead.
+    void closeOnSignal(QWidget *window, std::function<bool()> writeFailureShown);
 
 private:
     static void onSignal(int signal);
     void close();
 
     QSocketNotifier *notifier_ = nullptr;
-    QPointer<TForm1> window_;
+    QPointer<QWidget> window_;
+    std::function<bool()> writeFailureShown_;
 };

@@ -2,7 +2,6 @@
 
 #include "port_diagnosis.h"
 #include "port_reader_thread.h"
-#include "port_tooltip.h"
 
 #include <chrono>
 #include <ostream>
@@ -17,8 +16,8 @@ constexpr auto kStuckAfter = 1s;
 } // namespace
 
 PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<ParportStatus> port,
-                                 TForm1 &window, std::ostream &errors, const ParportSystem &system)
-    : reader_(reader), port_(std::move(port)), window_(window), errors_(errors), system_(system)
+                                 std::ostream &errors, const ParportSystem &system)
+    : reader_(reader), port_(std::move(port)), errors_(errors), system_(system)
 {
     connect(&timer_, &QTimer::timeout, this, &PortStallReport::look);
     timer_.start(kLookInterval);
@@ -31,10 +30,10 @@ void PortStallReport::look()
         stuck_ = true;
         const PortDiagnosis stuck = diagnoseStuckRead(port_, system_);
         errors_ << stuck.line << std::flush;
-        explainPortAccess(window_, stuck);
+        emit noteChanged(QString::fromStdString(stuck.toolTip));
     } else if (stuck_ && busy == busy.zero()) {
         stuck_ = false;
         errors_ << readsBackLine(port_) << std::flush;
-        explainPortAccess(window_, diagnosePort(port_));
+        emit noteChanged(QString::fromStdString(diagnosePort(port_).toolTip));
     }
 }

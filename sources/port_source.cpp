@@ -1,10 +1,8 @@
 #include "port_source.h"
 
-#include "main_window.h"
 #include "open_port.h"
 #include "port_choice.h"
 #include "port_stall_report.h"
-#include "port_tooltip.h"
 
 #include <iostream>
 
@@ -31,6 +29,8 @@ PortReader &PortSource::start()
 {
     port_ = openPort(chosen_);
     diagnosis_ = diagnosePort(chosen_);
+    stalls_ = std::make_unique<PortStallReport>(*port_, chosen_, std::cerr);
+    connect(stalls_.get(), &PortStallReport::noteChanged, this, &InputSource::noteChanged);
     return *port_;
 }
 
@@ -39,9 +39,7 @@ std::string PortSource::startLine() const
     return diagnosis_.line;
 }
 
-void PortSource::attach(TForm1 &window)
+QString PortSource::note() const
 {
-    explainPortAccess(window, diagnosis_);
-    // Goes with the window, before the port.
-    (new PortStallReport(*port_, chosen_, window, std::cerr))->setParent(&window);
+    return QString::fromStdString(diagnosis_.toolTip);
 }

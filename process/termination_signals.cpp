@@ -1,6 +1,5 @@
 #include "termination_signals.h"
 
-#include "main_window.h"
 #include "table_file.h"
 
 #include <QApplication>
@@ -56,9 +55,10 @@ TerminationSignals::~TerminationSignals()
     signalSockets[0] = signalSockets[1] = -1;
 }
 
-void TerminationSignals::closeOnSignal(TForm1 *window)
+void TerminationSignals::closeOnSignal(QWidget *window, std::function<bool()> writeFailureShown)
 {
     window_ = window;
+    writeFailureShown_ = std::move(writeFailureShown);
 }
 
 void TerminationSignals::close()
@@ -68,7 +68,7 @@ void TerminationSignals::close()
         std::_Exit(0);
     // The close has tried to write the table and its box waits for an OK that may never come
     // (a logout): there is nothing left to do but say what was lost.
-    if (window_->showsWriteFailure()) {
+    if (writeFailureShown_()) {
         std::fprintf(stderr,
                      "portlampen: the table was not written to %s; a signal ended the program "
                      "while it said \"Fehler beim Schreiben der Datei\"\n",

@@ -157,7 +157,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    bool CanClose = true;
+    bool CanClose = false;
     FormCloseQuery(this, CanClose);
     event->setAccepted(CanClose);
 }
@@ -173,8 +173,11 @@ void TForm1::FormCreate(QObject *)
     }
 }
 
-void TForm1::FormCloseQuery(QObject *, bool &)
+void TForm1::FormCloseQuery(QObject *, bool &CanClose)
 {
+    // Never refuses: a table that could not be written must not keep the window, or a logout,
+    // from ending; the message says what was lost.
+    CanClose = true;
     if (saveTable())
         return;
     const QScopedValueRollback showing(showsWriteFailure_, true);
@@ -193,6 +196,12 @@ bool TForm1::saveTable()
         tableBeforeUnreadFile_.reset();
     }
     return saveTableFile(TableFileName, lampTable_);
+}
+
+void TForm1::setInputNote(const QString &note)
+{
+    Label1->setToolTip(note);
+    lesen->setToolTip(note);
 }
 
 void TForm1::FormResize(QObject *)
@@ -236,6 +245,7 @@ void TForm1::lesenClick(QObject *)
         emit pollingStarted();
     } else if (!lesen->isChecked()) {
         Timer1->stop();
+        emit pollingStopped();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "lamp.h"
 
+#include "lamp_red.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
@@ -72,7 +74,7 @@ void Lamp::paintEvent(QPaintEvent *)
     // The text colour of the palette stands out from its window colour on every theme: black
     // on the light default, light on a dark one.
     painter.setPen(QPen(palette().color(foregroundRole()), 1));
-    painter.setBrush(lit_ ? QBrush(QColor(255, 0, 0)) : palette().brush(backgroundRole()));
+    painter.setBrush(lit_ ? QBrush(QColor::fromRgba(LampRed)) : palette().brush(backgroundRole()));
     // Half-pixel offsets keep the 1 pixel outline on whole pixels.
     const qreal diameter = std::min(width(), height());
     painter.drawEllipse(QRectF((width() - diameter) / 2 + 0.5, (height() - diameter) / 2 + 0.5,

@@ -70,7 +70,9 @@ void keepOnScreenWhenShown(QWidget *window)
 void whenFirstOnScreen(QWidget *window, std::function<void()> then)
 {
     // Filters installed later run first: the window is kept on the screen before this runs.
-    new FirstExposure(window, [then = std::move(then)] { QTimer::singleShot(0, then); });
+    // Not after the window is gone.
+    new FirstExposure(window,
+                      [window, then = std::move(then)] { QTimer::singleShot(0, window, then); });
 }
 
 void placeBeside(QWidget &second, const QWidget &main)

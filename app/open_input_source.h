@@ -1,0 +1,13 @@
+#pragma once
+
+#include "input_source.h"
+
+#include <iosfwd>
+#include <memory>
+
+struct CommandLine;
+
+// The source the command line asks for, the one place that picks it; nothing, after one line
+// on errors, when it cannot be had (an unknown --port, --port beside --replay, a log that
+// cannot be played).
+std::unique_ptr<InputSource> openInputSource(const CommandLine &commandLine, std::ostream &errors);

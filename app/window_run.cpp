@@ -1,0 +1,80 @@
+#include "window_run.h"
+
+#include "history_window.h"
+#include "input_log.h"
+#include "input_source.h"
+#include "window_placement.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace {
+
+// A day at ten changes a second, with room to spare.
+constexpr std::size_t LiveChanges = 1'000'000;
+
+} // namespace
+
+WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &options)
+    : record_(LiveChanges), window_(reader)
+{
+    window_.setInputNote(source.note());
+    QObject::connect(&source, &InputSource::noteChanged, &window_, &TForm1::setInputNote);
+    QObject::connect(&window_, &TForm1::pollingStarted, &source, &InputSource::pollingStarted);
+    QObject::connect(&window_, &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
+
+    if (InputLog *log = options.log) {
+        QObject::connect(&window_, &TForm1::pollingStarted, &window_,
+                         [log] { log->pollingStarted(); });
+        QObject::connect(&window_, &TForm1::ticked, &window_,
+                         [log](int shownValue, LampSet lit) { log->tick(shownValue, lit); });
+    }
+
+    // The session is ending: the table is written as a close writes it, and the program runs
+    // on until the session ends it.
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window_,
+                     [this](QSessionManager &session) {
+                         if (!session.allowsInteraction()) {
+                             window_.saveTable();
+                             return;
+                         }
+                         bool CanClose = false;
+                         window_.FormCloseQuery(&window_, CanClose);
+                         if (!CanClose)
+                             session.cancel();
+                         session.release();
+                     });
+
+    if (options.history) {
+        history_ = std::make_unique<HistoryWindow>(
+            record_, [this] { return record_.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+        // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
+        history_->setAttribute(Qt::WA_QuitOnClose, false);
+        // Form1 keeps the keyboard.
+        history_->setAttribute(Qt::WA_ShowWithoutActivating);
+        QObject::connect(&window_, &TForm1::pollingStarted, history_.get(),
+                         [this] { record_.startRun(); });
+        QObject::connect(&window_, &TForm1::ticked, history_.get(),
+                         [this](int shownValue, LampSet lit) {
+                             record_.record(QDateTime::currentMSecsSinceEpoch(),
+                                            ChangeStore::state(shownValue, lit));
+                             history_->recordChanged();
+                         });
+    }
+}
+
+WindowRun::~WindowRun() = default;
+
+void WindowRun::show()
+{
+    if (history_) {
+        // Beside Form1's frame, which is known once Form1 is on the screen.
+        whenFirstOnScreen(&window_, [this] {
+            placeBeside(*history_, window_);
+            history_->show();
+        });
+    }
+    window_.show();
+    terminationSignals_.closeOnSignal(&window_, [this] { return window_.showsWriteFailure(); });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "change_store.h"
+#include "main_window.h"
+#include "termination_signals.h"
+
+#include <memory>
+
+class HistoryWindow;
+class InputLog;
+class InputSource;
+class PortReader;
+
+// A run of the main window, wired in this one place: the values come from the source's reader,
+// Form1 shows them, and every tick goes on to the log and to "Verlauf". The close box, the end
+// of the session and the termination signals all close Form1, which saves the table.
+//
+// One port value from the read to the record:
+//   platform/port/port_reader_thread.cpp  reads the status register for Form1's tick;
+//   window/main_window.cpp                Timer1Timer puts the first read into Label1 and
+//                                         lights the lamps by the second (monitor/lamp_match.cpp);
+//   app/window_run.cpp                    hands the tick on (below);
+//   log/input_log.cpp                     writes a line when it differs (log/log_line.cpp);
+//   history/change_store.h                keeps it for "Verlauf" (history/view/timing_diagram.cpp).
+class WindowRun
+{
+public:
+    struct Options
+    {
+        // Where the ticks are logged; none for no log.
+        InputLog *log = nullptr;
+        // Whether "Verlauf" opens beside Form1.
+        bool history = false;
+    };
+
+    // Builds Form1, which shows the start-up notice and loads the table.
+    WindowRun(InputSource &source, PortReader &reader, const Options &options);
+    ~WindowRun();
+
+    TForm1 &window() { return window_; }
+    // "Verlauf", or nullptr when it was not asked for, and what it draws.
+    HistoryWindow *history() { return history_.get(); }
+    const ChangeStore &record() const { return record_; }
+
+    // Shows Form1, and "Verlauf" beside it once Form1 is on the screen; from now on a
+    // termination signal closes Form1.
+    void show();
+
+private:
+    // Before the window: a signal during the start-up boxes ends the program at once.
+    TerminationSignals terminationSignals_;
+    ChangeStore record_;
+    TForm1 window_;
+    std::unique_ptr<HistoryWindow> history_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+class PortReader;
+
+// Where the values of this run come from, a port or a replay. The window sees only the reader
+// and the note; the wiring hands the source the start and the stop of polling.
+class InputSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts reading, after the log is open and before the window is built: a port gets its
+    // thread here. Returns what the window polls; it lives as long as the source.
+    virtual PortReader &start() = 0;
+    // Where the values come from, one line for standard error.
+    virtual std::string startLine() const = 0;
+    // The same in German for the tooltips of the value and of "lesen", one sentence a line.
+    virtual QString note() const = 0;
+
+public slots:
+    // A recorded log plays only while polling runs.
+    virtual void pollingStarted() {}
+    virtual void pollingStopped() {}
+
+signals:
+    // What the tooltips say has changed, as when a read hangs and when reads come back.
+    void noteChanged(const QString &note);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "lamp.h"
+#include "main_window.h"
+#include "string_grid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+// The controls of Form1 as a test reaches them: by their object names, as a screen reader or a
+// user's script would, since the window keeps them to itself.
+struct FormControls
+{
+    explicit FormControls(TForm1 &form)
+        : Timer1(find<QTimer>(form, "Timer1")), Label1(find<QLabel>(form, "Label1")),
+          s5(find<Lamp>(form, "s5")), s4(find<Lamp>(form, "s4")), s3(find<Lamp>(form, "s3")),
+          s2(find<Lamp>(form, "s2")), s1(find<Lamp>(form, "s1")), sg(find<StringGrid>(form, "sg")),
+          lesen(find<QCheckBox>(form, "lesen")), Button2(find<QPushButton>(form, "Button2")),
+          CheckBox1(find<QCheckBox>(form, "CheckBox1"))
+    {}
+
+    QTimer *Timer1;
+    QLabel *Label1;
+    Lamp *s5;
+    Lamp *s4;
+    Lamp *s3;
+    Lamp *s2;
+    Lamp *s1;
+    StringGrid *sg;
+    QCheckBox *lesen;
+    QPushButton *Button2;
+    QCheckBox *CheckBox1;
+
+private:
+    template <typename Control> static Control *find(TForm1 &form, const char *name)
+    {
+        Control *control = form.findChild<Control *>(QLatin1String(name));
+        Q_ASSERT(control);
+        return control;
+    }
+};
+
+// Short for FormControls(form).
+inline FormControls controls(TForm1 &form)
+{
+    return FormControls(form);
+}

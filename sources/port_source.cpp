@@ -9,8 +9,8 @@
 std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &port,
                                                std::ostream &errors)
 {
-    const std::vector<ParportStatus> ports = surveyParports(realParportSystem());
-    std::optional<ParportStatus> chosen = defaultParport(ports);
+    const std::vector<ParallelPort> ports = surveyParports(realParportSystem());
+    std::optional<ParallelPort> chosen = defaultParport(ports);
     if (port) {
         chosen = findParport(ports, port->toStdString(), realParportSystem());
         if (!chosen) {
@@ -21,7 +21,7 @@ std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &por
     return std::make_unique<PortSource>(std::move(chosen));
 }
 
-PortSource::PortSource(std::optional<ParportStatus> chosen) : chosen_(std::move(chosen)) {}
+PortSource::PortSource(std::optional<ParallelPort> chosen) : chosen_(std::move(chosen)) {}
 
 PortSource::~PortSource() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "input_source.h"
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "port_diagnosis.h"
 
 #include <QString>
@@ -24,7 +24,7 @@ public:
     // errors and returns nothing.
     static std::unique_ptr<PortSource> choose(const std::optional<QString> &port,
                                               std::ostream &errors);
-    explicit PortSource(std::optional<ParportStatus> chosen);
+    explicit PortSource(std::optional<ParallelPort> chosen);
     ~PortSource() override;
 
     // Port access comes before the window and goes after it, without waiting for a read that
@@ -35,7 +35,7 @@ public:
     QString note() const override;
 
 private:
-    std::optional<ParportStatus> chosen_;
+    std::optional<ParallelPort> chosen_;
     std::unique_ptr<PortReaderThread> port_;
     PortDiagnosis diagnosis_;
     // Goes before the port it looks at.

@@ -15,7 +15,7 @@ constexpr auto kStuckAfter = 1s;
 
 } // namespace
 
-PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<ParportStatus> port,
+PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<ParallelPort> port,
                                  std::ostream &errors, const ParportSystem &system)
     : reader_(reader), port_(std::move(port)), errors_(errors), system_(system)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "parport_system.h"
 
 #include <QObject>
@@ -18,7 +18,7 @@ class PortStallReport : public QObject
     Q_OBJECT
 
 public:
-    PortStallReport(const PortReaderThread &reader, std::optional<ParportStatus> port,
+    PortStallReport(const PortReaderThread &reader, std::optional<ParallelPort> port,
                     std::ostream &errors, const ParportSystem &system = realParportSystem());
 
 signals:
@@ -28,7 +28,7 @@ private:
     void look();
 
     const PortReaderThread &reader_;
-    std::optional<ParportStatus> port_;
+    std::optional<ParallelPort> port_;
     std::ostream &errors_;
     ParportSystem system_;
     QTimer timer_;

@@ -1,7 +1,7 @@
 // Prints the status register byte as portlampen reads it, through the same port layer and the
 // same choice of port, so the system test can hold it against the machine's own register.
 #include "ieee1284_port_reader.h"
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "parport_system.h"
 #include "port_choice.h"
 

@@ -1,6 +1,6 @@
 #include "device_turn.h"
 #include "ieee1284_port_reader.h"
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "port_choice.h"
 #include "port_diagnosis.h"
 
@@ -236,7 +236,7 @@ void install(const Machine &newMachine, const Library &newLibrary = {})
         portList.push_back(&port);
 }
 
-std::optional<ParportStatus> survey(const Machine &setup, const Library &lib = {})
+std::optional<ParallelPort> survey(const Machine &setup, const Library &lib = {})
 {
     install(setup, lib);
     return defaultParport(surveyParports(kFakeSystem));
@@ -247,13 +247,13 @@ QString text(const std::string &line)
     return QString::fromStdString(line);
 }
 
-using Access = ParportStatus::Access;
+using Access = ParallelPort::Access;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Machine)
 Q_DECLARE_METATYPE(Library)
-Q_DECLARE_METATYPE(ParportStatus::Access)
+Q_DECLARE_METATYPE(ParallelPort::Access)
 
 class TestIeee1284PortReader : public QObject
 {
@@ -305,7 +305,7 @@ void TestIeee1284PortReader::findsWhyAPortCanOrCannotBeRead()
     QFETCH(Access, access);
     QFETCH(QString, detail);
 
-    const std::optional<ParportStatus> port = survey(setup);
+    const std::optional<ParallelPort> port = survey(setup);
 
     QVERIFY(port);
     QCOMPARE(port->access, access);
@@ -328,7 +328,7 @@ void TestIeee1284PortReader::listsPortsInTheKernelsOrder()
     install(Machine{
         .bases = bases, .openErrors = QList<int>(11, 0), .holders = QList<QString>(11, "none")});
 
-    const std::vector<ParportStatus> found = surveyParports(kFakeSystem);
+    const std::vector<ParallelPort> found = surveyParports(kFakeSystem);
 
     QCOMPARE(found.size(), 11u);
     QCOMPARE(found[2].name, "parport2");
@@ -397,7 +397,7 @@ void TestIeee1284PortReader::saysTheCauseAndItsFix()
     QFETCH(QStringList, startFragments);
     QFETCH(QString, listLine);
 
-    const std::optional<ParportStatus> port = survey(setup);
+    const std::optional<ParallelPort> port = survey(setup);
     const QString line = text(diagnosePort(port).line);
 
     QVERIFY2(line.startsWith("portlampen: "), qPrintable(line));
@@ -479,9 +479,9 @@ void TestIeee1284PortReader::choosesThePort()
     QFETCH(QString, wanted);
     QFETCH(QString, chosen);
     install(Machine{.bases = bases});
-    const std::vector<ParportStatus> found = surveyParports(kFakeSystem);
+    const std::vector<ParallelPort> found = surveyParports(kFakeSystem);
 
-    const std::optional<ParportStatus> port =
+    const std::optional<ParallelPort> port =
         wanted.isEmpty() ? defaultParport(found)
                          : findParport(found, wanted.toStdString(), kFakeSystem);
 
@@ -496,7 +496,7 @@ void TestIeee1284PortReader::choosesThePort()
 
 void TestIeee1284PortReader::holdsThePortOnlyWhileReading()
 {
-    std::optional<ParportStatus> port = survey(Machine{});
+    std::optional<ParallelPort> port = survey(Machine{});
     {
         Ieee1284PortReader reader(port, kFakeLibrary, kFakeSystem);
         QCOMPARE(calls, QStringList({"find", "open parport0"}));
@@ -531,7 +531,7 @@ void TestIeee1284PortReader::takesTurnsWithOtherCopies()
 {
     QTemporaryFile deviceFile;
     QVERIFY(deviceFile.open());
-    std::optional<ParportStatus> chosen = survey(Machine{}, Library{.status = 0x78});
+    std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
     chosen->deviceFile = QFile::encodeName(deviceFile.fileName()).toStdString();
     DeviceTurn otherCopy(chosen->deviceFile);
     QVERIFY(otherCopy.take());
@@ -552,7 +552,7 @@ void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
 {
     QTemporaryFile deviceFile;
     QVERIFY(deviceFile.open());
-    std::optional<ParportStatus> chosen = survey(Machine{}, Library{.status = 0x78});
+    std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
     chosen->deviceFile = QFile::encodeName(deviceFile.fileName()).toStdString();
     Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
     const QString readerState = QString("/proc/self/task/%1/syscall").arg(::gettid());

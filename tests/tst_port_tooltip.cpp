@@ -13,13 +13,13 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<ParportStatus>)
+Q_DECLARE_METATYPE(std::optional<ParallelPort>)
 
 namespace {
 
-std::optional<ParportStatus> port(ParportStatus::Access access)
+std::optional<ParallelPort> port(ParallelPort::Access access)
 {
-    ParportStatus status;
+    ParallelPort status;
     status.name = "parport0";
     status.base = 0x378;
     status.deviceFile = "/dev/parport0";
@@ -60,10 +60,10 @@ private slots:
 
 void TestPortTooltip::explainsPortAccessInGerman_data()
 {
-    QTest::addColumn<std::optional<ParportStatus>>("status");
+    QTest::addColumn<std::optional<ParallelPort>>("status");
     QTest::addColumn<QStringList>("fragments");
 
-    using Access = ParportStatus::Access;
+    using Access = ParallelPort::Access;
     const QString every255 = "Bis dahin zeigt jede Abfrage 255.";
     auto held = port(Access::Held);
     held->holder = "lp0";
@@ -75,7 +75,7 @@ void TestPortTooltip::explainsPortAccessInGerman_data()
     auto broken = port(Access::CannotOpen);
     broken->error = EIO;
 
-    QTest::newRow("no port") << std::optional<ParportStatus>()
+    QTest::newRow("no port") << std::optional<ParallelPort>()
                              << QStringList{"Keine parallele Schnittstelle gefunden",
                                             "sudo modprobe parport_pc", every255};
     QTest::newRow("ppdev") << port(Access::Ppdev)
@@ -98,7 +98,7 @@ void TestPortTooltip::explainsPortAccessInGerman_data()
 
 void TestPortTooltip::explainsPortAccessInGerman()
 {
-    QFETCH(std::optional<ParportStatus>, status);
+    QFETCH(std::optional<ParallelPort>, status);
     QFETCH(QStringList, fragments);
 
     const QString tip = QString::fromStdString(diagnosePort(status).toolTip);
@@ -111,7 +111,7 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
 {
     auto gate = std::make_shared<PortGate>();
     PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
-    const auto status = port(ParportStatus::Access::Ppdev);
+    const auto status = port(ParallelPort::Access::Ppdev);
     std::ostringstream errors;
     PortStallReport report(reader, status, errors, kStuckMachine);
     QSignalSpy notes(&report, &PortStallReport::noteChanged);

@@ -22,18 +22,18 @@ constexpr std::uint8_t kAbsent = 0xFF;
 // A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
 constexpr auto kWaitLimit = 5ms;
 
-bool mayTry(const std::optional<ParportStatus> &status)
+bool mayTry(const std::optional<ParallelPort> &status)
 {
-    return status && (status->readable() || status->access == ParportStatus::Access::Held);
+    return status && (status->readable() || status->access == ParallelPort::Access::Held);
 }
 
 } // namespace
 
-Ieee1284PortReader::Ieee1284PortReader(std::optional<ParportStatus> chosen, const Ieee1284Api &api,
+Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const Ieee1284Api &api,
                                        const ParportSystem &system)
     : api_(api), system_(system), status_(std::move(chosen))
 {
-    if (status_ && status_->access != ParportStatus::Access::RawIo)
+    if (status_ && status_->access != ParallelPort::Access::RawIo)
         turn_.emplace(status_->deviceFile);
     // The library's listing probes the port with a claim, so it waits for its turn as well;
     // when the wait runs out, the first read sets up instead.
@@ -85,7 +85,7 @@ bool Ieee1284PortReader::setUp()
     if (open_)
         return true;
     if (port_ == nullptr || api_.open(port_, 0, nullptr) != E1284_OK) {
-        status_->access = ParportStatus::Access::CannotOpen;
+        status_->access = ParallelPort::Access::CannotOpen;
         status_->error = port_ == nullptr ? ENODEV : errno;
         return false;
     }
@@ -96,7 +96,7 @@ bool Ieee1284PortReader::setUp()
 bool Ieee1284PortReader::heldByAnother() const
 {
     // Raw I/O claims nothing in the kernel, so there is nothing to wait for.
-    return status_->access != ParportStatus::Access::RawIo &&
+    return status_->access != ParallelPort::Access::RawIo &&
            !parportHolder(system_, status_->name).empty();
 }
 

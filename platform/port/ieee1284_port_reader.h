@@ -2,7 +2,7 @@
 
 #include "device_turn.h"
 #include "ieee1284_api.h"
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "parport_system.h"
 #include "port_reader.h"
 
@@ -21,7 +21,7 @@ class Ieee1284PortReader : public PortReader
 {
 public:
     // Reads `chosen`, or nothing when there is no port.
-    explicit Ieee1284PortReader(std::optional<ParportStatus> chosen,
+    explicit Ieee1284PortReader(std::optional<ParallelPort> chosen,
                                 const Ieee1284Api &api = realIeee1284Api(),
                                 const ParportSystem &system = realParportSystem());
     ~Ieee1284PortReader() override;
@@ -29,7 +29,7 @@ public:
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
 
     // The port read and how, or why it cannot be: found at start and by the library's open.
-    const std::optional<ParportStatus> &status() const { return status_; }
+    const std::optional<ParallelPort> &status() const { return status_; }
 
     std::uint8_t readPortByte(int port) override;
 
@@ -45,7 +45,7 @@ private:
 
     Ieee1284Api api_;
     ParportSystem system_;
-    std::optional<ParportStatus> status_;
+    std::optional<ParallelPort> status_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port
     bool open_ = false;

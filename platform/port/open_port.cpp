@@ -14,7 +14,7 @@ constexpr auto kAnswerLimit = 25ms;
 
 } // namespace
 
-std::unique_ptr<PortReaderThread> openPort(std::optional<ParportStatus> chosen)
+std::unique_ptr<PortReaderThread> openPort(std::optional<ParallelPort> chosen)
 {
     return std::make_unique<PortReaderThread>(
         [chosen = std::move(chosen)] { return std::make_unique<Ieee1284PortReader>(chosen); },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "port_reader_thread.h"
 
 #include <memory>
@@ -8,4 +8,4 @@
 
 // The reader of the port chosen for this run, served from a thread of its own; the rest of the
 // program sees only the reader. Without a port every read gives 255.
-std::unique_ptr<PortReaderThread> openPort(std::optional<ParportStatus> chosen);
+std::unique_ptr<PortReaderThread> openPort(std::optional<ParallelPort> chosen);

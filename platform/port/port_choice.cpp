@@ -33,7 +33,7 @@ bool leadsTo(const std::string &wanted, const std::string &deviceFile, const Par
     return std::filesystem::path(wanted).lexically_normal() == deviceFile;
 }
 
-std::optional<ParportStatus> firstWhere(const std::vector<ParportStatus> &ports, auto matches)
+std::optional<ParallelPort> firstWhere(const std::vector<ParallelPort> &ports, auto matches)
 {
     const auto found = std::find_if(ports.begin(), ports.end(), matches);
     return found == ports.end() ? std::nullopt : std::optional(*found);
@@ -41,19 +41,19 @@ std::optional<ParportStatus> firstWhere(const std::vector<ParportStatus> &ports,
 
 } // namespace
 
-std::optional<ParportStatus> defaultParport(const std::vector<ParportStatus> &ports)
+std::optional<ParallelPort> defaultParport(const std::vector<ParallelPort> &ports)
 {
     if (auto lpt1 =
-            firstWhere(ports, [](const ParportStatus &port) { return port.base == kLpt1Base; }))
+            firstWhere(ports, [](const ParallelPort &port) { return port.base == kLpt1Base; }))
         return lpt1;
     return ports.empty() ? std::nullopt : std::optional(ports.front());
 }
 
-std::optional<ParportStatus> findParport(const std::vector<ParportStatus> &ports,
-                                         const std::string &wanted, const ParportSystem &system)
+std::optional<ParallelPort> findParport(const std::vector<ParallelPort> &ports,
+                                        const std::string &wanted, const ParportSystem &system)
 {
     const std::optional<unsigned long> address = parseAddress(wanted);
-    return firstWhere(ports, [&](const ParportStatus &port) {
+    return firstWhere(ports, [&](const ParallelPort &port) {
         return port.name == wanted || port.deviceFile == wanted ||
                leadsTo(wanted, port.deviceFile, system) || (address && port.base == *address);
     });

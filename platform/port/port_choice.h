@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parport_status.h"
+#include "parallel_port.h"
 
 #include <optional>
 #include <string>
@@ -8,10 +8,10 @@
 
 // The port read when none is asked for: the one at 0x378 (LPT1), else the first listed, as
 // add-in cards (PCIe) sit at other addresses. Empty when there are no ports.
-std::optional<ParportStatus> defaultParport(const std::vector<ParportStatus> &ports);
+std::optional<ParallelPort> defaultParport(const std::vector<ParallelPort> &ports);
 
 // The port that a name (parport1), a device file (/dev/parport1, or any path that leads to it)
 // or a base address (0xd010, or decimal, and nothing else around it) names; empty when none
 // matches.
-std::optional<ParportStatus> findParport(const std::vector<ParportStatus> &ports,
-                                         const std::string &wanted, const ParportSystem &system);
+std::optional<ParallelPort> findParport(const std::vector<ParallelPort> &ports,
+                                        const std::string &wanted, const ParportSystem &system);

@@ -21,7 +21,7 @@ std::string hex(unsigned long address)
     return text.str();
 }
 
-Words holderText(const ParportStatus &port)
+Words holderText(const ParallelPort &port)
 {
     if (port.holder.starts_with("lp"))
         return {port.holder + " (the printer driver lp)", port.holder + " (dem Druckertreiber lp)"};
@@ -32,19 +32,19 @@ Words holderText(const ParportStatus &port)
 }
 
 // Why the port cannot be read, and what helps; the German text is the whole tooltip.
-Words obstacle(const ParportStatus &port, const std::string &labelDe)
+Words obstacle(const ParallelPort &port, const std::string &labelDe)
 {
     switch (port.access) {
-    case ParportStatus::Access::Held:
+    case ParallelPort::Access::Held:
         return {"it is held by " + holderText(port).en, {}};
-    case ParportStatus::Access::NoPpdev:
+    case ParallelPort::Access::NoPpdev:
         return {port.deviceFile + " is missing, as the ppdev driver is not loaded "
                                   "(sudo modprobe ppdev)",
                 "Kein Zugriff auf " + labelDe + ": " + port.deviceFile +
                     " fehlt, weil der Treiber ppdev nicht geladen ist.\nAbhilfe: sudo modprobe "
                     "ppdev." +
                     kEveryRead255};
-    case ParportStatus::Access::NoPermission:
+    case ParallelPort::Access::NoPermission:
         if (port.groupMayOpen && port.group != "root")
             return {"no access to " + port.deviceFile + ", which belongs to group " + port.group +
                         " (sudo usermod -aG " + port.group + " $USER, then log in again)",
@@ -58,20 +58,20 @@ Words obstacle(const ParportStatus &port, const std::string &labelDe)
                     ").\nAbhilfe: eine udev-Regel, die der Datei eine Gruppe mit Lese- und "
                     "Schreibrecht gibt, und dieser Gruppe beitreten." +
                     kEveryRead255};
-    case ParportStatus::Access::CannotOpen:
+    case ParallelPort::Access::CannotOpen:
         return {port.deviceFile + ": " + std::strerror(port.error),
                 "Kein Zugriff auf " + labelDe + ": " + port.deviceFile + " (" +
                     std::strerror(port.error) + ").\nJede Abfrage zeigt 255."};
-    case ParportStatus::Access::Ppdev:
-    case ParportStatus::Access::RawIo:
+    case ParallelPort::Access::Ppdev:
+    case ParallelPort::Access::RawIo:
         break;
     }
     return {};
 }
 
-Words method(const ParportStatus &port, const std::string &labelDe)
+Words method(const ParallelPort &port, const std::string &labelDe)
 {
-    if (port.access == ParportStatus::Access::RawIo)
+    if (port.access == ParallelPort::Access::RawIo)
         return {"by raw I/O as root, past the kernel's driver (sudo modprobe ppdev shares it "
                 "properly)",
                 "Liest " + labelDe +
@@ -81,12 +81,12 @@ Words method(const ParportStatus &port, const std::string &labelDe)
             "Liest " + labelDe + " über " + port.deviceFile + " (ppdev)."};
 }
 
-std::string label(const ParportStatus &port)
+std::string label(const ParallelPort &port)
 {
     return port.name + " at " + hex(port.base);
 }
 
-std::string labelDe(const ParportStatus &port)
+std::string labelDe(const ParallelPort &port)
 {
     return port.name + " (" + hex(port.base) + ")";
 }
@@ -101,7 +101,7 @@ std::string joined(const std::vector<std::string> &items)
 
 } // namespace
 
-PortDiagnosis diagnosePort(const std::optional<ParportStatus> &port)
+PortDiagnosis diagnosePort(const std::optional<ParallelPort> &port)
 {
     if (!port)
         return {"portlampen: no parallel port found: the kernel lists none in "
@@ -115,7 +115,7 @@ PortDiagnosis diagnosePort(const std::optional<ParportStatus> &port)
         const Words how = method(*port, de);
         return {"portlampen: reading " + label(*port) + " " + how.en + "\n", how.de};
     }
-    if (port->access == ParportStatus::Access::Held)
+    if (port->access == ParallelPort::Access::Held)
         return {"portlampen: reading " + label(*port) + " " + method(*port, de).en +
                     " whenever it is free; now " + obstacle(*port, de).en +
                     ", and reads give 255\n",
@@ -127,10 +127,10 @@ PortDiagnosis diagnosePort(const std::optional<ParportStatus> &port)
             why.de};
 }
 
-PortDiagnosis diagnoseStuckRead(const std::optional<ParportStatus> &port,
+PortDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
                                 const ParportSystem &system)
 {
-    if (!port || port->access == ParportStatus::Access::RawIo)
+    if (!port || port->access == ParallelPort::Access::RawIo)
         return {"portlampen: a read of the port has not come back for over a second; until it "
                 "does, reads give 255\n",
                 "Eine Abfrage der Schnittstelle kommt seit über einer Sekunde nicht zurück." +
@@ -155,29 +155,29 @@ PortDiagnosis diagnoseStuckRead(const std::optional<ParportStatus> &port,
             seen.de + kEveryRead255};
 }
 
-std::string readsBackLine(const std::optional<ParportStatus> &port)
+std::string readsBackLine(const std::optional<ParallelPort> &port)
 {
     return "portlampen: reads of " + (port ? label(*port) : std::string("the port")) +
            " come back again\n";
 }
 
-std::string listLine(const ParportStatus &port)
+std::string listLine(const ParallelPort &port)
 {
     const std::string de = labelDe(port);
     const std::string state = port.readable() ? "readable " + method(port, de).en
-                              : port.access == ParportStatus::Access::Held
+                              : port.access == ParallelPort::Access::Held
                                   ? "not readable now: " + obstacle(port, de).en
                                   : "not readable: " + obstacle(port, de).en;
     return port.name + " " + hex(port.base) + " " + port.deviceFile + " " + state + "\n";
 }
 
-std::string unknownPortLine(const std::string &wanted, const std::vector<ParportStatus> &ports)
+std::string unknownPortLine(const std::string &wanted, const std::vector<ParallelPort> &ports)
 {
     std::string line = "portlampen: no parallel port " + (wanted.empty() ? "\"\"" : wanted) + "; ";
     if (ports.empty())
         return line + "the kernel lists none\n";
     line += "there are:";
-    for (const ParportStatus &port : ports)
+    for (const ParallelPort &port : ports)
         line += " " + port.name + " (" + hex(port.base) + ", " + port.deviceFile + ")";
     return line + "\n";
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parport_status.h"
+#include "parallel_port.h"
 #include "parport_system.h"
 
 #include <optional>
@@ -17,18 +17,18 @@ struct PortDiagnosis
 };
 
 // At start: which port is read and how, or why none can be.
-PortDiagnosis diagnosePort(const std::optional<ParportStatus> &port);
+PortDiagnosis diagnosePort(const std::optional<ParallelPort> &port);
 
 // While a read has not come back for a long time: ppdev serves one call at a time, and a claim
 // that waits holds up every other call. Names what /proc shows about who holds and who waits.
-PortDiagnosis diagnoseStuckRead(const std::optional<ParportStatus> &port,
+PortDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
                                 const ParportSystem &system);
 
 // Once reads come back after that.
-std::string readsBackLine(const std::optional<ParportStatus> &port);
+std::string readsBackLine(const std::optional<ParallelPort> &port);
 
 // For --list-ports: name, base address, device file, and whether it can be read now.
-std::string listLine(const ParportStatus &port);
+std::string listLine(const ParallelPort &port);
 
 // When --port names no port: the ports there are.
-std::string unknownPortLine(const std::string &wanted, const std::vector<ParportStatus> &ports);
+std::string unknownPortLine(const std::string &wanted, const std::vector<ParallelPort> &ports);

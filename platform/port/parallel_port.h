@@ -6,7 +6,7 @@
 #include <vector>
 
 // A parallel port as the kernel lists it, and whether this program can read it now.
-struct ParportStatus
+struct ParallelPort
 {
     enum class Access
     {
@@ -31,7 +31,7 @@ struct ParportStatus
 };
 
 // Every port in /proc/sys/dev/parport, in the kernel's numbering.
-std::vector<ParportStatus> surveyParports(const ParportSystem &system);
+std::vector<ParallelPort> surveyParports(const ParportSystem &system);
 
 // Whether any port is claimed by some device now.
 bool anyParportHeld(const ParportSystem &system);

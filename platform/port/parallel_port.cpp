@@ -1,4 +1,4 @@
-#include "parport_status.h"
+#include "parallel_port.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,32 +29,31 @@ unsigned long baseAddress(const ParportSystem &system, const std::string &name)
     return line ? std::strtoul(line->c_str(), nullptr, 0) : 0;
 }
 
-void findAccess(const ParportSystem &system, ParportStatus &port)
+void findAccess(const ParportSystem &system, ParallelPort &port)
 {
     port.error = system.openError(port.deviceFile);
     switch (port.error) {
     case 0:
         port.holder = parportHolder(system, port.name);
         port.access =
-            port.holder.empty() ? ParportStatus::Access::Ppdev : ParportStatus::Access::Held;
+            port.holder.empty() ? ParallelPort::Access::Ppdev : ParallelPort::Access::Held;
         return;
     case ENOENT:
     case ENODEV:
     case ENXIO:
         // libieee1284 reads the I/O ports itself when it may: as root.
-        port.access =
-            system.isRoot() ? ParportStatus::Access::RawIo : ParportStatus::Access::NoPpdev;
+        port.access = system.isRoot() ? ParallelPort::Access::RawIo : ParallelPort::Access::NoPpdev;
         return;
     case EACCES:
     case EPERM:
-        port.access = ParportStatus::Access::NoPermission;
+        port.access = ParallelPort::Access::NoPermission;
         if (const auto facts = system.deviceFileFacts(port.deviceFile)) {
             port.group = facts->group;
             port.groupMayOpen = (facts->mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
         }
         return;
     default:
-        port.access = ParportStatus::Access::CannotOpen;
+        port.access = ParallelPort::Access::CannotOpen;
         return;
     }
 }
@@ -68,16 +67,16 @@ std::vector<std::string> portNames(const ParportSystem &system)
 
 } // namespace
 
-std::vector<ParportStatus> surveyParports(const ParportSystem &system)
+std::vector<ParallelPort> surveyParports(const ParportSystem &system)
 {
     std::vector<std::string> names = portNames(system);
     std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
         return portNumber(a) < portNumber(b);
     });
 
-    std::vector<ParportStatus> ports;
+    std::vector<ParallelPort> ports;
     for (const std::string &name : names) {
-        ParportStatus port;
+        ParallelPort port;
         port.name = name;
         port.base = baseAddress(system, name);
         port.deviceFile = "/dev/" + name;

@@ -97,5 +97,5 @@ int main(int argc, char *argv[])
                   {.log = logging ? &inputLog : nullptr, .history = commandLine.history});
     run.show();
     app.exec();
-    return 0;
+    return run.exitStatus();
 }

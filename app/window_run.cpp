@@ -3,11 +3,14 @@
 #include "history_window.h"
 #include "input_log.h"
 #include "input_source.h"
+#include "table_file.h"
 #include "window_placement.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QSessionManager>
+
+#include <cstdio>
 
 namespace {
 
@@ -77,4 +80,16 @@ void WindowRun::show()
     }
     window_.show();
     terminationSignals_.closeOnSignal(&window_, [this] { return window_.showsWriteFailure(); });
+}
+
+int WindowRun::exitStatus() const
+{
+    if (!window_.tableUnwritten())
+        return 0;
+    // A script or a session manager must not take the end for one that saved.
+    std::fprintf(stderr,
+                 "portlampen: the table was not written to %s; the program ended after saying "
+                 "\"Fehler beim Schreiben der Datei\"\n",
+                 TableFileName);
+    return 1;
 }

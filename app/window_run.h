@@ -45,6 +45,9 @@ public:
     // Shows Form1, and "Verlauf" beside it once Form1 is on the screen; from now on a
     // termination signal closes Form1.
     void show();
+    // The exit status once the event loop has ended: 1, after a line on standard error, when
+    // the table that had to be written could not be, else 0.
+    int exitStatus() const;
 
 private:
     // Before the window: a signal during the start-up boxes ends the program at once.

@@ -67,13 +67,13 @@ void TerminationSignals::close()
     if (!window_)
         std::_Exit(0);
     // The close has tried to write the table and its box waits for an OK that may never come
-    // (a logout): there is nothing left to do but say what was lost.
+    // (a logout): there is nothing left to do but say what was lost, and not end as a success.
     if (writeFailureShown_()) {
         std::fprintf(stderr,
                      "portlampen: the table was not written to %s; a signal ended the program "
                      "while it said \"Fehler beim Schreiben der Datei\"\n",
                      TableFileName);
-        std::_Exit(0);
+        std::_Exit(1);
     }
     window_->close();
     // The table is written and the window gone, but the box of an escaped error, whose loop

@@ -10,8 +10,9 @@ class QSocketNotifier;
 
 // Turns SIGTERM, SIGHUP and SIGINT into a normal close of the main window, so that closing
 // does its work (writing the table) before the program ends. A signal that comes before the
-// window is given ends the program at once, with exit code 0, and so does one that comes while
-// a close shows that the table could not be written, with a line on standard error.
+// window is given ends the program at once, with exit code 0; one that comes while a close
+// shows that the table could not be written ends it with a line on standard error and exit
+// code 1.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -143,13 +143,26 @@ void TestStartAndClose::failedSaveStillCloses()
         write(file, "3\r\n4\r\n");
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
     }
-    TForm1 &form = fixture.show();
+    TForm1 &form = fixture.run();
     form.lampTable().setCell(0, 1, "9");
     fixture.boxes.seen.clear();
 
     form.close();
     QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
     QVERIFY(!form.isVisible());
+    // Its OK pressed, the program ends, but not as one that saved.
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(standardError.handle(), STDERR_FILENO);
+    const int status = fixture.wired->exitStatus();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    QCOMPARE(status, 1);
+    QVERIFY(standardError.seek(0)); // the line went through the same file offset
+    QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
+             "portlampen: the table was not written to werte.dat; the program ended after "
+             "saying \"Fehler beim Schreiben der Datei\"\n");
     if (!asFolder) {
         QCOMPARE(fileContents(file), QByteArray("3\r\n4\r\n"));
         const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
@@ -366,7 +379,8 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFEXITED(status), "ended by a signal");
-    QCOMPARE(WEXITSTATUS(status), 0);
+    // Nothing was saved: a script or a session manager must not read it as a success.
+    QCOMPARE(WEXITSTATUS(status), 1);
     QStringList lines;
     QVERIFY(standardError.seek(0)); // the child wrote through the same file offset
     for (const QByteArray &line : standardError.readAll().split('\n')) {

@@ -186,6 +186,12 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose)
 
 bool TForm1::saveTable()
 {
+    tableUnwritten_ = !writeTable();
+    return !tableUnwritten_;
+}
+
+bool TForm1::writeTable()
+{
     // A file we could not read is never written over: left alone while the table is as the
     // failed load left it, and kept as the backup once the user has changed the table.
     if (tableBeforeUnreadFile_) {

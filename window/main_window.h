@@ -39,6 +39,8 @@ public:
     bool saveTable();
     // True while a close shows that the table file could not be written.
     bool showsWriteFailure() const { return showsWriteFailure_; }
+    // True when the last save, by a close or for the session's end, could not write the table.
+    bool tableUnwritten() const { return tableUnwritten_; }
     // Where the values come from and how that goes, in German, as the tooltip of the value and
     // of "lesen": people who start the program from the menu never see standard error.
     void setInputNote(const QString &note);
@@ -69,6 +71,7 @@ private:
     friend void lampUpdate(int portValue);
 
     LampSet litLamps() const;
+    bool writeTable();
 
     QTimer *Timer1;
     QLabel *Label1;
@@ -88,6 +91,7 @@ private:
     // is not written over that file.
     std::optional<std::vector<LampRow>> tableBeforeUnreadFile_;
     bool showsWriteFailure_ = false;
+    bool tableUnwritten_ = false;
 };
 
 // The one main window, set before it is built.

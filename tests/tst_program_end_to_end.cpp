@@ -14,7 +14,11 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -95,8 +99,10 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // Never the session of whoever runs the tests.
+    // Never the session of whoever runs the tests, nor a D-Bus session started for this one.
     environment.remove(QStringLiteral("SESSION_MANAGER"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
     std::unique_ptr<SessionManager> session;
     if (end == End::SessionEnd) {
         session = std::make_unique<SessionManager>();
@@ -107,9 +113,13 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
     QProcess program;
     program.setWorkingDirectory(folder.path());
     program.setProcessEnvironment(environment);
+    // A group of its own, in which nothing may be left once it has ended.
+    program.setChildProcessModifier([] { ::setpgid(0, 0); });
     program.start(QStringLiteral(PORTLAMPEN_PROGRAM),
                   {QStringLiteral("--replay"), QStringLiteral("-"), QStringLiteral("--log"), log,
                    QStringLiteral("--history")});
+    QVERIFY(program.waitForStarted(Bound));
+    const pid_t group = pid_t(program.processId());
     // Read while the start-up notice is up, long before "lesen" is ticked.
     program.write("120\n");
     if (session)
@@ -150,9 +160,12 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
 
     QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, Bound);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    const QByteArray standardError = program.readAllStandardError();
+    QVERIFY2(program.exitCode() == 0, standardError.constData());
+    QCOMPARE(::kill(-group, 0), -1);
+    QCOMPARE(errno, ESRCH);
     QCOMPARE(fileContents(table), TableSaved);
-    QCOMPARE(programLines(program.readAllStandardError()),
+    QCOMPARE(programLines(standardError),
              QStringList{"portlampen: replaying standard input, one value a line, instead of a "
                          "port"});
     const QList<QByteArray> lines = fileContents(log).split('\n');

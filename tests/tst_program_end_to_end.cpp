@@ -125,6 +125,7 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
     if (session)
         QTRY_VERIFY_WITH_TIMEOUT(session->clientRegistered(), Bound);
 
+    // The start-up notice carries the program's name as its title.
     unsigned long notice = 0;
     QTRY_VERIFY_WITH_TIMEOUT((notice = display.viewableWindow(QStringLiteral("portlampen"))) != 0,
                              Bound);

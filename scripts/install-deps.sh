@@ -12,6 +12,9 @@ packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
 packages="$packages clang libclang-rt-14-dev libbenchmark-dev"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it
 packages="$packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
+# The end-to-end test: the program on Xvfb (above), keys and clicks through XTest, and a session
+# manager of its own that ends the session as a logout does
+packages="$packages libxtst-dev libsm-dev libice-dev"
 
 missing=""
 for package in $packages; do

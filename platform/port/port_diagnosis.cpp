@@ -164,6 +164,7 @@ Words otherCopies(const std::vector<FileUser> &copies, const std::string &file)
             "\nAuch andere Kopien von portlampen haben " + file + " geöffnet (PID " +
                 pids(copies, ", ") + "); sie sind nicht die Ursache."};
 }
+
 } // namespace
 
 PortDiagnosis diagnosePort(const std::optional<ParallelPort> &port)

@@ -3,6 +3,7 @@
 #include "port_diagnosis.h"
 #include "port_reader_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -26,14 +27,34 @@ PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<P
 void PortStallReport::look()
 {
     const auto busy = reader_.busyFor();
-    if (!stuck_ && busy >= kStuckAfter) {
+    if (busy >= kStuckAfter) {
+        // A look through /proc reads every process's open files: once in each second of the
+        // stall is enough to follow programs that end or start to wait.
+        const auto second = std::chrono::floor<std::chrono::seconds>(busy);
+        if (stuck_ && second == lookedInSecond_)
+            return;
+        lookedInSecond_ = second;
+        const StuckReadDiagnosis stuck = diagnoseStuckRead(port_, system_);
+        const bool namesAnother =
+            std::any_of(stuck.claimers.begin(), stuck.claimers.end(),
+                        [&](int pid) { return !namedClaimers_.contains(pid); });
+        if (!stuck_ || namesAnother)
+            errors_ << stuck.line << std::flush;
         stuck_ = true;
-        const PortDiagnosis stuck = diagnoseStuckRead(port_, system_);
-        errors_ << stuck.line << std::flush;
-        emit noteChanged(QString::fromStdString(stuck.toolTip));
+        namedClaimers_.insert(stuck.claimers.begin(), stuck.claimers.end());
+        showNote(stuck.toolTip);
     } else if (stuck_ && busy == busy.zero()) {
         stuck_ = false;
+        namedClaimers_.clear();
         errors_ << readsBackLine(port_) << std::flush;
-        emit noteChanged(QString::fromStdString(diagnosePort(port_).toolTip));
+        showNote(diagnosePort(port_).toolTip);
     }
+}
+
+void PortStallReport::showNote(const std::string &note)
+{
+    if (note == note_)
+        return;
+    note_ = note;
+    emit noteChanged(QString::fromStdString(note));
 }

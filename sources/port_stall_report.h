@@ -6,13 +6,18 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
+#include <set>
+#include <string>
 
 class PortReaderThread;
 
 // Says on standard error and in a new note for the tooltips when a port read has hung for over
-// a second, with what helps, and once more when reads come back.
+// a second, with what helps, and once more when reads come back. While it hangs, it looks again
+// each second at who is in the way: the note follows what it sees, and standard error gets another
+// line only when another program waits in a claim than those already named.
 class PortStallReport : public QObject
 {
     Q_OBJECT
@@ -26,6 +31,7 @@ signals:
 
 private:
     void look();
+    void showNote(const std::string &note);
 
     const PortReaderThread &reader_;
     std::optional<ParallelPort> port_;
@@ -33,4 +39,7 @@ private:
     ParportSystem system_;
     QTimer timer_;
     bool stuck_ = false;
+    std::chrono::seconds lookedInSecond_{}; // of the stall, when /proc was last looked at
+    std::set<int> namedClaimers_;           // on standard error during this stall
+    std::string note_;                      // the last note given
 };

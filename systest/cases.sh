@@ -375,8 +375,10 @@ report "claims in a loop: a click on + adds a row within a second" \
     "$hang_seen; the grid $([ "$grid_before" != "$grid_after" ] && echo changed || echo "did not change")" \
     test "$grid_before" != "$grid_after"
 wait_until 5 grep -q 'has hung' "$dir_d/stderr"
+# The claiming program is root's: alice's copy cannot see it, and names nothing else instead.
 report "claims in a loop: a hung read is said on stderr" "$hang_seen; $(grep -m1 'has hung' "$dir_d/stderr")" \
-    all 'copy_d_hangs' 'grep -q "ending that program frees both" "$dir_d/stderr"'
+    all 'copy_d_hangs' 'grep -q "ending that program frees both" "$dir_d/stderr"' \
+    'grep -q "(which program waits cannot be seen from this user; the port is held by" "$dir_d/stderr"'
 interrupt_claims
 red=
 wait_until 20 all_lamps_lit "$window_d"

@@ -125,7 +125,7 @@ std::optional<std::string> fakeResolvePath(const std::string &path)
     return resolved;
 }
 
-std::vector<std::string> fakeProgramsUsing(const std::string &)
+std::vector<FileUser> fakeProgramsUsing(const std::string &)
 {
     return {};
 }

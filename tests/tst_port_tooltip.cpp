@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -14,6 +15,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::optional<ParallelPort>)
+Q_DECLARE_METATYPE(std::vector<FileUser>)
 
 namespace {
 
@@ -33,9 +35,9 @@ std::optional<std::string> heldByPpdev(const std::string &path)
     return path.ends_with("/devices/active") ? std::optional<std::string>("ppdev0") : std::nullopt;
 }
 
-std::vector<std::string> claimPortUsesIt(const std::string &)
+std::vector<FileUser> claimPortUsesIt(const std::string &)
 {
-    return {"claim_port, pid 812"};
+    return {{.pid = 812, .name = "claim_port", .waitsInClaim = true}};
 }
 
 const ParportSystem kStuckMachine{.listFolder = nullptr,
@@ -45,6 +47,45 @@ const ParportSystem kStuckMachine{.listFolder = nullptr,
                                   .isRoot = nullptr,
                                   .resolvePath = nullptr,
                                   .programsUsing = claimPortUsesIt};
+
+// A machine whose programs a test changes as it goes: who has /dev/parport0 open, and the
+// device that /proc names as the port's holder.
+std::vector<FileUser> openers;
+std::string holderNow = "ppdev0";
+
+std::optional<std::string> currentHolder(const std::string &path)
+{
+    return path.ends_with("/devices/active") ? std::optional<std::string>(holderNow) : std::nullopt;
+}
+
+std::vector<FileUser> currentOpeners(const std::string &)
+{
+    return openers;
+}
+
+const ParportSystem kChangingMachine{.listFolder = nullptr,
+                                     .readLine = currentHolder,
+                                     .openError = nullptr,
+                                     .deviceFileFacts = nullptr,
+                                     .isRoot = nullptr,
+                                     .resolvePath = nullptr,
+                                     .programsUsing = currentOpeners};
+
+FileUser claimer(int pid, const std::string &name = "claim_port")
+{
+    return {.pid = pid, .name = name, .waitsInClaim = true};
+}
+
+FileUser copyOfPortlampen(int pid, std::optional<bool> waitsInClaim)
+{
+    return {.pid = pid, .name = "portlampen", .sameProgram = true, .waitsInClaim = waitsInClaim};
+}
+
+int lineCount(const std::ostringstream &errors)
+{
+    const std::string text = errors.str();
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
 
 } // namespace
 
@@ -56,6 +97,9 @@ private slots:
     void explainsPortAccessInGerman_data();
     void explainsPortAccessInGerman();
     void saysWhenAReadHangsAndWhenItComesBack();
+    void namesOnlyWhatIsInTheWayOfAHungRead_data();
+    void namesOnlyWhatIsInTheWayOfAHungRead();
+    void followsWhoIsInTheWayWhileAReadHangs();
 };
 
 void TestPortTooltip::explainsPortAccessInGerman_data()
@@ -125,15 +169,15 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
     for (const QString fragment :
          {"portlampen: a read of parport0 at 0x378 has hung in the kernel",
           "another program waits in a claim of /dev/parport0", "ending that program frees both",
-          "/dev/parport0 is open in: claim_port, pid 812", "the port is held by ppdev0",
+          "waiting in that claim: claim_port (pid 812)", "the port is held by ppdev0",
           "until then reads give 255"})
         QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
     QCOMPARE(line.count('\n'), 1);
     QCOMPARE(notes.size(), 1);
     const QString tip = notes.at(0).at(0).toString();
     for (const QString fragment :
-         {"hängt seit über einer Sekunde im Kernel", "Abhilfe: das andere Programm beenden",
-          "Geöffnet haben /dev/parport0: claim_port, pid 812.", "Belegt hält sie ppdev0.",
+         {"hängt seit über einer Sekunde im Kernel", "Abhilfe: claim_port (PID 812) beenden",
+          "Es wartet: claim_port (PID 812).", "Belegt hält sie ppdev0.",
           "Bis dahin zeigt jede Abfrage 255."})
         QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
 
@@ -145,6 +189,137 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
                  line + "portlampen: reads of parport0 at 0x378 come back again\n");
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes.at(1).at(0).toString(), QString::fromStdString(diagnosePort(status).toolTip));
+}
+
+void TestPortTooltip::namesOnlyWhatIsInTheWayOfAHungRead_data()
+{
+    QTest::addColumn<std::vector<FileUser>>("users");
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QStringList>("inLine");
+    QTest::addColumn<QStringList>("notInLine");
+    QTest::addColumn<QStringList>("inTip");
+
+    QTest::newRow("a claim, and a copy of portlampen beside it")
+        << std::vector<FileUser>{copyOfPortlampen(901, false), claimer(812)} << "ppdev0"
+        << QStringList{"ending that program frees both (waiting in that claim: claim_port (pid "
+                       "812); the port is held by ppdev0; another copy of portlampen, pid 901, "
+                       "has /dev/parport0 open too and is not the cause); until then"}
+        << QStringList{}
+        << QStringList{"Abhilfe: claim_port (PID 812) beenden (Strg+C in seinem Terminal oder "
+                       "kill 812); dann laufen beide weiter.",
+                       "Es wartet: claim_port (PID 812).\nBelegt hält sie ppdev0.\nAuch eine "
+                       "andere Kopie von portlampen hat /dev/parport0 geöffnet (PID 901); sie ist "
+                       "nicht die Ursache.\nBis dahin"};
+    // Another user's claim: this user sees the other copy only, which holds the port just for
+    // its reads and waits behind that claim as well.
+    QTest::newRow("a claim this user cannot see, and a copy")
+        << std::vector<FileUser>{copyOfPortlampen(901, std::nullopt)} << "ppdev0"
+        << QStringList{"(which program waits cannot be seen from this user; the port is held by "
+                       "ppdev0; another copy of portlampen, pid 901, has /dev/parport0 open too "
+                       "and is not the cause)"}
+        << QStringList{"is open in", "portlampen (pid"}
+        << QStringList{"Abhilfe: das andere Programm beenden (Strg+C)",
+                       "Welches Programm wartet, kann dieser Benutzer nicht sehen.\n"};
+    QTest::newRow("a program whose threads this user may not look into")
+        << std::vector<FileUser>{{.pid = 812, .name = "claim_port", .waitsInClaim = std::nullopt}}
+        << "ppdev0"
+        << QStringList{"(which program waits cannot be seen from this user; /dev/parport0 is open "
+                       "in claim_port (pid 812); the port is held by ppdev0)"}
+        << QStringList{"waiting in that claim"}
+        << QStringList{"Welches Programm wartet, kann dieser Benutzer nicht sehen; geöffnet hat "
+                       "/dev/parport0: claim_port (PID 812)."};
+    QTest::newRow("a program that has it open and does not claim")
+        << std::vector<FileUser>{{.pid = 700, .name = "monitor", .waitsInClaim = false}} << "none"
+        << QStringList{"(which program waits cannot be seen from this user; nobody holds the "
+                       "port)"}
+        << QStringList{"monitor"} << QStringList{"Belegt hält sie niemand."};
+    QTest::newRow("two claims and two copies")
+        << std::vector<FileUser>{copyOfPortlampen(905, false), claimer(813, "poll_tool"),
+                                 claimer(812), copyOfPortlampen(901, false)}
+        << "ppdev0"
+        << QStringList{"waiting in that claim: claim_port (pid 812), poll_tool (pid 813);",
+                       "other copies of portlampen, pids 901, 905, have /dev/parport0 open too "
+                       "and are not the cause"}
+        << QStringList{}
+        << QStringList{"Es warten: claim_port (PID 812), poll_tool (PID 813).", "kill 812 813)",
+                       "Auch andere Kopien von portlampen haben /dev/parport0 geöffnet (PID 901, "
+                       "905); sie sind nicht die Ursache."};
+    QTest::newRow("a copy of portlampen that waits in a claim")
+        << std::vector<FileUser>{copyOfPortlampen(901, true)} << "ppdev0"
+        << QStringList{"waiting in that claim: portlampen (pid 901);"}
+        << QStringList{"not the cause"} << QStringList{"Es wartet: portlampen (PID 901)."};
+}
+
+void TestPortTooltip::namesOnlyWhatIsInTheWayOfAHungRead()
+{
+    QFETCH(std::vector<FileUser>, users);
+    QFETCH(QString, holder);
+    QFETCH(QStringList, inLine);
+    QFETCH(QStringList, notInLine);
+    QFETCH(QStringList, inTip);
+    openers = users;
+    holderNow = holder.toStdString();
+
+    const StuckReadDiagnosis stuck =
+        diagnoseStuckRead(port(ParallelPort::Access::Ppdev), kChangingMachine);
+
+    const QString line = QString::fromStdString(stuck.line);
+    const QString tip = QString::fromStdString(stuck.toolTip);
+    for (const QString &fragment : inLine)
+        QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
+    for (const QString &fragment : notInLine)
+        QVERIFY2(!line.contains(fragment), qPrintable(fragment + " named in: " + line));
+    for (const QString &fragment : inTip)
+        QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
+}
+
+// While the read hangs, programs end and others start to wait: the tooltip follows them, and
+// standard error gets a line only for a program in a claim that it has not named yet.
+void TestPortTooltip::followsWhoIsInTheWayWhileAReadHangs()
+{
+    openers = {claimer(812), copyOfPortlampen(901, false)};
+    holderNow = "ppdev0";
+    auto gate = std::make_shared<PortGate>();
+    PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
+    const auto status = port(ParallelPort::Access::Ppdev);
+    std::ostringstream errors;
+    PortStallReport report(reader, status, errors, kChangingMachine);
+    QSignalSpy notes(&report, &PortStallReport::noteChanged);
+    const auto lastNote = [&] { return notes.last().at(0).toString(); };
+
+    gate->setShut(true);
+    QCOMPARE(reader.readPortByte(889), 255);
+    QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 3000);
+    QVERIFY(lastNote().contains("claim_port (PID 812)"));
+    QVERIFY(lastNote().contains("(PID 901)"));
+    QCOMPARE(lineCount(errors), 1);
+
+    // The other copy ends: the tooltip no longer names it.
+    openers = {claimer(812)};
+    QTRY_COMPARE(notes.size(), 2);
+    QVERIFY2(!lastNote().contains("901"), qPrintable(lastNote()));
+    QCOMPARE(lineCount(errors), 1);
+
+    // The named program is ended and another one waits in a claim now: one more line names it.
+    openers = {claimer(813, "poll_tool")};
+    QTRY_COMPARE(lineCount(errors), 2);
+    const QString second = QString::fromStdString(errors.str()).section('\n', 1, 1);
+    QVERIFY2(second.contains("waiting in that claim: poll_tool (pid 813);"), qPrintable(second));
+    QVERIFY2(!second.contains("812"), qPrintable(second));
+    QCOMPARE(notes.size(), 3);
+    QVERIFY(lastNote().contains("Es wartet: poll_tool (PID 813)."));
+
+    // Nothing that waits can be seen any more: the tooltip says so, standard error does not.
+    openers = {};
+    QTRY_COMPARE(notes.size(), 4);
+    QVERIFY(lastNote().contains("Welches Programm wartet, kann dieser Benutzer nicht sehen."));
+    QCOMPARE(lineCount(errors), 2);
+
+    gate->setShut(false);
+    QTRY_COMPARE(lineCount(errors), 3);
+    QVERIFY(errors.str().ends_with("portlampen: reads of parport0 at 0x378 come back again\n"));
+    QCOMPARE(notes.size(), 5);
+    QCOMPARE(lastNote(), QString::fromStdString(diagnosePort(status).toolTip));
 }
 
 QTEST_MAIN(TestPortTooltip)

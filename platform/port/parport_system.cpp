@@ -1,12 +1,17 @@
 #include "parport_system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -62,30 +67,63 @@ std::optional<std::string> resolvePath(const std::string &path)
     return resolved.string();
 }
 
-bool hasOpen(const std::filesystem::path &process, const std::string &path)
+// The descriptors by which a process has path open.
+std::vector<unsigned long> descriptorsOf(const std::filesystem::path &process,
+                                         const std::string &path)
 {
+    std::vector<unsigned long> descriptors;
     std::error_code error;
     for (const auto &fd : std::filesystem::directory_iterator(process / "fd", error)) {
         if (std::filesystem::read_symlink(fd.path(), error) == path)
-            return true;
+            descriptors.push_back(std::stoul(fd.path().filename().string()));
     }
-    return false;
+    return descriptors;
 }
 
-std::vector<std::string> programsUsing(const std::string &path)
+// Whether a thread of the process sleeps in ioctl(fd, PPCLAIM) on one of the descriptors. Its
+// syscall file names the call it is blocked in and the arguments: "16 0x5 0x708b ..." on x86_64,
+// "running" while it runs. Unknown when no thread's file may be read.
+std::optional<bool> waitsInClaim(const std::filesystem::path &process,
+                                 const std::vector<unsigned long> &descriptors)
+{
+    std::optional<bool> waits;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator(process / "task", error)) {
+        const auto call = readLine(task.path() / "syscall");
+        if (!call)
+            continue;
+        long number = -1;
+        unsigned long fd = 0;
+        unsigned long request = 0;
+        if (std::sscanf(call->c_str(), "%ld %lx %lx", &number, &fd, &request) == 3 &&
+            number == SYS_ioctl && request == PPCLAIM &&
+            std::find(descriptors.begin(), descriptors.end(), fd) != descriptors.end())
+            return true;
+        waits = false;
+    }
+    return waits;
+}
+
+std::vector<FileUser> programsUsing(const std::string &path)
 {
     const std::string self = std::to_string(::getpid());
-    std::vector<std::string> programs;
+    const std::optional<std::string> ownName = readLine("/proc/self/comm");
+    std::vector<FileUser> users;
     std::error_code error;
     for (const auto &process : std::filesystem::directory_iterator("/proc", error)) {
         const std::string pid = process.path().filename().string();
-        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos ||
-            !hasOpen(process.path(), path))
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::vector<unsigned long> descriptors = descriptorsOf(process.path(), path);
+        if (descriptors.empty())
             continue;
         const auto name = readLine(process.path() / "comm");
-        programs.push_back((name ? *name : std::string("?")) + ", pid " + pid);
+        users.push_back({.pid = std::stoi(pid),
+                         .name = name ? *name : std::string("?"),
+                         .sameProgram = name && name == ownName,
+                         .waitsInClaim = waitsInClaim(process.path(), descriptors)});
     }
-    return programs;
+    return users;
 }
 
 } // namespace

@@ -11,6 +11,17 @@ struct DeviceFileFacts
     unsigned mode = 0; // st_mode
 };
 
+// Another process that has a file open, as /proc shows it.
+struct FileUser
+{
+    int pid = 0;
+    std::string name;         // its /proc/N/comm
+    bool sameProgram = false; // a copy of this program: its comm is ours
+    // Whether one of its threads is in ioctl(PPCLAIM) on that file; unknown where its
+    // /proc/N/task/T/syscall may not be read (another user's, or Yama's ptrace_scope).
+    std::optional<bool> waitsInClaim;
+};
+
 // What the port layer asks the system about parallel ports (/proc, /dev), as a table so tests
 // can stand in for a machine.
 struct ParportSystem
@@ -25,9 +36,10 @@ struct ParportSystem
     bool (*isRoot)();
     // The path with its symbolic links, "." and ".." resolved; empty when it does not exist.
     std::optional<std::string> (*resolvePath)(const std::string &path);
-    // Other processes that have a file open, as "name, pid N": those whose /proc/N/fd may be
-    // read, so all of them as root and only one's own otherwise.
-    std::vector<std::string> (*programsUsing)(const std::string &path);
+    // Other processes that have a file open, by pid: those whose /proc/N/fd may be read, so all
+    // of them as root and only one's own otherwise. Whether one waits in a claim shows only
+    // where /proc/N/task/T/syscall may be read too.
+    std::vector<FileUser> (*programsUsing)(const std::string &path);
 };
 
 ParportSystem realParportSystem();

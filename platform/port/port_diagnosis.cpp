@@ -1,5 +1,6 @@
 #include "port_diagnosis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -91,12 +92,77 @@ std::string labelDe(const ParallelPort &port)
     return port.name + " (" + hex(port.base) + ")";
 }
 
-std::string joined(const std::vector<std::string> &items)
+// "claim_port (pid 812), foo (pid 813)"
+std::string named(const std::vector<FileUser> &users, const std::string &pidWord)
 {
     std::string text;
-    for (const std::string &item : items)
-        text += (text.empty() ? "" : "; ") + item;
+    for (const FileUser &user : users)
+        text += (text.empty() ? "" : ", ") + user.name + " (" + pidWord + " " +
+                std::to_string(user.pid) + ")";
     return text;
+}
+
+// "812, 813" with ", " as the separator
+std::string pids(const std::vector<FileUser> &users, const std::string &separator)
+{
+    std::string text;
+    for (const FileUser &user : users)
+        text += (text.empty() ? "" : separator) + std::to_string(user.pid);
+    return text;
+}
+
+// The other programs that have the device file open while a read is stalled, by pid.
+struct StallParties
+{
+    std::vector<FileUser> claimers; // in the way: they wait in a claim
+    std::vector<FileUser> unseen;   // whether they wait, /proc does not show
+    std::vector<FileUser> copies;   // copies of this program, which hold the port only to read
+};
+
+StallParties sortOut(std::vector<FileUser> users)
+{
+    std::sort(users.begin(), users.end(),
+              [](const FileUser &a, const FileUser &b) { return a.pid < b.pid; });
+    StallParties parties;
+    for (const FileUser &user : users) {
+        if (user.waitsInClaim.value_or(false))
+            parties.claimers.push_back(user);
+        else if (user.sameProgram)
+            parties.copies.push_back(user);
+        else if (!user.waitsInClaim)
+            parties.unseen.push_back(user);
+    }
+    return parties;
+}
+
+Words whoWaits(const StallParties &parties, const std::string &file)
+{
+    if (!parties.claimers.empty())
+        return {"waiting in that claim: " + named(parties.claimers, "pid"),
+                (parties.claimers.size() == 1 ? "Es wartet: " : "Es warten: ") +
+                    named(parties.claimers, "PID") + "."};
+    if (parties.unseen.empty())
+        return {"which program waits cannot be seen from this user",
+                "Welches Programm wartet, kann dieser Benutzer nicht sehen."};
+    return {"which program waits cannot be seen from this user; " + file + " is open in " +
+                named(parties.unseen, "pid"),
+            "Welches Programm wartet, kann dieser Benutzer nicht sehen; geöffnet hat " + file +
+                ": " + named(parties.unseen, "PID") + "."};
+}
+
+Words otherCopies(const std::vector<FileUser> &copies, const std::string &file)
+{
+    if (copies.empty())
+        return {};
+    if (copies.size() == 1)
+        return {"; another copy of portlampen, pid " + pids(copies, "") + ", has " + file +
+                    " open too and is not the cause",
+                "\nAuch eine andere Kopie von portlampen hat " + file + " geöffnet (PID " +
+                    pids(copies, "") + "); sie ist nicht die Ursache."};
+    return {"; other copies of portlampen, pids " + pids(copies, ", ") + ", have " + file +
+                " open too and are not the cause",
+            "\nAuch andere Kopien von portlampen haben " + file + " geöffnet (PID " +
+                pids(copies, ", ") + "); sie sind nicht die Ursache."};
 }
 
 } // namespace
@@ -127,32 +193,46 @@ PortDiagnosis diagnosePort(const std::optional<ParallelPort> &port)
             why.de};
 }
 
-PortDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
-                                const ParportSystem &system)
+StuckReadDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
+                                     const ParportSystem &system)
 {
     if (!port || port->access == ParallelPort::Access::RawIo)
-        return {"portlampen: a read of the port has not come back for over a second; until it "
-                "does, reads give 255\n",
-                "Eine Abfrage der Schnittstelle kommt seit über einer Sekunde nicht zurück." +
-                    kEveryRead255};
-    const std::string holder = parportHolder(system, port->name);
-    const std::vector<std::string> users = system.programsUsing(port->deviceFile);
+        return {{"portlampen: a read of the port has not come back for over a second; until it "
+                 "does, reads give 255\n",
+                 "Eine Abfrage der Schnittstelle kommt seit über einer Sekunde nicht zurück." +
+                     kEveryRead255},
+                {}};
     const std::string file = port->deviceFile;
-    const Words seen{
-        (users.empty() ? "" : file + " is open in: " + joined(users) + "; ") +
-            (holder.empty() ? "nobody holds the port" : "the port is held by " + holder),
-        (users.empty() ? "" : "Geöffnet haben " + file + ": " + joined(users) + ".\n") +
-            (holder.empty() ? "Belegt hält sie niemand." : "Belegt hält sie " + holder + ".")};
-    return {
+    const std::string holder = parportHolder(system, port->name);
+    const StallParties parties = sortOut(system.programsUsing(file));
+    const Words waits = whoWaits(parties, file);
+    const Words held =
+        holder.empty() ? Words{"nobody holds the port", "Belegt hält sie niemand."}
+                       : Words{"the port is held by " + holder, "Belegt hält sie " + holder + "."};
+    const Words copies = otherCopies(parties.copies, file);
+    const std::string fix = parties.claimers.empty()
+                                ? "das andere Programm beenden (Strg+C)"
+                                : named(parties.claimers, "PID") +
+                                      " beenden (Strg+C in seinem Terminal oder kill " +
+                                      pids(parties.claimers, " ") + ")";
+
+    StuckReadDiagnosis diagnosis;
+    diagnosis.line =
         "portlampen: a read of " + label(*port) +
-            " has hung in the kernel for over a second: another program waits in a claim of " +
-            file + ", and ppdev serves no other call meanwhile; ending that program frees both (" +
-            seen.en + "); until then reads give 255\n",
-        "Das Lesen von " + labelDe(*port) +
-            " hängt seit über einer Sekunde im Kernel: Ein anderes Programm wartet über " + file +
-            " auf die Schnittstelle, und so lange bedient ppdev keinen anderen Aufruf.\nAbhilfe: "
-            "das andere Programm beenden (Strg+C); dann laufen beide weiter.\n" +
-            seen.de + kEveryRead255};
+        " has hung in the kernel for over a second: another program waits in a claim of " + file +
+        ", and ppdev serves no other call meanwhile; ending that program frees both (" + waits.en +
+        "; " + held.en + copies.en + "); until then reads give 255\n";
+    diagnosis.toolTip = "Das Lesen von " + labelDe(*port) +
+                        " hängt seit über einer Sekunde im Kernel: Ein anderes Programm wartet "
+                        "über " +
+                        file +
+                        " auf die Schnittstelle, und so lange bedient ppdev keinen anderen "
+                        "Aufruf.\nAbhilfe: " +
+                        fix + "; dann laufen beide weiter.\n" + waits.de + "\n" + held.de +
+                        copies.de + kEveryRead255;
+    for (const FileUser &claimer : parties.claimers)
+        diagnosis.claimers.push_back(claimer.pid);
+    return diagnosis;
 }
 
 std::string readsBackLine(const std::optional<ParallelPort> &port)

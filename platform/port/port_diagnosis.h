@@ -20,9 +20,17 @@ struct PortDiagnosis
 PortDiagnosis diagnosePort(const std::optional<ParallelPort> &port);
 
 // While a read has not come back for a long time: ppdev serves one call at a time, and a claim
-// that waits holds up every other call. Names what /proc shows about who holds and who waits.
-PortDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
-                                const ParportSystem &system);
+// that waits holds up every other call.
+struct StuckReadDiagnosis : PortDiagnosis
+{
+    std::vector<int> claimers; // the pids it names as waiting in a claim
+};
+
+// Names only what is in the way as the kernel and /proc show it: the device that holds the
+// port and the programs that wait in a claim of it. Other copies of this program that have the
+// device file open are said to be none of it, as each holds the port only for a read.
+StuckReadDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
+                                     const ParportSystem &system);
 
 // Once reads come back after that.
 std::string readsBackLine(const std::optional<ParallelPort> &port);

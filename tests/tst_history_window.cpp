@@ -420,6 +420,9 @@ void TestHistoryWindow::screenReaderHearsTheCursor()
     QCOMPARE(chart->text(QAccessible::Name), "Zeitdiagramm");
     QVERIFY(chart->state().focusable);
     QVERIFY(chart->text(QAccessible::Description).startsWith("Zeile Pin 10 ACK"));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&shown.window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), "Verlauf");
 
     // Each step is said: the row's own state first, then the status line.
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);

@@ -7,8 +7,13 @@ namespace {
 
 QAccessibleInterface *diagramAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("DiagramView") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("DiagramView"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Chart);
+    // A plain widget would be found as a nameless filler; "Verlauf" is a window.
+    if (className == QLatin1String("HistoryWindow"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
 

@@ -71,7 +71,7 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
 
     connect(diagram_, &DiagramView::changed, this, &HistoryWindow::updateStatus);
     updateStatus();
-    resize(900, diagram_->height() + 5 * fontMetrics().lineSpacing() + 12);
+    resize(900, diagram_->height() + 6 * fontMetrics().lineSpacing() + 12);
 }
 
 const ViewRange &HistoryWindow::view() const

@@ -86,7 +86,7 @@ def main():
         rows.append((measure, duration(ns), "", "", goal, "yes" if ns / 1e6 <= goal_ms else "no"))
 
     for name, measure in (
-            ("cursorStepWhole", "cursor to next change + repaint, whole record of 1,000,000"),
+            ("cursorStepWhole", "cursor to next change + repaint, all 1,000,000 in view"),
             ("cursorStepSecond", "cursor to next change + repaint, 1 s of it"),
             ("cursorStepQuietPin", "cursor past 500,000 changes of other pins + repaint")):
         goal_row(measure, history[name], 16)

@@ -1,9 +1,15 @@
 // What "Verlauf" costs with a log of 1,000,000 changes: opening it against reading its bytes
 // and splitting its lines, one repaint of the whole record and of one second of it, and the
-// heap a stored change takes.
+// heap a stored change takes; a cursor's step to the next change with its repaint, the pulse
+// figures of the whole record, and its saving as CSV against writing the same bytes. And with
+// 10,000,000 changes: opening, a repaint of the whole, and the heap per change.
 #include "change_store.h"
+#include "cursor_steps.h"
+#include "diagram_rows.h"
 #include "log_follower.h"
 #include "log_line.h"
+#include "pulse_figures.h"
+#include "range_log.h"
 #include "timing_diagram.h"
 #include "view_range.h"
 
@@ -14,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +37,7 @@
 namespace {
 
 constexpr int Changes = 1'000'000;
+constexpr int ManyChanges = 10'000'000;
 
 // A day's worth of changes every 100 ms, every line another value.
 const QString &logPath()
@@ -56,16 +64,51 @@ const QString &logPath()
     return path;
 }
 
+// Ten million changes, one every 10 ms (a day and a few hours of fine sampling), written once
+// into the benchmarks' folder and kept there for the next run: 470 MB.
+const QString &manyChangesPath()
+{
+    static const QString path = [] {
+        const QString name =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("verlauf-10000000-changes.csv"));
+        if (QFile::exists(name))
+            return name;
+        // Under another name until complete, so that a run cut short leaves no half log.
+        QSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        std::string text = logHeader();
+        const std::int64_t begin = QDateTime::currentMSecsSinceEpoch() - 2 * 86'400'000;
+        const int offset = QDateTime::currentDateTime().offsetFromUtc();
+        for (int i = 0; i < ManyChanges; ++i) {
+            appendLogLine(text, {begin + std::int64_t(i) * 10, offset}, (i * 37) & 0xff,
+                          LampSet(unsigned(i) % 32));
+            if (text.size() > (1 << 22)) {
+                file.write(text.data(), qint64(text.size()));
+                text.clear();
+            }
+        }
+        file.write(text.data(), qint64(text.size()));
+        if (!file.commit())
+            std::abort();
+        return name;
+    }();
+    return path;
+}
+
+std::unique_ptr<ChangeStore> opened(const QString &path)
+{
+    auto made = std::make_unique<ChangeStore>();
+    std::ostringstream diagnostics;
+    LogFollower follower(*made, diagnostics);
+    if (!follower.open(path))
+        std::abort();
+    return made;
+}
+
 const ChangeStore &loaded()
 {
-    static const std::unique_ptr<ChangeStore> store = [] {
-        auto made = std::make_unique<ChangeStore>();
-        std::ostringstream diagnostics;
-        LogFollower follower(*made, diagnostics);
-        if (!follower.open(logPath()))
-            std::abort();
-        return made;
-    }();
+    static const std::unique_ptr<ChangeStore> store = opened(logPath());
     return *store;
 }
 
@@ -105,9 +148,8 @@ void logOpenedFloor(benchmark::State &state)
 }
 
 // One picture of the diagram at the window's first size, offscreen.
-void repaint(benchmark::State &state, double span)
+void repaint(benchmark::State &state, double span, const ChangeStore &store = loaded())
 {
-    const ChangeStore &store = loaded();
     ViewRange view;
     const ViewRange::Bounds bounds{double(store.begin()), double(store.end())};
     view.showAll(bounds);
@@ -130,6 +172,12 @@ void repaintSecond(benchmark::State &state)
     repaint(state, 1000);
 }
 
+void repaintWholeOfTenMillion(benchmark::State &state)
+{
+    static const std::unique_ptr<ChangeStore> store = opened(manyChangesPath());
+    repaint(state, 1e15, *store);
+}
+
 double heapInUse()
 {
     const struct mallinfo2 info = ::mallinfo2();
@@ -149,6 +197,122 @@ void storeMemory(benchmark::State &state)
     }
 }
 
+// Opening the log of ten million changes, and the heap its store takes per change.
+void manyOpened(benchmark::State &state)
+{
+    const QString path = manyChangesPath();
+    for (auto _ : state) {
+        const double before = heapInUse();
+        const std::unique_ptr<ChangeStore> store = opened(path);
+        if (store->size() != std::size_t(ManyChanges))
+            state.SkipWithError("the log was not read whole");
+        state.counters["bytes_per_change"] = (heapInUse() - before) / ManyChanges;
+    }
+}
+
+// A record where pin 10 ACK changes once, half-way, among a million changes of the other bits:
+// the step from the start has to pass half a million changes.
+const ChangeStore &quietPin()
+{
+    static const std::unique_ptr<ChangeStore> store = [] {
+        auto made = std::make_unique<ChangeStore>();
+        made->startRun();
+        for (int i = 0; i < Changes; ++i) {
+            made->record(std::int64_t(i) * 100,
+                         ChangeStore::state(((i * 37) & 0x3f) | (i >= Changes / 2 ? 64 : 0), {}));
+        }
+        return made;
+    }();
+    return *store;
+}
+
+// The cursor put on the next change of pin 10 ACK, then the picture drawn with it: what a
+// press of Ctrl+Right costs. From the record's start, at the zoom given.
+void cursorStep(benchmark::State &state, const ChangeStore &store, double span)
+{
+    ViewRange view;
+    const ViewRange::Bounds bounds{double(store.begin()), double(store.end())};
+    view.showAll(bounds);
+    view.zoom(span / view.span(), 0, bounds);
+    QImage image(900, 330, QImage::Format_ARGB32_Premultiplied);
+    const QPalette palette = QGuiApplication::palette();
+    TimingDiagram::Marks marks;
+    marks.chosenRow = DiagramRows::FirstPin;
+    for (auto _ : state) {
+        marks.cursor = nextStep(store, DiagramRows::FirstPin, store.begin());
+        view.reveal(double(*marks.cursor), bounds);
+        QPainter painter(&image);
+        TimingDiagram::paint(painter, image.rect(), store, view, palette, image.rect(), marks);
+    }
+}
+
+void cursorStepWhole(benchmark::State &state)
+{
+    cursorStep(state, loaded(), 1e15);
+}
+
+void cursorStepSecond(benchmark::State &state)
+{
+    cursorStep(state, loaded(), 1000);
+}
+
+void cursorStepQuietPin(benchmark::State &state)
+{
+    cursorStep(state, quietPin(), 1000);
+}
+
+void pulseFiguresWhole(benchmark::State &state)
+{
+    const ChangeStore &store = loaded();
+    for (auto _ : state) {
+        const PulseFigures figures =
+            pulseFigures(store, DiagramRows::FirstPin, store.begin(), store.end());
+        benchmark::DoNotOptimize(figures);
+    }
+}
+
+// The whole record saved as CSV, as Ctrl+S saves it: into a file that replaces the old one
+// once complete, in the benchmarks' folder.
+void csvSaved(benchmark::State &state)
+{
+    const ChangeStore &store = loaded();
+    const QString name = QDir(QDir::tempPath()).filePath(QStringLiteral("saved-range.csv"));
+    for (auto _ : state) {
+        QSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        const bool written =
+            writeRangeLog(store, store.begin(), store.end(), [&file](std::string_view piece) {
+                return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+            });
+        if (!written || !file.commit())
+            state.SkipWithError("not saved");
+    }
+    QFile::remove(name);
+}
+
+// The same bytes, ready in memory, written the same way in the same pieces.
+void csvSavedFloor(benchmark::State &state)
+{
+    const ChangeStore &store = loaded();
+    std::vector<std::string> pieces;
+    writeRangeLog(store, store.begin(), store.end(), [&pieces](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    });
+    const QString name = QDir(QDir::tempPath()).filePath(QStringLiteral("saved-floor.csv"));
+    for (auto _ : state) {
+        QSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        for (const std::string &piece : pieces)
+            file.write(piece.data(), qint64(piece.size()));
+        if (!file.commit())
+            state.SkipWithError("not saved");
+    }
+    QFile::remove(name);
+}
+
 } // namespace
 
 BENCHMARK(logOpened)->Unit(benchmark::kMillisecond);
@@ -156,6 +320,14 @@ BENCHMARK(logOpenedFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintSecond)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(cursorStepWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(cursorStepSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(cursorStepQuietPin)->Unit(benchmark::kMillisecond);
+BENCHMARK(pulseFiguresWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(csvSaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(csvSavedFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(manyOpened)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(repaintWholeOfTenMillion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char *argv[])
 {

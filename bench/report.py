@@ -81,6 +81,26 @@ def main():
     rows.append(("Verlauf memory per stored change", f"{per_change:.1f} B", "", "", "<= 16 B",
                  "yes" if per_change <= 16 else "no"))
 
+    def goal_row(measure, ns, goal_ms):
+        goal = f"<= {goal_ms:g} ms" if goal_ms < 1000 else f"<= {goal_ms / 1000:g} s"
+        rows.append((measure, duration(ns), "", "", goal, "yes" if ns / 1e6 <= goal_ms else "no"))
+
+    for name, measure in (
+            ("cursorStepWhole", "cursor to next change + repaint, all 1,000,000 in view"),
+            ("cursorStepSecond", "cursor to next change + repaint, 1 s of it"),
+            ("cursorStepQuietPin", "cursor past 500,000 changes of other pins + repaint")):
+        goal_row(measure, history[name], 16)
+    goal_row("pulse figures, whole record of 1,000,000 changes", history["pulseFiguresWhole"], 50)
+    ratio_row("save 1,000,000 changes as CSV, against writing its bytes", history["csvSaved"],
+              history["csvSavedFloor"], 3)
+    many_opened = next(t for n, t in history.items() if n.startswith("manyOpened"))
+    goal_row("open a log of 10,000,000 changes", many_opened, 1000)
+    goal_row("Verlauf repaint, whole record of 10,000,000 changes",
+             history["repaintWholeOfTenMillion"], 16)
+    many_per_change = history_counter(work / "history.json", "manyOpened", "bytes_per_change")
+    rows.append(("Verlauf memory per change, 10,000,000 opened", f"{many_per_change:.1f} B", "",
+                 "", "<= 16 B", "yes" if many_per_change <= 16 else "no"))
+
     replay_times = median_times(work / "replay.json")
     ratio_row("replay: load a log, 1,000,000 changes", replay_times["replayLoad"],
               replay_times["replayLoadFloor"], 3)

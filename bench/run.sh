@@ -51,7 +51,8 @@ TMPDIR="$build" "$build/bench/bench_log" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/log.json" >>"$log" 2>&1
 
-echo "measuring Verlauf: opening a log of 1,000,000 changes, repaints" >&2
+# The log of 10,000,000 changes (470 MB) is written into $build once and kept for later runs.
+echo "measuring Verlauf: logs of 1,000,000 and 10,000,000 changes, repaints, cursor, figures, saving" >&2
 TMPDIR="$build" "$build/bench/bench_history" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/history.json" >>"$log" 2>&1

@@ -5,7 +5,7 @@
 ChangeStore::ChangeStore(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1))
 {
     if (capacity_ != std::numeric_limits<std::size_t>::max())
-        changes_.reserve(capacity_ + 1);
+        reserve(capacity_ + 1);
 }
 
 void ChangeStore::startRun()
@@ -29,25 +29,68 @@ void ChangeStore::recordAnew(std::int64_t time, State state)
         return;
     }
     runs_.back().end = time;
-    changes_.push_back({time, state});
-    if (changes_.size() > capacity_)
-        dropOldest();
+    append(time, state, changes_.empty() ? 0 : State(changes_.back().state ^ state));
 }
 
 void ChangeStore::clear()
 {
     changes_.clear();
+    blocks_.clear();
     runs_.clear();
     jumps_.clear();
     shift_ = 0;
     runStarting_ = true;
 }
 
-std::size_t ChangeStore::firstFrom(std::int64_t time) const
+std::size_t ChangeStore::firstFrom(std::int64_t time, std::size_t searchFrom) const
 {
-    const auto found = std::partition_point(changes_.begin(), changes_.end(),
-                                            [time](const Change &c) { return c.time < time; });
+    const auto found = std::partition_point(
+        changes_.begin() + std::ptrdiff_t(std::min(searchFrom, changes_.size())), changes_.end(),
+        [time](const Change &c) { return c.time < time; });
     return std::size_t(found - changes_.begin());
+}
+
+ChangeStore::State ChangeStore::changedWithin(std::size_t first, std::size_t last) const
+{
+    State changed = 0;
+    std::size_t index = first + 1;
+    for (; index <= last && index % Block != 0; ++index)
+        changed |= changedAt(index);
+    for (; index + Block - 1 <= last; index += Block)
+        changed |= blocks_[index / Block];
+    for (; index <= last; ++index)
+        changed |= changedAt(index);
+    return changed;
+}
+
+std::size_t ChangeStore::nextChangeOf(State mask, std::size_t from) const
+{
+    for (std::size_t index = std::max<std::size_t>(from, 1); index < changes_.size();) {
+        if (index % Block == 0 && (blocks_[index / Block] & mask) == 0) {
+            index += Block;
+            continue;
+        }
+        if (changedAt(index) & mask)
+            return index;
+        ++index;
+    }
+    return changes_.size();
+}
+
+std::size_t ChangeStore::previousChangeOf(State mask, std::size_t before) const
+{
+    // Candidates are below end, walked down.
+    for (std::size_t end = std::min(before, changes_.size()); end > 1;) {
+        const std::size_t index = end - 1;
+        if (index % Block == Block - 1 && (blocks_[index / Block] & mask) == 0) {
+            end -= Block;
+            continue;
+        }
+        if (changedAt(index) & mask)
+            return index;
+        --end;
+    }
+    return changes_.size();
 }
 
 bool ChangeStore::covered(std::int64_t time) const
@@ -70,6 +113,12 @@ void ChangeStore::dropOldest()
 {
     const std::size_t dropped = std::max<std::size_t>(capacity_ / 8, 1);
     changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(dropped));
+    blocks_.clear();
+    for (std::size_t index = 0; index < changes_.size(); ++index) {
+        if (index % Block == 0)
+            blocks_.push_back(0);
+        blocks_.back() |= changedAt(index);
+    }
     const std::int64_t first = changes_.front().time;
     // The run that held the oldest kept change now begins there.
     auto run = std::partition_point(runs_.begin(), runs_.end(),

@@ -13,18 +13,28 @@
 class ChangeStore
 {
 public:
-    // The port value in the low byte, the lit lamps in bits 8 to 12.
+    // The port value in the low byte, the lit lamps in bits 8 to 12. A tick whose read gave
+    // nothing (it hung, timed out, the port was held or missing) is a state of its own, "no
+    // reading": bit 13 set and the value bits 0, never a byte the port did not give. Its lamp
+    // bits hold the lamps as the window lit them then.
     using State = std::uint16_t;
     static State state(int value, LampSet lit)
     {
         return State(value | (lit.to_ulong() << LampShift));
     }
+    static State noReading(LampSet lit)
+    {
+        return State(NoReadingBit | (lit.to_ulong() << LampShift));
+    }
+    static bool isReading(State state) { return (state & NoReadingBit) == 0; }
     static int valueOf(State state) { return state & ValueMask; }
-    static LampSet litOf(State state) { return LampSet(state >> LampShift); }
-    // The bits of a state that hold the value, one bit of the value, and one lamp (from 0).
+    static LampSet litOf(State state) { return LampSet((state >> LampShift) & LampMask); }
+    // The bits of a state that hold the value, one bit of the value, one lamp (from 0), and
+    // the mark of a tick without a reading.
     static constexpr State ValueMask = 0xff;
     static constexpr State valueBit(int bit) { return State(1u << bit); }
     static constexpr State lampBit(std::size_t lamp) { return State(1u << (LampShift + lamp)); }
+    static constexpr State NoReadingBit = State(1u << 13);
 
     struct ClockJump
     {
@@ -42,7 +52,11 @@ public:
     // its room at once: the system backs it with memory only as changes fill it.
     explicit ChangeStore(std::size_t capacity = std::numeric_limits<std::size_t>::max());
     // Room for this many changes, so that a log's million lines are stored without moving.
-    void reserve(std::size_t changes) { changes_.reserve(changes); }
+    void reserve(std::size_t changes)
+    {
+        changes_.reserve(changes);
+        blocks_.reserve(changes / Block + 1);
+    }
 
     // Readings begin (again) at the next record; the time in between is a gap.
     void startRun();
@@ -58,11 +72,10 @@ public:
             return;
         }
         runs_.back().end = time;
-        if (changes_.back().state == state)
+        const State changed = changes_.back().state ^ state;
+        if (changed == 0)
             return;
-        changes_.push_back({time, state});
-        if (changes_.size() > capacity_)
-            dropOldest();
+        append(time, state, changed);
     }
     void clear();
 
@@ -73,8 +86,16 @@ public:
     std::int64_t begin() const { return empty() ? 0 : changes_.front().time; }
     std::int64_t end() const { return runs_.empty() ? 0 : runs_.back().end; }
 
-    // The first change at or after time, size() if none: a binary search.
-    std::size_t firstFrom(std::int64_t time) const;
+    // The first change at or after time, size() if none: a binary search, from the change
+    // searchFrom on.
+    std::size_t firstFrom(std::int64_t time, std::size_t searchFrom = 0) const;
+    // The bits that change from one state to the next among the changes first to last: the
+    // states of changes first + 1 to last against the one before each.
+    State changedWithin(std::size_t first, std::size_t last) const;
+    // The first change from the change from on whose state differs from the one before in a
+    // bit of mask, and the last such change before the change before; size() if none.
+    std::size_t nextChangeOf(State mask, std::size_t from) const;
+    std::size_t previousChangeOf(State mask, std::size_t before) const;
     // Whether readings cover this axis time.
     bool covered(std::int64_t time) const;
     const std::vector<Run> &runs() const { return runs_; }
@@ -86,6 +107,7 @@ public:
 
 private:
     static constexpr int LampShift = 8;
+    static constexpr unsigned LampMask = (1u << LampCount) - 1;
 
     struct __attribute__((packed)) Change
     {
@@ -94,12 +116,31 @@ private:
     };
     static_assert(sizeof(Change) == 10);
 
+    // Changes are summed up in blocks of this many: which bits change within each, so that a
+    // search for a change of a few bits, or a busy pixel's bits, skips a block at one look.
+    // Two bytes per block: a fraction of a byte per change.
+    static constexpr std::size_t Block = 64;
+    State changedAt(std::size_t index) const
+    {
+        return index == 0 ? 0 : State(changes_[index - 1].state ^ changes_[index].state);
+    }
+    void append(std::int64_t time, State state, State changed)
+    {
+        if (changes_.size() % Block == 0)
+            blocks_.push_back(changed);
+        else
+            blocks_.back() |= changed;
+        changes_.push_back({time, state});
+        if (changes_.size() > capacity_)
+            dropOldest();
+    }
     // A reading that starts a run or comes after the clock was set back.
     void recordAnew(std::int64_t time, State state);
     void dropOldest();
 
     std::size_t capacity_;
     std::vector<Change> changes_;
+    std::vector<State> blocks_; // the bits that change within each Block of changes
     std::vector<Run> runs_;
     std::vector<ClockJump> jumps_;
     std::int64_t shift_ = 0;

@@ -18,7 +18,8 @@ namespace {
 // and storing them; a check of a growing file reads at most PiecesPerCheck of them.
 constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
-// A time, a comma, a one-digit value, a comma, five pins with their commas and the LF.
+// A time, a comma, a one-digit value, a comma, five pins with their commas and the LF. A line
+// without a reading is shorter, but such lines are few: a log of them grows the store.
 constexpr std::size_t ShortestLogLine = 43;
 constexpr std::chrono::milliseconds CheckInterval(250);
 // A last line without its LF in a file untouched for this long was torn off, not being written.
@@ -70,7 +71,7 @@ bool LogFollower::open(const QString &name)
         return fail(std::strerror(EISDIR));
     if (!S_ISREG(status.st_mode))
         return fail("not a regular file");
-    // No line of a log is shorter than this: at most one change per such stretch of bytes.
+    // No line with a reading is shorter than this: at most one change per such stretch of bytes.
     store_.reserve(std::size_t(status.st_size) / ShortestLogLine + 1);
     if (!readOn(Reading::All))
         return false;
@@ -105,8 +106,11 @@ bool LogFollower::readOn(Reading reading)
         offset_ += count;
         records_.clear();
         reader_.read(std::string_view(buffer.data(), std::size_t(count)), records_);
-        for (const LogRecord &record : records_)
-            store_.record(record.msecsSinceEpoch, ChangeStore::state(record.value, record.lit));
+        for (const LogRecord &record : records_) {
+            store_.record(record.msecsSinceEpoch,
+                          record.value ? ChangeStore::state(*record.value, record.lit)
+                                       : ChangeStore::noReading(record.lit));
+        }
         if (reader_.header() == LogReader::Header::Foreign)
             return true;
         if (reading == Reading::Some && piece == PiecesPerCheck)

@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+namespace {
+
+// A column with more changes than this finds its end by binary search; fewer are walked.
+constexpr std::size_t WalkedChanges = 8;
+
+} // namespace
+
 std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, double msecsPerPixel,
                                       int width)
 {
@@ -17,17 +24,25 @@ std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, do
     for (std::size_t column = 0; column < columns.size(); ++column) {
         const double left = start + double(column) * msecsPerPixel;
         const double right = left + msecsPerPixel;
+        // Changes at whole milliseconds: those before right are those before its ceiling.
+        const auto limit = std::int64_t(std::ceil(right));
+        std::size_t end = next;
+        while (end < store.size() && end < next + WalkedChanges && store.time(end) < limit)
+            ++end;
+        if (end == next + WalkedChanges)
+            end = store.firstFrom(limit, end);
         PixelColumn &shown = columns[column];
         shown.first = state;
+        shown.changes = std::uint32_t(end - next);
         shown.changed = 0;
-        shown.changes = 0;
-        for (; next < store.size() && double(store.time(next)) < right; ++next) {
-            const ChangeStore::State now = store.stateAt(next);
-            shown.changed |= ChangeStore::State(state ^ now);
-            state = now;
-            ++shown.changes;
+        if (end > next) {
+            // Into the first change from the state before, then among the changes.
+            shown.changed = ChangeStore::State((state ^ store.stateAt(next)) |
+                                               store.changedWithin(next, end - 1));
+            state = store.stateAt(end - 1);
         }
         shown.last = state;
+        next = end;
         while (run < runs.size() && double(runs[run].end) < left)
             ++run;
         shown.covered = run < runs.size() && double(runs[run].begin) < right;

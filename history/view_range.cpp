@@ -38,6 +38,26 @@ void ViewRange::showAll(Bounds bounds)
     start_ = bounds.begin;
 }
 
+void ViewRange::reveal(double time, Bounds bounds)
+{
+    constexpr double Inset = 0.1;
+    if (time < start_)
+        start_ = time - Inset * span_;
+    else if (time > start_ + span_)
+        start_ = time - (1 - Inset) * span_;
+    else
+        return;
+    following_ = start_ + span_ >= bounds.end;
+    keepInside(bounds);
+}
+
+void ViewRange::centre(double time, Bounds bounds)
+{
+    start_ = time - span_ / 2;
+    following_ = false;
+    keepInside(bounds);
+}
+
 // At least half the view shows the record.
 void ViewRange::keepInside(Bounds bounds)
 {

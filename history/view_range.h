@@ -32,6 +32,11 @@ public:
     void pan(double fraction, Bounds bounds);
     void follow(Bounds bounds);
     void showAll(Bounds bounds);
+    // Moves as little as brings time into view, a tenth of the width in from the edge it was
+    // beyond; a view that reaches the end follows it.
+    void reveal(double time, Bounds bounds);
+    // Puts time in the middle.
+    void centre(double time, Bounds bounds);
 
 private:
     void keepInside(Bounds bounds);

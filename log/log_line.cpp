@@ -4,37 +4,187 @@
 
 #include <QDateTime>
 
-#include <cstdio>
+#include <array>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t MsecsPerDay = 86'400'000;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// "00" to "99".
+const std::array<char, 200> &twoDigitTable()
+{
+    static const std::array<char, 200> table = [] {
+        std::array<char, 200> made{};
+        for (int n = 0; n < 100; ++n) {
+            made[std::size_t(2 * n)] = char('0' + n / 10);
+            made[std::size_t(2 * n + 1)] = char('0' + n % 10);
+        }
+        return made;
+    }();
+    return table;
+}
+
+char *twoDigits(char *out, int number)
+{
+    std::memcpy(out, twoDigitTable().data() + 2 * number, 2);
+    return out + 2;
+}
+
+// The date of a day since 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's
+// civil_from_days), as yyyy-mm-dd.
+char *writeDate(char *out, std::int64_t days)
+{
+    days += 719468;
+    const std::int64_t era = floorDiv(days, 146097);
+    const auto dayOfEra = int(days - era * 146097);
+    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const auto year = int(era * 400 + yearOfEra + (month <= 2));
+    out = twoDigits(out, year / 100 % 100);
+    out = twoDigits(out, year % 100);
+    *out++ = '-';
+    out = twoDigits(out, month);
+    *out++ = '-';
+    return twoDigits(out, day);
+}
+
+// "2026-12-14T08:15:02.123+01:00,"
+char *writeTime(char *out, LogTime time)
+{
+    const std::int64_t local = time.msecsSinceEpoch + std::int64_t(time.offsetSeconds) * 1000;
+    const std::int64_t day = floorDiv(local, MsecsPerDay);
+    const auto sinceMidnight = int(local - day * MsecsPerDay);
+    out = writeDate(out, day);
+    *out++ = 'T';
+    out = twoDigits(out, sinceMidnight / 3'600'000);
+    *out++ = ':';
+    out = twoDigits(out, sinceMidnight / 60'000 % 60);
+    *out++ = ':';
+    out = twoDigits(out, sinceMidnight / 1000 % 60);
+    *out++ = '.';
+    const int msec = sinceMidnight % 1000;
+    *out++ = char('0' + msec / 100);
+    out = twoDigits(out, msec % 100);
+    // Always an offset, +00:00 rather than Z, so every line reads the same way.
+    const int offsetMinutes = time.offsetSeconds / 60;
+    *out++ = offsetMinutes < 0 ? '-' : '+';
+    out = twoDigits(out, std::abs(offsetMinutes) / 60 % 100);
+    *out++ = ':';
+    out = twoDigits(out, std::abs(offsetMinutes) % 60);
+    *out++ = ',';
+    return out;
+}
+
+// A piece of a line made once: the columns of a value, or of the lamps with the LF.
+struct Piece
+{
+    char text[15];
+    unsigned char length;
+};
+
+Piece pieceOf(const std::string &text)
+{
+    Piece piece{};
+    std::memcpy(piece.text, text.data(), text.size());
+    piece.length = static_cast<unsigned char>(text.size());
+    return piece;
+}
+
+char *write(char *out, const Piece &piece)
+{
+    std::memcpy(out, piece.text, sizeof piece.text);
+    return out + piece.length;
+}
+
+// "120,1,1,1,1,1,": the value and the pins it gives, for every value.
+const std::array<Piece, 256> &valueColumns()
+{
+    static const std::array<Piece, 256> columns = [] {
+        std::array<Piece, 256> made;
+        for (int value = 0; value < 256; ++value) {
+            std::string text = std::to_string(value) + ',';
+            for (const StatusPin &pin : StatusPins) {
+                text += char('0' + pinLevel(value, pin));
+                text += ',';
+            }
+            made[std::size_t(value)] = pieceOf(text);
+        }
+        return made;
+    }();
+    return columns;
+}
+
+// "13\n": the lit lamps in order and the line's end, for every set of lamps.
+const std::array<Piece, 1 << LampCount> &lampColumns()
+{
+    static const std::array<Piece, 1 << LampCount> columns = [] {
+        std::array<Piece, 1 << LampCount> made;
+        for (unsigned lit = 0; lit < made.size(); ++lit) {
+            std::string text;
+            for (std::size_t n = 0; n < LampCount; ++n) {
+                if (lit & (1u << n))
+                    text += char('1' + n);
+            }
+            made[lit] = pieceOf(text + '\n');
+        }
+        return made;
+    }();
+    return columns;
+}
+
+// Longer than any line: the time, a value's columns and the lamps, each piece copied whole.
+constexpr std::size_t LineRoom = 30 + 2 * sizeof(Piece::text);
+
+LogTime logTime(const QDateTime &time)
+{
+    return {time.toMSecsSinceEpoch(), time.offsetFromUtc()};
+}
+
+} // namespace
 
 std::string logHeader()
 {
     return "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n";
 }
 
+void appendLogLine(std::string &text, LogTime time, int shownValue, LampSet lit)
+{
+    char line[LineRoom];
+    char *end = writeTime(line, time);
+    end = write(end, valueColumns()[std::size_t(shownValue & 0xff)]);
+    end = write(end, lampColumns()[lit.to_ulong()]);
+    text.append(line, std::size_t(end - line));
+}
+
+void appendNoReadingLine(std::string &text, LogTime time, LampSet lit)
+{
+    char line[LineRoom];
+    char *end = writeTime(line, time);
+    std::memcpy(end, ",,,,,,", 6);
+    end = write(end + 6, lampColumns()[lit.to_ulong()]);
+    text.append(line, std::size_t(end - line));
+}
+
 std::string logLine(const QDateTime &time, int shownValue, LampSet lit)
 {
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    // Always an offset, +00:00 rather than Z, so every line reads the same way.
-    const int offsetMinutes = time.offsetFromUtc() / 60;
-    const char sign = offsetMinutes < 0 ? '-' : '+';
-    const int offset = std::abs(offsetMinutes);
+    std::string line;
+    appendLogLine(line, logTime(time), shownValue, lit);
+    return line;
+}
 
-    char lamps[6] = {};
-    int count = 0;
-    for (std::size_t n = 0; n < lit.size(); ++n) {
-        if (lit.test(n))
-            lamps[count++] = char('1' + n);
-    }
-
-    char line[128];
-    const int length = std::snprintf(
-        line, sizeof line, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d,%d,%d,%d,%d,%d,%d,%s\n",
-        date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second(),
-        clock.msec(), sign, offset / 60, offset % 60, shownValue,
-        pinLevel(shownValue, StatusPins[0]), pinLevel(shownValue, StatusPins[1]),
-        pinLevel(shownValue, StatusPins[2]), pinLevel(shownValue, StatusPins[3]),
-        pinLevel(shownValue, StatusPins[4]), lamps);
-    return std::string(line, std::size_t(length));
+std::string noReadingLine(const QDateTime &time, LampSet lit)
+{
+    std::string line;
+    appendNoReadingLine(line, logTime(time), lit);
+    return line;
 }

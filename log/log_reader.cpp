@@ -181,8 +181,11 @@ int parseLamps(std::string_view text)
 
 // "0,1,0,0,1,": the five pins as the value gives them, each with its comma.
 constexpr std::size_t PinsLength = 2 * StatusPins.size();
-// A time, a comma, one digit, a comma and the pins: the 32 characters the form test reads fit.
-constexpr std::size_t ShortestLine = TimeLength + 3 + PinsLength;
+// A line without a reading: after the time's comma, an empty value and five empty pins.
+constexpr std::string_view NoReadingColumns = ",,,,,,";
+// A time, its comma and the empty columns of a line without a reading: the 32 characters the
+// form test reads fit.
+constexpr std::size_t ShortestLine = TimeLength + 1 + NoReadingColumns.size();
 static_assert(ShortestLine >= 8 * FormWords);
 
 // The pins' columns of every value, made once from the pin table.
@@ -217,8 +220,17 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
         return false;
     const std::optional<std::int64_t> time = parseTime(line, cache);
     std::string_view rest = line.substr(TimeLength + 1);
+    if (!time)
+        return false;
+    if (rest.starts_with(NoReadingColumns)) {
+        const int lit = parseLamps(rest.substr(NoReadingColumns.size()));
+        if (lit < 0)
+            return false;
+        record = {*time, std::nullopt, LampSet(unsigned(lit))};
+        return true;
+    }
     const std::size_t comma = rest.find(',');
-    if (!time || comma == std::string_view::npos)
+    if (comma == std::string_view::npos)
         return false;
     const int value = parseValue(rest.substr(0, comma));
     rest.remove_prefix(comma + 1);

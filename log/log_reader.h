@@ -10,11 +10,12 @@
 #include <vector>
 
 // One line of the log: when, the shown port value and the lit lamps. The pin columns follow
-// from the value.
+// from the value. A tick whose read gave nothing has no value: its line leaves the value and
+// the pins empty.
 struct LogRecord
 {
     std::int64_t msecsSinceEpoch;
-    std::uint8_t value;
+    std::optional<std::uint8_t> value;
     LampSet lit;
     bool operator==(const LogRecord &) const = default;
 };
@@ -27,9 +28,9 @@ struct LogDayCache
     bool valid = false;
 };
 
-// A line as logLine() writes it, without its LF (a CR before it is allowed, as an editor may
-// add one); nothing for a line that is torn, edited into another form, or whose pins disagree
-// with its value.
+// A line as logLine() or noReadingLine() writes it, without its LF (a CR before it is allowed, as
+// an editor may add one); nothing for a line that is torn, edited into another form, or whose pins
+// disagree with its value.
 std::optional<LogRecord> parseLogLine(std::string_view line);
 // The same for a line among others, into record; false for a line that cannot be read.
 bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record);

@@ -20,7 +20,8 @@ ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
             due += step < 0 ? StepBackMsecs : step;
         }
         dueAt_.push_back(due);
-        values_.push_back(records[i].value);
+        // A line without a reading plays as a read that gave nothing does: 255.
+        values_.push_back(records[i].value.value_or(255));
     }
 }
 

@@ -35,6 +35,8 @@ private slots:
     void findsTheFirstChangeFrom_data();
     void findsTheFirstChangeFrom();
     void statePacksValueAndLamps();
+    void findsChangesOfSomeBits_data();
+    void findsChangesOfSomeBits();
     void pixelColumns_data();
     void pixelColumns();
 };
@@ -70,6 +72,18 @@ void TestChangeStore::dropsTheOldestFirst()
     QCOMPARE(store.runs().front().begin, store.time(0));
     QVERIFY(!store.covered(store.time(0) - 1));
     QVERIFY(store.covered(store.time(0)));
+
+    // The sums of the blocks are made anew for the changes kept: bit 0 changes only at the
+    // 1,500th reading.
+    ChangeStore large(1000);
+    large.startRun();
+    for (int i = 0; i < 2000; ++i)
+        large.record(s(i), State((i >= 1500) | ((i % 2) << 1)));
+    const std::size_t flip = large.firstFrom(s(1500));
+    QCOMPARE(large.nextChangeOf(1, 0), flip);
+    QCOMPARE(large.previousChangeOf(1, large.size()), flip);
+    QCOMPARE(large.changedWithin(0, flip - 1), State(2));
+    QCOMPARE(large.changedWithin(0, large.size() - 1), State(3));
 }
 
 void TestChangeStore::clockSetBackGoesOnInOrder()
@@ -137,7 +151,64 @@ void TestChangeStore::statePacksValueAndLamps()
             const State state = ChangeStore::state(value, LampSet(lit));
             QCOMPARE(ChangeStore::valueOf(state), value);
             QCOMPARE(ChangeStore::litOf(state), LampSet(lit));
+            QVERIFY(ChangeStore::isReading(state));
         }
+    }
+    for (unsigned long lit = 0; lit < 32; ++lit) {
+        const State none = ChangeStore::noReading(LampSet(lit));
+        QVERIFY(!ChangeStore::isReading(none));
+        QCOMPARE(ChangeStore::valueOf(none), 0);
+        QCOMPARE(ChangeStore::litOf(none), LampSet(lit));
+        // Never the same as a read of 255 that lights the same lamps.
+        QVERIFY(none != ChangeStore::state(255, LampSet(lit)));
+    }
+}
+
+// Changes of one bit among many of others, across the blocks the store sums them up in.
+void TestChangeStore::findsChangesOfSomeBits_data()
+{
+    QTest::addColumn<QList<int>>("flips"); // where bit 0 changes; bit 1 changes everywhere else
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("next");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("previous");
+
+    const int none = 1000; // the store's size
+    QTest::newRow("none at all") << QList<int>{} << 0 << none << none << none;
+    QTest::newRow("one, far on") << QList<int>{700} << 1 << 700 << none << 700;
+    QTest::newRow("at a block's start") << QList<int>{128} << 5 << 128 << 500 << 128;
+    QTest::newRow("at a block's end") << QList<int>{127} << 5 << 127 << 128 << 127;
+    QTest::newRow("from it") << QList<int>{300, 900} << 300 << 300 << 900 << 300;
+    QTest::newRow("before it, not at it") << QList<int>{300, 900} << 301 << 900 << 300 << none;
+    QTest::newRow("the first change") << QList<int>{1} << 0 << 1 << 2 << 1;
+    QTest::newRow("the last change") << QList<int>{999} << 998 << 999 << none << 999;
+}
+
+void TestChangeStore::findsChangesOfSomeBits()
+{
+    QFETCH(QList<int>, flips);
+    QFETCH(int, from);
+    QFETCH(int, next);
+    QFETCH(int, before);
+    QFETCH(int, previous);
+
+    ChangeStore store;
+    store.startRun();
+    State state = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (i > 0)
+            state ^= flips.contains(i) ? 1 : 2;
+        store.record(s(i), state);
+    }
+    QCOMPARE(int(store.nextChangeOf(1, std::size_t(from))), next);
+    QCOMPARE(int(store.previousChangeOf(1, std::size_t(before))), previous);
+    // What changes between two changes, as the blocks and the changes one by one tell it.
+    for (const auto &[first, last] : {std::pair{0, 999}, {10, 20}, {63, 64}, {100, 300}}) {
+        const State expected =
+            std::any_of(flips.begin(), flips.end(), [&](int f) { return f > first && f <= last; })
+                ? 3
+                : 2;
+        QCOMPARE(int(store.changedWithin(std::size_t(first), std::size_t(last))), int(expected));
     }
 }
 

@@ -1,14 +1,25 @@
 #include "change_store.h"
+#include "diagram_rows.h"
+#include "diagram_view.h"
 #include "form_controls.h"
 #include "history_window.h"
+#include "log_reader.h"
 #include "timing_diagram.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -31,6 +42,7 @@ struct Shown
 {
     Record record;
     HistoryWindow window{record.store, [this] { return record.store.end(); }};
+    DiagramView &diagram = window.diagram();
 
     Shown()
     {
@@ -38,8 +50,71 @@ struct Shown
         window.showAll();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("Verlauf was not shown");
+        window.activateWindow();
+        window.setFocus();
     }
-    QRect traces() const { return TimingDiagram::traceArea(window.rect(), window.fontMetrics()); }
+    QRect traces() const { return diagram.traces(); }
+    QString status() const
+    {
+        return window.findChild<QLabel *>(QStringLiteral("Statuszeile"))->text();
+    }
+    QString figures() const
+    {
+        return window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text();
+    }
+    QString at(qint64 msecs) const
+    {
+        return QDateTime::fromMSecsSinceEpoch(record.begin + msecs)
+            .toString(QStringLiteral("hh:mm:ss.zzz"));
+    }
+    QFileDialog *asking() const
+    {
+        for (QFileDialog *dialog : window.findChildren<QFileDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+    // Ctrl+S, then the file's name given to the dialog and Enter.
+    void saveAs(const QString &name, const std::function<void()> &whileAsked = {})
+    {
+        QTest::keyClick(&diagram, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = asking()));
+        QCOMPARE(dialog->windowTitle(), "Speichern unter …");
+        if (whileAsked)
+            whileAsked();
+        dialog->selectFile(name);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY(QFile::exists(name));
+    }
+};
+
+// The events sent to the accessibility system while one is alive; without a screen reader the
+// system is inactive and drops every event, so it is switched on meanwhile.
+struct AccessibleEvents
+{
+    static inline QList<QPair<QObject *, QAccessible::Event>> seen;
+    QPlatformAccessibility *platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    const bool wasActive = platform->isActive();
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&note);
+
+    AccessibleEvents()
+    {
+        seen.clear();
+        platform->setActive(true);
+    }
+    ~AccessibleEvents()
+    {
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(wasActive);
+    }
+    static void note(QAccessibleEvent *event) { seen.append({event->object(), event->type()}); }
+    int count(QObject *object, QAccessible::Event type) const
+    {
+        return int(std::count(seen.begin(), seen.end(), qMakePair(object, type)));
+    }
 };
 
 } // namespace
@@ -55,6 +130,13 @@ private slots:
     void keyboardDoesEverything();
     void dragPans();
     void tooltipTellsTheState();
+    void cursorStepsThroughARowByKeyboard();
+    void clicksPlaceTheCursors();
+    void pulseFiguresAndJumps();
+    void screenReaderHearsTheCursor();
+    void savesTheRangeInView();
+    void savesPictures();
+    void keysAreListed();
 };
 
 void TestHistoryWindow::ticksAppearInVerlauf()
@@ -88,11 +170,11 @@ void TestHistoryWindow::ticksAppearInVerlauf()
 
     // The newest state is drawn at the right edge: 200 has ACK (row 1) high.
     QTRY_VERIFY(store.end() - store.time(2) > 1000);
-    const QImage picture = history.grab().toImage();
-    const QRect traces = TimingDiagram::traceArea(history.rect(), history.fontMetrics());
+    const QImage picture = history.diagram().grab().toImage();
+    const QRect traces = history.diagram().traces();
     const QRect ack = TimingDiagram::rowRect(traces, 1);
     QCOMPARE(picture.pixelColor(traces.right() - 6, ack.top() + 4),
-             history.palette().color(QPalette::Text));
+             history.diagram().palette().color(QPalette::Text));
 
     // A new run after "lesen" was off leaves a gap: its first tick is stored again.
     controls(form).lesen->click();
@@ -118,9 +200,8 @@ void TestHistoryWindow::wheelZoomKeepsTheInstantUnderThePointer()
 
     Shown shown;
     // Zoomed in first, so that zooming out has room.
-    shown.window.setFocus();
-    QTest::keyClick(&shown.window, Qt::Key_Plus);
-    QTest::keyClick(&shown.window, Qt::Key_Plus);
+    QTest::keyClick(&shown.diagram, Qt::Key_Plus);
+    QTest::keyClick(&shown.diagram, Qt::Key_Plus);
     const QRect traces = shown.traces();
     const QPoint pointer(traces.left() + int(fraction * traces.width()), traces.center().y());
     const double instant = shown.window.timeAt(pointer.x());
@@ -128,7 +209,7 @@ void TestHistoryWindow::wheelZoomKeepsTheInstantUnderThePointer()
 
     QWheelEvent wheel(pointer, shown.window.mapToGlobal(pointer), QPoint(), QPoint(0, angle),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&shown.window, &wheel);
+    QApplication::sendEvent(&shown.diagram, &wheel);
 
     QVERIFY(angle > 0 ? shown.window.view().span() < span : shown.window.view().span() > span);
     QVERIFY(qAbs(shown.window.timeAt(pointer.x()) - instant) < 1);
@@ -137,8 +218,8 @@ void TestHistoryWindow::wheelZoomKeepsTheInstantUnderThePointer()
 void TestHistoryWindow::keyboardDoesEverything()
 {
     Shown shown;
-    HistoryWindow &window = shown.window;
-    window.setFocus();
+    DiagramView &window = shown.diagram;
+    QCOMPARE(QApplication::focusWidget(), &window);
     const double whole = window.view().span();
     QCOMPARE(whole, 10'000.0);
 
@@ -176,18 +257,19 @@ void TestHistoryWindow::keyboardDoesEverything()
 void TestHistoryWindow::dragPans()
 {
     Shown shown;
-    QTest::keyClick(&shown.window, Qt::Key_Plus);
+    QTest::keyClick(&shown.diagram, Qt::Key_Plus);
     const QRect traces = shown.traces();
     const QPoint from = traces.center();
     const double instant = shown.window.timeAt(from.x());
-    QTest::mousePress(&shown.window, Qt::LeftButton, {}, from);
+    QTest::mousePress(&shown.diagram, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, from - QPoint(100, 0),
-                     shown.window.mapToGlobal(from - QPoint(100, 0)), Qt::NoButton, Qt::LeftButton,
+                     shown.diagram.mapToGlobal(from - QPoint(100, 0)), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(&shown.window, &move);
-    QTest::mouseRelease(&shown.window, Qt::LeftButton, {}, from - QPoint(100, 0));
-    // What was under the pointer went with it.
+    QApplication::sendEvent(&shown.diagram, &move);
+    QTest::mouseRelease(&shown.diagram, Qt::LeftButton, {}, from - QPoint(100, 0));
+    // What was under the pointer went with it, and a drag places no cursor.
     QVERIFY(qAbs(shown.window.timeAt(from.x() - 100) - instant) < 1);
+    QVERIFY(!shown.diagram.cursor());
 }
 
 void TestHistoryWindow::tooltipTellsTheState()
@@ -195,8 +277,8 @@ void TestHistoryWindow::tooltipTellsTheState()
     Shown shown;
     const QRect traces = shown.traces();
     const QPoint late(traces.left() + traces.width() * 3 / 4, traces.center().y());
-    QHelpEvent help(QEvent::ToolTip, late, shown.window.mapToGlobal(late));
-    QApplication::sendEvent(&shown.window, &help);
+    QHelpEvent help(QEvent::ToolTip, late, shown.diagram.mapToGlobal(late));
+    QApplication::sendEvent(&shown.diagram, &help);
     QTRY_VERIFY(QToolTip::isVisible());
     const QString text = QToolTip::text();
     for (const char *line : {"\nWert 64\n", "\nPin 10 ACK: hoch\n", "\nPin 11 BUSY: hoch\n",
@@ -205,6 +287,219 @@ void TestHistoryWindow::tooltipTellsTheState()
     QVERIFY2(text.startsWith(QDateTime::fromMSecsSinceEpoch(shown.record.begin + 7500)
                                  .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))),
              qPrintable(text));
+}
+
+// The record: 0 from its start, 64 (ACK high, lamp 1) from 5 s, to its end at 10 s.
+void TestHistoryWindow::cursorStepsThroughARowByKeyboard()
+{
+    Shown shown;
+    DiagramView &diagram = shown.diagram;
+    QCOMPARE(diagram.row(), DiagramRows::FirstPin);
+    QVERIFY(shown.status().startsWith("Kein Cursor"));
+
+    // Without a cursor, the first step finds the first change in view: the record's start.
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.cursor(), shown.record.begin);
+    QCOMPARE(shown.status(), shown.at(0) + " · Wert 0 · ACK tief · BUSY hoch · PAPER END tief · "
+                                           "SELECT tief · ERROR tief · Lampen aus");
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+    QCOMPARE(shown.status(), shown.at(5000) + " · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief "
+                                              "· SELECT tief · ERROR tief · Lampen 1");
+    // . and , step as Ctrl+Right and Ctrl+Left do; past the last change there is none.
+    QTest::keyClick(&diagram, Qt::Key_Period);
+    QCOMPARE(diagram.cursor(), shown.record.begin + 10'000);
+    QTest::keyClick(&diagram, Qt::Key_Period);
+    QCOMPARE(diagram.cursor(), shown.record.begin + 10'000);
+    QVERIFY(shown.figures().contains("keine weitere Änderung in dieser Zeile"));
+    QTest::keyClick(&diagram, Qt::Key_Comma);
+    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+
+    // A second cursor where the first is, then the first back: the time between.
+    QTest::keyClick(&diagram, Qt::Key_Insert);
+    QCOMPARE(diagram.second(), shown.record.begin + 5000);
+    QTest::keyClick(&diagram, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(diagram.cursor(), shown.record.begin);
+    QVERIFY2(shown.status().endsWith(" · Lampen aus · Δ 5,000 s · 200 mHz"),
+             qPrintable(shown.status()));
+
+    // By a pixel, and the view follows the cursor out of it.
+    const qint64 before = *diagram.cursor();
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ShiftModifier);
+    const double msecsPerPixel = diagram.view().span() / diagram.traces().width();
+    QCOMPARE(*diagram.cursor() - before, std::max<qint64>(1, std::llround(msecsPerPixel)));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&diagram, Qt::Key_Plus);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+    QVERIFY(diagram.view().start() <= double(*diagram.cursor()));
+    QVERIFY(diagram.view().start() + diagram.view().span() >= double(*diagram.cursor()));
+
+    // Up and Down choose the row the cursor steps in: BUSY never changes.
+    QTest::keyClick(&diagram, Qt::Key_Down);
+    QCOMPARE(diagram.row(), DiagramRows::FirstPin + 1);
+    QTest::keyClick(&diagram, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(diagram.cursor(), shown.record.begin);
+    QTest::keyClick(&diagram, Qt::Key_Up);
+    QTest::keyClick(&diagram, Qt::Key_Up);
+    QTest::keyClick(&diagram, Qt::Key_Up);
+    QCOMPARE(diagram.row(), DiagramRows::Value);
+
+    // Today's keys still pan, and Escape takes the cursors away.
+    const double start = diagram.view().start();
+    QTest::keyClick(&diagram, Qt::Key_Right);
+    QVERIFY(diagram.view().start() > start);
+    QTest::keyClick(&diagram, Qt::Key_Escape);
+    QVERIFY(!diagram.cursor());
+    QVERIFY(!diagram.second());
+}
+
+void TestHistoryWindow::clicksPlaceTheCursors()
+{
+    Shown shown;
+    DiagramView &diagram = shown.diagram;
+    const QRect traces = shown.traces();
+    const QRect lamp = TimingDiagram::rowRect(traces, DiagramRows::FirstLamp);
+    const QPoint early(traces.left() + traces.width() / 4, lamp.center().y());
+    QTest::mouseClick(&diagram, Qt::LeftButton, {}, early);
+    QVERIFY(diagram.cursor());
+    QVERIFY(qAbs(double(*diagram.cursor()) - diagram.timeAt(early.x())) <= 1);
+    // The click chose the row under it.
+    QCOMPARE(diagram.row(), DiagramRows::FirstLamp);
+    const QPoint late(traces.left() + traces.width() * 3 / 4, lamp.center().y());
+    QTest::mouseClick(&diagram, Qt::LeftButton, Qt::ShiftModifier, late);
+    QVERIFY(diagram.second());
+    QVERIFY(qAbs(double(*diagram.second()) - diagram.timeAt(late.x())) <= 1);
+    QVERIFY(shown.status().contains(" · Δ "));
+}
+
+void TestHistoryWindow::pulseFiguresAndJumps()
+{
+    Shown shown;
+    DiagramView &diagram = shown.diagram;
+    shown.record.store.record(shown.record.begin + 10'052, ChangeStore::state(0, {}));
+    shown.record.store.record(shown.record.begin + 12'000, ChangeStore::state(0, {}));
+    diagram.showAll();
+    // Over the view: ACK rises at 5 s and falls at 10.052 s.
+    QVERIFY2(shown.figures().startsWith("Pin 10 ACK von " + shown.at(0) + " bis " +
+                                        shown.at(12'000) +
+                                        " (12,000 s)\n1 steigend, 1 fallend"
+                                        " · hoch 5,052 s (42,1 %), kürzester "
+                                        "Puls 5,052 s um " +
+                                        shown.at(5000)),
+             qPrintable(shown.figures()));
+    // K shows the shortest high pulse and keeps the figures of the stretch it was found in.
+    QTest::keyClick(&diagram, Qt::Key_K);
+    QVERIFY2(shown.figures().endsWith("\nkürzester Puls hoch: 5,052 s, von " + shown.at(5000) +
+                                      " bis " + shown.at(10'052)),
+             qPrintable(shown.figures()));
+    QVERIFY(shown.figures().contains("bis " + shown.at(12'000) + " (12,000 s)"));
+    QCOMPARE(diagram.marks().pulse->begin, shown.record.begin + 5000);
+    // No low pulse lies whole within the record.
+    QTest::keyClick(&diagram, Qt::Key_K, Qt::ShiftModifier);
+    QVERIFY(shown.figures().endsWith("kürzester Puls tief: keiner ganz im Bereich"));
+
+    // Between two cursors set on both edges: the pulse's length, and the figures of it alone.
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+    QTest::keyClick(&diagram, Qt::Key_M);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QVERIFY2(shown.status().endsWith(" · Δ 5,052 s · 198 mHz"), qPrintable(shown.status()));
+    QVERIFY2(shown.figures().contains("1 steigend, 1 fallend · hoch 5,052 s (100,0 %)"),
+             qPrintable(shown.figures()));
+}
+
+void TestHistoryWindow::screenReaderHearsTheCursor()
+{
+    AccessibleEvents events;
+    Shown shown;
+    DiagramView &diagram = shown.diagram;
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(&diagram);
+    QVERIFY(chart);
+    QCOMPARE(chart->role(), QAccessible::Chart);
+    QCOMPARE(chart->text(QAccessible::Name), "Zeitdiagramm");
+    QVERIFY(chart->state().focusable);
+    QVERIFY(chart->text(QAccessible::Description).startsWith("Zeile Pin 10 ACK"));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&shown.window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), "Verlauf");
+
+    // Each step is said: the row's own state first, then the status line.
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(chart->text(QAccessible::Description), "Pin 10 ACK hoch · " + shown.status());
+    QCOMPARE(events.count(&diagram, QAccessible::DescriptionChanged), 3);
+    QTest::keyClick(&diagram, Qt::Key_Down);
+    QVERIFY(chart->text(QAccessible::Description).startsWith("Pin 11 BUSY hoch · "));
+
+    // The status line is text of its own that changes with the cursor.
+    auto *status = shown.window.findChild<QLabel *>(QStringLiteral("Statuszeile"));
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(line->text(QAccessible::Name), shown.status());
+    QVERIFY(line->text(QAccessible::Name).startsWith(shown.at(5000) + " · Wert 64"));
+    QTest::keyClick(&diagram, Qt::Key_Left, Qt::ControlModifier);
+    QVERIFY(line->text(QAccessible::Name).startsWith(shown.at(0) + " · Wert 0"));
+    QVERIFY(events.count(status, QAccessible::NameChanged) > 0);
+}
+
+void TestHistoryWindow::savesTheRangeInView()
+{
+    QTemporaryDir folder;
+    Shown shown;
+    const QString name = folder.filePath("bereich.csv");
+    // The stretch is the view when Ctrl+S was pressed: readings that come while the dialog asks
+    // do not move it.
+    shown.saveAs(name, [&shown] {
+        shown.record.store.record(shown.record.begin + 12'000, ChangeStore::state(8, {}));
+        shown.window.recordChanged();
+    });
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(file.readAll().toStdString(), records);
+    reader.finish();
+    QCOMPARE(reader.header(), LogReader::Header::Found);
+    QCOMPARE(reader.skippedLines(), 0);
+    QCOMPARE(records.size(), 3u);
+    QCOMPARE(records[0], (LogRecord{shown.record.begin, std::uint8_t(0), LampSet()}));
+    QCOMPARE(records[1], (LogRecord{shown.record.begin + 5000, std::uint8_t(64), LampSet(1)}));
+    QCOMPARE(records[2], (LogRecord{shown.record.begin + 10'000, std::uint8_t(64), LampSet(1)}));
+}
+
+void TestHistoryWindow::savesPictures()
+{
+    QTemporaryDir folder;
+    Shown shown;
+    const QString png = folder.filePath("verlauf.png");
+    shown.saveAs(png);
+    QImage picture;
+    QTRY_VERIFY(picture.load(png));
+    QCOMPARE(picture.size(), shown.diagram.size());
+    const QRect traces = shown.traces();
+    const int lamp = TimingDiagram::rowRect(traces, DiagramRows::FirstLamp).center().y();
+    QCOMPARE(picture.pixelColor(traces.left() + traces.width() * 3 / 4, lamp), QColor(255, 0, 0));
+    QVERIFY(picture.pixelColor(traces.left() + traces.width() / 4, lamp) != QColor(255, 0, 0));
+
+    const QString svg = folder.filePath("verlauf.svg");
+    shown.saveAs(svg);
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("<svg"));
+    QVERIFY(text.contains("#ff0000"));
+}
+
+void TestHistoryWindow::keysAreListed()
+{
+    Shown shown;
+    QTest::keyClick(&shown.diagram, Qt::Key_F1);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = shown.window.findChild<QMessageBox *>()) && box->isVisible());
+    for (const char *key : {"Strg+S", "Strg+→", "Umschalt+→", "Einfg", "Esc", "Pos1", "Ende"})
+        QVERIFY2(box->text().contains(QString::fromUtf8(key)), key);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
 }
 
 QTEST_MAIN(TestHistoryWindow)

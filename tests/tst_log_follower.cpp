@@ -53,6 +53,7 @@ class TestLogFollower : public QObject
 
 private slots:
     void readsTheWholeLog();
+    void noReadingIsAStateOfItsOwn();
     void reportsSkippedLinesOnce_data();
     void reportsSkippedLinesOnce();
     void followsTheGrowingFile();
@@ -79,6 +80,27 @@ void TestLogFollower::readsTheWholeLog()
     QCOMPARE(f.store.end(), Begin.toMSecsSinceEpoch() + 99'999 * 100);
     // Changes only: 1 at every seventh line, 2 after it.
     QCOMPARE(f.store.size(), 2u * 14'286);
+}
+
+void TestLogFollower::noReadingIsAStateOfItsOwn()
+{
+    const QString log = path("no-reading.csv");
+    append(log, QByteArray::fromStdString(logHeader()) + line(0, 255) +
+                    QByteArray::fromStdString(noReadingLine(Begin.addMSecs(100), LampSet(1))) +
+                    QByteArray::fromStdString(noReadingLine(Begin.addMSecs(200), LampSet(1))) +
+                    line(3, 255));
+    Follower f;
+    QVERIFY(f.follower.open(log));
+    QCOMPARE(f.diagnostics.str(), "");
+    // A read of 255 and a tick without a reading differ, though they light the same lamps.
+    QCOMPARE(f.store.size(), 3u);
+    QVERIFY(ChangeStore::isReading(f.store.stateAt(0)));
+    QCOMPARE(f.store.stateAt(1), ChangeStore::noReading(LampSet(1)));
+    QVERIFY(!ChangeStore::isReading(f.store.stateAt(1)));
+    QCOMPARE(ChangeStore::valueOf(f.store.stateAt(1)), 0);
+    QCOMPARE(ChangeStore::litOf(f.store.stateAt(1)), LampSet(1));
+    QCOMPARE(f.store.time(2), Begin.toMSecsSinceEpoch() + 300);
+    QCOMPARE(f.store.stateAt(2), ChangeStore::state(255, LampSet(1)));
 }
 
 void TestLogFollower::reportsSkippedLinesOnce_data()

@@ -35,6 +35,8 @@ private slots:
     void pinsAndLamps();
     void time_data();
     void time();
+    void noReading_data();
+    void noReading();
 };
 
 void TestLogLine::header()
@@ -98,6 +100,11 @@ void TestLogLine::time_data()
         << QDateTime(QDate(2026, 12, 14), QTime(8, 15, 2, 123), Qt::UTC)
         << "2026-12-14T08:15:02.123+00:00";
     QTest::newRow("whole second") << at(3600, QTime(8, 15, 2)) << "2026-12-14T08:15:02.000+01:00";
+    QTest::newRow("leap day") << QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999),
+                                           Qt::OffsetFromUTC, -3600)
+                              << "2028-02-29T23:59:59.999-01:00";
+    QTest::newRow("before 1970") << QDateTime(QDate(1969, 12, 31), QTime(23, 0), Qt::UTC)
+                                 << "1969-12-31T23:00:00.000+00:00";
     QTest::newRow("small numbers padded")
         << QDateTime(QDate(2027, 1, 5), QTime(0, 0, 0, 7), Qt::OffsetFromUTC, 3600)
         << "2027-01-05T00:00:00.007+01:00";
@@ -109,6 +116,30 @@ void TestLogLine::time()
     QFETCH(QString, text);
 
     QCOMPARE(line(time, 9, "2"), text + ",9,0,1,0,0,1,2\n");
+}
+
+void TestLogLine::noReading_data()
+{
+    QTest::addColumn<QString>("lit");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("lamp 5, as 255 lights it") << "5"
+                                              << "2026-12-14T08:15:02.123+01:00,,,,,,,5\n";
+    QTest::newRow("no lamp") << ""
+                             << "2026-12-14T08:15:02.123+01:00,,,,,,,\n";
+    QTest::newRow("all lamps") << "12345"
+                               << "2026-12-14T08:15:02.123+01:00,,,,,,,12345\n";
+}
+
+// As many fields as the header: a spreadsheet reads the empty value and pins as empty cells.
+void TestLogLine::noReading()
+{
+    QFETCH(QString, lit);
+    QFETCH(QString, text);
+
+    const QString made = QString::fromStdString(noReadingLine(at(3600), lamps(lit)));
+    QCOMPARE(made, text);
+    QCOMPARE(made.count(u','), QString::fromStdString(logHeader()).count(u','));
 }
 
 QTEST_APPLESS_MAIN(TestLogLine)

@@ -72,7 +72,7 @@ void TestLogReader::line_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<qint64>("time");
-    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("value"); // -1: no reading
     QTest::addColumn<QString>("lit");
 
     const char *const time = "2026-12-14T08:15:02.123+01:00";
@@ -96,6 +96,12 @@ void TestLogReader::line_data()
                                       << msecs("2000-02-29T23:59:59.999Z") << 9 << "";
     QTest::newRow("before 1970") << "1969-12-31T23:59:59.999+00:00,9,0,1,0,0,1," << true
                                  << qint64(-1) << 9 << "";
+    QTest::newRow("no reading, lamp 5")
+        << "2026-12-14T08:15:02.123+01:00,,,,,,,5" << true << ms << -1 << "5";
+    QTest::newRow("no reading, no lamp")
+        << "2026-12-14T08:15:02.123+01:00,,,,,,," << true << ms << -1 << "";
+    QTest::newRow("no reading, CR")
+        << "2026-12-14T08:15:02.123+01:00,,,,,,,13\r" << true << ms << -1 << "13";
 
     const auto bad = [](const char *name, const char *line) {
         QTest::newRow(name) << line << false << 0ll << 0 << "";
@@ -129,6 +135,12 @@ void TestLogReader::line_data()
     bad("second 60", "2026-12-14T08:15:60.000+01:00,9,0,1,0,0,1,2");
     bad("offset minutes 60", "2026-12-14T08:15:02.123+01:60,9,0,1,0,0,1,2");
     bad("the header", Header.substr(0, Header.size() - 1).c_str());
+    bad("no reading, a pin left", "2026-12-14T08:15:02.123+01:00,,0,,,,,5");
+    bad("no reading, a column short", "2026-12-14T08:15:02.123+01:00,,,,,,5");
+    bad("no reading, a column more", "2026-12-14T08:15:02.123+01:00,,,,,,,,5");
+    bad("no value, pins given", "2026-12-14T08:15:02.123+01:00,,0,1,0,0,1,");
+    bad("no reading, lamps out of order", "2026-12-14T08:15:02.123+01:00,,,,,,,31");
+    bad("no reading, torn", "2026-12-14T08:15:02.123+01:00,,,,");
 }
 
 void TestLogReader::line()
@@ -144,7 +156,7 @@ void TestLogReader::line()
     QFETCH(int, value);
     QFETCH(QString, lit);
     QCOMPARE(record->msecsSinceEpoch, time);
-    QCOMPARE(int(record->value), value);
+    QCOMPARE(record->value ? int(*record->value) : -1, value);
     QCOMPARE(record->lit, lamps(lit));
 }
 
@@ -177,6 +189,13 @@ void TestLogReader::roundTrip()
             QCOMPARE(*record,
                      (LogRecord{time.toMSecsSinceEpoch(), std::uint8_t(value), LampSet(lit)}));
         }
+    }
+    for (unsigned long lit = 0; lit < 32; ++lit) {
+        const std::string line = noReadingLine(time, LampSet(lit));
+        const std::optional<LogRecord> record =
+            parseLogLine(std::string_view(line).substr(0, line.size() - 1));
+        QVERIFY2(record, line.c_str());
+        QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::nullopt, LampSet(lit)}));
     }
 }
 
@@ -242,6 +261,9 @@ void TestLogReader::file_data()
         << QByteArray(100000, 't') << LogReader::Header::Foreign << Times{} << 0 << 0;
     QTest::newRow("header twice") << header + one + header << LogReader::Header::Found
                                   << Times{oneTime} << 1 << 3;
+    QTest::newRow("no-reading line between readings")
+        << header + one + "2026-12-14T08:15:02.173+01:00,,,,,,,5\n" + two
+        << LogReader::Header::Found << Times{oneTime, oneTime + 50, twoTime} << 0 << 0;
 }
 
 // Any cut into pieces reads as the whole: a growing file is read where its writer happens to

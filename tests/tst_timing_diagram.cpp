@@ -1,4 +1,7 @@
 #include "change_store.h"
+#include "diagram_rows.h"
+#include "record_table.h"
+#include "status_text.h"
 #include "timing_diagram.h"
 #include "view_range.h"
 
@@ -21,13 +24,13 @@ const qint64 Begin =
     QDateTime::fromString(QStringLiteral("2026-12-14T08:15:00.000+01:00"), Qt::ISODateWithMs)
         .toMSecsSinceEpoch();
 
-QPalette plainPalette()
+QPalette plainPalette(const QColor &paper = Paper, const QColor &ink = Ink)
 {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(230, 230, 230));
-    palette.setColor(QPalette::Base, Paper);
-    palette.setColor(QPalette::Text, Ink);
-    palette.setColor(QPalette::WindowText, Ink);
+    palette.setColor(QPalette::Base, paper);
+    palette.setColor(QPalette::Text, ink);
+    palette.setColor(QPalette::WindowText, ink);
     palette.setColor(QPalette::Mid, QColor(160, 160, 160));
     palette.setColor(QPalette::Highlight, QColor(0, 0, 200));
     return palette;
@@ -42,10 +45,14 @@ class TestTimingDiagram : public QObject
 private slots:
     void initTestCase();
     void drawsTheRecordAtItsPlace();
+    void levelsAreToldApart_data();
+    void levelsAreToldApart();
+    void cursorsAndChosenRow();
     void clockSetBackIsMarked();
 
 private:
-    QImage draw(const ChangeStore &store, const ViewRange &view);
+    QImage draw(const ChangeStore &store, const ViewRange &view,
+                const QPalette &palette = plainPalette(), const TimingDiagram::Marks &marks = {});
     int xAt(double seconds) const;
     // Pixels of the colour within a rectangle.
     static int count(const QImage &image, const QRect &rect, const QColor &colour);
@@ -67,11 +74,12 @@ void TestTimingDiagram::initTestCase()
     view_.showAll({double(Begin), double(Begin + 10'000)});
 }
 
-QImage TestTimingDiagram::draw(const ChangeStore &store, const ViewRange &view)
+QImage TestTimingDiagram::draw(const ChangeStore &store, const ViewRange &view,
+                               const QPalette &palette, const TimingDiagram::Marks &marks)
 {
     QImage image(Area.size(), QImage::Format_RGB32);
     QPainter painter(&image);
-    TimingDiagram::paint(painter, Area, store, view, plainPalette(), Area);
+    TimingDiagram::paint(painter, Area, store, view, palette, Area, marks);
     return image;
 }
 
@@ -109,12 +117,14 @@ void TestTimingDiagram::drawsTheRecordAtItsPlace()
     store.record(Begin + 10'000, ChangeStore::state(64, LampSet(1)));
     const QImage image = draw(store, view_);
 
-    // Pin 10 ACK, row 1: low before the change, high after; a trace is 4 pixels off the row.
+    // Pin 10 ACK, row 1: low before the change, high after; a trace is 4 pixels off the row,
+    // and the high level is filled below its line.
     const QRect ack = TimingDiagram::rowRect(traces_, 1);
     QCOMPARE(image.pixelColor(xAt(2.5), ack.bottom() - 4), Ink);
     QCOMPARE(image.pixelColor(xAt(2.5), ack.top() + 4), Paper);
     QCOMPARE(image.pixelColor(xAt(7.5), ack.top() + 4), Ink);
-    QCOMPARE(image.pixelColor(xAt(7.5), ack.bottom() - 4), Paper);
+    QVERIFY(image.pixelColor(xAt(7.5), ack.bottom() - 4) != Ink);
+    QVERIFY(image.pixelColor(xAt(7.5), ack.bottom() - 4) != Paper);
     // Pin 11 BUSY, row 2: high all along, its bit being 0.
     const QRect busy = TimingDiagram::rowRect(traces_, 2);
     QCOMPARE(image.pixelColor(xAt(2.5), busy.top() + 4), Ink);
@@ -134,8 +144,81 @@ void TestTimingDiagram::drawsTheRecordAtItsPlace()
     const QRect ruler(traces_.left(), Area.top(), traces_.width(), traces_.top() - 6);
     QVERIFY(dark(image, QRect(xAt(2) - 25, ruler.top(), 50, ruler.height())) > 20);
     QCOMPARE(dark(image, QRect(xAt(3) - 5, ruler.top(), 10, ruler.height())), 0);
-    QCOMPARE(TimingDiagram::rowLabel(1), "Pin 10 ACK");
-    QCOMPARE(TimingDiagram::rowLabel(10), "Lampe 5");
+    QCOMPARE(DiagramRows::label(1), "Pin 10 ACK");
+    QCOMPARE(DiagramRows::label(10), "Lampe 5");
+}
+
+// High, low, busy, no reading and no record each look their own in a pin's row, on a light
+// and on a dark theme: the middle of the row is filled lightly when high, left as the paper
+// when low, solid when busy, hatched without a reading, and empty without a record.
+void TestTimingDiagram::levelsAreToldApart_data()
+{
+    QTest::addColumn<QColor>("paper");
+    QTest::addColumn<QColor>("ink");
+
+    QTest::newRow("light") << Paper << Ink;
+    QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
+}
+
+void TestTimingDiagram::levelsAreToldApart()
+{
+    QFETCH(QColor, paper);
+    QFETCH(QColor, ink);
+
+    // Low to 2 s, high to 4 s, busy about 5 s, no reading from 6 to 8 s, low to 9 s, then none.
+    QString table = QStringLiteral("0L 2000H 4000L");
+    for (int ms = 5000; ms < 5010; ms += 2)
+        table += QStringLiteral(" %1H %2L").arg(ms).arg(ms + 1);
+    table += QStringLiteral(" 6000N 8000L 9000e");
+    const ChangeStore store = recordFromTable(table, Begin);
+    const QImage image = draw(store, view_, plainPalette(paper, ink));
+    const int middle = TimingDiagram::rowRect(traces_, DiagramRows::FirstPin).center().y();
+    const QColor low = image.pixelColor(xAt(1), middle);
+    const QColor high = image.pixelColor(xAt(3), middle);
+    const QColor none = image.pixelColor(xAt(9.5), middle);
+    QCOMPARE(low, paper);
+    QCOMPARE(none, paper);
+    QCOMPARE(image.pixelColor(xAt(5), middle), ink);
+    QVERIFY2(high != paper && high != ink, qPrintable(high.name()));
+    // The high level's fill sits between paper and ink.
+    QVERIFY(std::abs(qGray(high.rgb()) - qGray(paper.rgb())) > 20);
+    // Hatched: lines on the paper, a tenth of it or more.
+    const QRect unread(xAt(6.5), middle - 5, 40, 10);
+    const int area = unread.width() * unread.height();
+    QVERIFY(count(image, unread, paper) > area / 2);
+    QVERIFY(count(image, unread, paper) < area * 9 / 10);
+    // The lamp shows what was lit without a reading, as the window lit it.
+    const int lamp = TimingDiagram::rowRect(traces_, DiagramRows::FirstLamp).center().y();
+    QCOMPARE(image.pixelColor(xAt(7), lamp), LampRed);
+    // The value row is hatched there too.
+    const int value = TimingDiagram::rowRect(traces_, DiagramRows::Value).center().y();
+    const QRect valueUnread(xAt(6.5), value - 5, 40, 10);
+    QVERIFY(count(image, valueUnread, paper) < area * 9 / 10);
+}
+
+void TestTimingDiagram::cursorsAndChosenRow()
+{
+    const ChangeStore store = recordFromTable(QStringLiteral("0L 5000H 10000e"), Begin);
+    const QColor highlight(0, 0, 200);
+    TimingDiagram::Marks marks;
+    marks.cursor = Begin + 2500;
+    marks.second = Begin + 7500;
+    marks.chosenRow = DiagramRows::FirstPin + 1;
+    const QImage image = draw(store, view_, plainPalette(), marks);
+    // The first cursor's line through the rows, its time in a box on the ruler.
+    const int x = xAt(2.5);
+    QVERIFY(count(image, QRect(x - 1, traces_.top(), 3, traces_.height()), highlight) >
+            traces_.height() / 2);
+    QVERIFY(count(image, QRect(x - 30, Area.top(), 60, traces_.top() - Area.top() - 4), highlight) >
+            100);
+    // The second is dotted in ink, with its own box.
+    QVERIFY(count(image, QRect(xAt(7.5) - 30, Area.top(), 60, traces_.top() - Area.top() - 4),
+                  Ink) > 100);
+    // The chosen row's label is highlighted, the others are not.
+    const QRect busyLabel(Area.left() + 4, TimingDiagram::rowRect(traces_, 2).top() + 2, 20, 10);
+    QVERIFY(count(image, busyLabel, highlight) > 100);
+    const QRect ackLabel(Area.left() + 4, TimingDiagram::rowRect(traces_, 1).top() + 2, 20, 10);
+    QCOMPARE(count(image, ackLabel, highlight), 0);
 }
 
 void TestTimingDiagram::clockSetBackIsMarked()
@@ -154,8 +237,8 @@ void TestTimingDiagram::clockSetBackIsMarked()
             traces_.height());
     QCOMPARE(count(image, QRect(xAt(2.5) - 2, traces_.top(), 5, traces_.height()), mark), 0);
     // The tooltip tells the clock's time on either side.
-    QVERIFY(TimingDiagram::describe(store, Begin + 2500).startsWith("14.12.2026 08:15:02.500"));
-    QVERIFY(TimingDiagram::describe(store, Begin + 7500).startsWith("14.12.2026 07:15:07.500"));
+    QVERIFY(StatusText::tooltip(store, Begin + 2500).startsWith("14.12.2026 08:15:02.500"));
+    QVERIFY(StatusText::tooltip(store, Begin + 7500).startsWith("14.12.2026 07:15:07.500"));
 }
 
 QTEST_MAIN(TestTimingDiagram)

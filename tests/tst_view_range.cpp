@@ -19,6 +19,8 @@ private slots:
     void zoomStaysBetweenASecondAndTheWholeRecord();
     void panStopsAndResumesFollowing();
     void showAllAndFollow();
+    void revealMovesAsLittleAsNeeded_data();
+    void revealMovesAsLittleAsNeeded();
 };
 
 void TestViewRange::followsTheEnd()
@@ -100,6 +102,36 @@ void TestViewRange::showAllAndFollow()
     view.zoom(0.5, 1, Record);
     QVERIFY(view.following());
     QCOMPARE(view.start() + view.span(), Record.end);
+}
+
+void TestViewRange::revealMovesAsLittleAsNeeded_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("following");
+
+    // A minute's view from 10 minutes on.
+    QTest::newRow("inside: stays") << 630'000.0 << 600'000.0 << false;
+    QTest::newRow("before: a tenth in from the left") << 500'000.0 << 494'000.0 << false;
+    QTest::newRow("after: a tenth in from the right") << 700'000.0 << 646'000.0 << false;
+    QTest::newRow("at the end: follows") << Record.end << Record.end - 60'000 << true;
+}
+
+void TestViewRange::revealMovesAsLittleAsNeeded()
+{
+    QFETCH(double, time);
+    QFETCH(double, start);
+    QFETCH(bool, following);
+
+    ViewRange view;
+    view.showAll(Record);
+    view.zoom(60'000 / Record.end, 0, Record);
+    view.pan(600'000 / view.span(), Record);
+    QCOMPARE(view.start(), 600'000.0);
+    view.reveal(time, Record);
+    QCOMPARE(view.start(), start);
+    QCOMPARE(view.following(), following);
+    QVERIFY(view.start() <= time && time <= view.start() + view.span());
 }
 
 QTEST_APPLESS_MAIN(TestViewRange)

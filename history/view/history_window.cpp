@@ -1,183 +1,164 @@
 #include "history_window.h"
 
 #include "change_store.h"
-#include "timing_diagram.h"
+#include "diagram_rows.h"
+#include "diagram_view.h"
+#include "status_text.h"
+#include "view_saving.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QToolTip>
-#include <QWheelEvent>
-
-#include <cmath>
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
 
 namespace {
 
-constexpr double ZoomStep = 2;
-// A live view drawn on every tick would cost more than the tick itself: it moves on by about
-// this many pixels at a time, at most every tick and at least once a second.
-constexpr double MoveOnPixels = 16;
-constexpr double FastestMoveOn = 100;
-constexpr double SlowestMoveOn = 1000;
-constexpr double PanStep = 0.1;
+const QString Separator = QStringLiteral(" · ");
+
+// Every key of the window, for F1 and ?.
+const char *const KeysHelp = R"(<table cellspacing="4">
+<tr><td><b>Mausrad</b>, <b>+</b>, <b>-</b></td><td>zoomen, um den Zeiger oder die Mitte</td></tr>
+<tr><td><b>Ziehen</b>, <b>←</b>, <b>→</b>, <b>Bild ↑</b>, <b>Bild ↓</b></td><td>verschieben, um ein Zehntel oder eine ganze Breite</td></tr>
+<tr><td><b>Pos1</b></td><td>den ganzen Verlauf zeigen</td></tr>
+<tr><td><b>Ende</b></td><td>dem neuesten Wert folgen</td></tr>
+<tr><td><b>↑</b>, <b>↓</b></td><td>eine Zeile wählen</td></tr>
+<tr><td><b>Klick</b> in die Spuren</td><td>Cursor dorthin, die Zeile wählen</td></tr>
+<tr><td><b>Strg+→</b>, <b>Strg+←</b> oder <b>.</b>, <b>,</b></td><td>Cursor zur nächsten, vorigen Änderung der Zeile</td></tr>
+<tr><td><b>Umschalt+→</b>, <b>Umschalt+←</b></td><td>Cursor um ein Pixel</td></tr>
+<tr><td><b>Umschalt+Klick</b>, <b>Einfg</b> oder <b>M</b></td><td>zweiter Cursor (Einfg, M: wo der erste steht)</td></tr>
+<tr><td><b>Esc</b></td><td>beide Cursor entfernen</td></tr>
+<tr><td><b>K</b>, <b>L</b></td><td>kürzesten, längsten Puls hoch zeigen; mit Umschalt: tief</td></tr>
+<tr><td><b>Strg+S</b></td><td>Speichern unter …: den sichtbaren Bereich als CSV-Protokoll, PNG oder SVG</td></tr>
+<tr><td><b>Strg+C</b></td><td>das Bild kopieren</td></tr>
+<tr><td><b>F1</b>, <b>?</b></td><td>diese Hilfe</td></tr>
+</table>
+<p>Die Pulszahlen gelten zwischen den beiden Cursorn, ohne sie für den sichtbaren Bereich.</p>)";
 
 } // namespace
 
 HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
                              QWidget *parent)
-    : QWidget(parent), store_(store), end_(std::move(end))
+    : QWidget(parent), store_(store), diagram_(new DiagramView(store, std::move(end), this)),
+      status_(new QLabel(this)), figures_(new QLabel(this))
 {
     setObjectName(QStringLiteral("Verlauf"));
     setWindowTitle(QStringLiteral("Verlauf"));
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    // The diagram covers the whole window: no background to fill before it.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    const QRect area = TimingDiagram::traceArea(QRect(0, 0, 900, 400), fontMetrics());
-    resize(900, area.bottom() + 12);
-    view_.update(bounds());
-    moveOn_.setSingleShot(true);
-    connect(&moveOn_, &QTimer::timeout, this, [this] {
-        view_.update(bounds());
-        // The labels stay as they are.
-        const QRect area = traces();
-        update(QRect(area.left() - 4, 0, width() - area.left() + 4, height()));
-    });
+    setFocusProxy(diagram_);
+    status_->setObjectName(QStringLiteral("Statuszeile"));
+    figures_->setObjectName(QStringLiteral("Pulszahlen"));
+    for (QLabel *label : {status_, figures_}) {
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 6, 6);
+    layout->addWidget(diagram_);
+    layout->addWidget(status_);
+    layout->addWidget(figures_);
+    layout->addStretch();
+    for (QLabel *label : {status_, figures_})
+        label->setContentsMargins(6, 0, 0, 0);
+
+    auto *save = new QAction(QStringLiteral("Speichern unter …"), this);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &HistoryWindow::saveAs);
+    auto *help = new QAction(QStringLiteral("Tasten"), this);
+    help->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)});
+    connect(help, &QAction::triggered, this, &HistoryWindow::showKeys);
+    addActions({save, help});
+
+    connect(diagram_, &DiagramView::changed, this, &HistoryWindow::updateStatus);
+    updateStatus();
+    resize(900, diagram_->height() + 6 * fontMetrics().lineSpacing() + 12);
+}
+
+const ViewRange &HistoryWindow::view() const
+{
+    return diagram_->view();
 }
 
 double HistoryWindow::timeAt(int x) const
 {
-    return view_.timeAt(fractionAt(x));
+    return diagram_->timeAt(x);
 }
 
 void HistoryWindow::recordChanged()
 {
-    if (moveOn_.isActive())
-        return;
-    const double interval = view_.span() / traces().width() * MoveOnPixels;
-    moveOn_.start(int(std::clamp(interval, FastestMoveOn, SlowestMoveOn)));
+    diagram_->recordChanged();
 }
 
 void HistoryWindow::showAll()
 {
-    view_.showAll(bounds());
-    update();
+    diagram_->showAll();
 }
 
-QRect HistoryWindow::traces() const
+void HistoryWindow::saveAs()
 {
-    return TimingDiagram::traceArea(rect(), fontMetrics());
-}
-
-ViewRange::Bounds HistoryWindow::bounds() const
-{
-    const double end = double(end_());
-    return {store_.empty() ? end : double(store_.begin()), end};
-}
-
-double HistoryWindow::fractionAt(double x) const
-{
-    const QRect area = traces();
-    return (x - area.left()) / area.width();
-}
-
-double HistoryWindow::keyboardAnchor() const
-{
-    const QPoint pointer = mapFromGlobal(QCursor::pos());
-    if (underMouse() && traces().contains(pointer))
-        return fractionAt(pointer.x());
-    return view_.following() ? 1.0 : 0.5;
-}
-
-void HistoryWindow::zoom(double factor, double fraction)
-{
-    view_.zoom(factor, std::clamp(fraction, 0.0, 1.0), bounds());
-    update();
-}
-
-bool HistoryWindow::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        if (traces().contains(help->pos())) {
-            QToolTip::showText(
-                help->globalPos(),
-                TimingDiagram::describe(store_, std::llround(timeAt(help->pos().x()))), this);
-        } else {
-            QToolTip::hideText();
+    const SavedView saved{diagram_->view(), diagram_->marks(), diagram_->size(),
+                          diagram_->palette(), diagram_->font()};
+    // Opened without a loop of its own: the record goes on while it asks.
+    auto *dialog = new QFileDialog(this, QStringLiteral("Speichern unter …"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
+                            QStringLiteral("Bild für einen Bericht (*.svg)")});
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, saved](const QString &name) {
+        const QString error = saveView(store_, saved, name);
+        if (!error.isEmpty()) {
+            QMessageBox::warning(
+                this, QStringLiteral("Verlauf"),
+                QStringLiteral("„%1“ wurde nicht gespeichert: %2").arg(name, error));
         }
-        return true;
+    });
+    dialog->open();
+}
+
+void HistoryWindow::showKeys()
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Verlauf – Tasten"),
+                                QString::fromUtf8(KeysHelp), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::RichText);
+    box->open();
+}
+
+void HistoryWindow::updateStatus()
+{
+    const bool withDate = StatusText::needsDate(store_);
+    const std::optional<std::int64_t> cursor = diagram_->cursor();
+    const std::optional<std::int64_t> second = diagram_->second();
+    const int row = diagram_->row();
+    QString line;
+    if (cursor) {
+        line = StatusText::clock(store_, *cursor, withDate) + Separator +
+               StatusText::state(store_, *cursor);
+        if (second)
+            line += Separator + StatusText::delta(*cursor, *second);
+    } else {
+        line = QStringLiteral("Kein Cursor: ein Klick in die Spuren oder Strg+→ setzt ihn; F1 "
+                              "zeigt alle Tasten.");
     }
-    return QWidget::event(event);
-}
+    status_->setText(line);
 
-void HistoryWindow::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect());
-}
+    const DiagramView::Stretch stretch = diagram_->figuresStretch();
+    QString figures =
+        StatusText::figures(store_, row, stretch.from, stretch.to, diagram_->figures(), withDate);
+    if (!diagram_->found().isEmpty())
+        figures += u'\n' + diagram_->found();
+    figures_->setText(figures);
 
-void HistoryWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setImage(grab().toImage());
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoom(1 / ZoomStep, keyboardAnchor());
-        return;
-    case Qt::Key_Minus:
-        zoom(ZoomStep, keyboardAnchor());
-        return;
-    case Qt::Key_Left:
-        view_.pan(-PanStep, bounds());
-        break;
-    case Qt::Key_Right:
-        view_.pan(PanStep, bounds());
-        break;
-    case Qt::Key_PageUp:
-        view_.pan(-1, bounds());
-        break;
-    case Qt::Key_PageDown:
-        view_.pan(1, bounds());
-        break;
-    case Qt::Key_Home:
-        view_.showAll(bounds());
-        break;
-    case Qt::Key_End:
-        view_.follow(bounds());
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    update();
-}
-
-void HistoryWindow::wheelEvent(QWheelEvent *event)
-{
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps == 0)
-        return;
-    zoom(std::pow(ZoomStep, -steps / 2), fractionAt(event->position().x()));
-}
-
-void HistoryWindow::mousePressEvent(QMouseEvent *event)
-{
-    dragX_ = event->position().x();
-}
-
-void HistoryWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    const double x = event->position().x();
-    view_.pan((dragX_ - x) / traces().width(), bounds());
-    dragX_ = x;
-    update();
+    // What a screen reader says as the cursor moves: what was found, the row's own state,
+    // then the status line.
+    QStringList spoken;
+    if (!diagram_->found().isEmpty())
+        spoken << diagram_->found();
+    spoken << (cursor ? StatusText::rowState(store_, row, *cursor)
+                      : QStringLiteral("Zeile %1").arg(DiagramRows::label(row)));
+    spoken << line;
+    const QString description = spoken.join(Separator);
+    if (diagram_->accessibleDescription() != description)
+        diagram_->setAccessibleDescription(description);
 }

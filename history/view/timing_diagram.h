@@ -1,9 +1,12 @@
 #pragma once
 
+#include "pulse_figures.h"
+
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class ChangeStore;
 class QFontMetrics;
@@ -15,18 +18,23 @@ class ViewRange;
 // one for each input pin and one for each lamp, each labelled on the left.
 namespace TimingDiagram {
 
-constexpr int RowCount = 11;
+// What is drawn over the record: the cursors, the chosen row, a pulse found in it.
+struct Marks
+{
+    std::optional<std::int64_t> cursor;
+    std::optional<std::int64_t> second;
+    int chosenRow = -1;
+    std::optional<Pulse> pulse;
+};
 
 // The place of the traces within the whole area, and of a row within it.
 QRect traceArea(const QRect &area, const QFontMetrics &metrics);
 QRect rowRect(const QRect &traces, int row);
-QString rowLabel(int row);
+// The row at a height of the area, -1 outside the rows.
+int rowAt(const QRect &traces, int y);
 
 // Draws the diagram over area; only exposed needs to be drawn anew.
 void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
-           const QPalette &palette, const QRect &exposed);
-
-// What the record says at an axis time, for the tooltip.
-QString describe(const ChangeStore &store, std::int64_t axisTime);
+           const QPalette &palette, const QRect &exposed, const Marks &marks = {});
 
 } // namespace TimingDiagram

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class ChangeStore;
+
+// A pulse of a pin or lamp: from the edge that began it to the edge that ended it, on the axis.
+struct Pulse
+{
+    std::int64_t begin;
+    std::int64_t end;
+    std::int64_t width() const { return end - begin; }
+    bool operator==(const Pulse &) const = default;
+};
+
+// What a row did over a stretch of the record, from the change store, so exact at any zoom.
+//
+// The stretch includes both its ends: an edge exactly at either counts. An edge needs a
+// reading on both sides, within one run: none leads into or out of a gap ("lesen" was off) or
+// a span without a reading, and neither counts as high or low time. A pulse counts towards the
+// shortest and longest only when both its edges lie within the stretch: one cut by the
+// stretch's end, or bounded by a gap or a span without a reading, has no known width, though
+// its time counts as high or low. For the value row, changes are those of the value, and there
+// is neither high nor low.
+struct PulseFigures
+{
+    std::int64_t rising = 0;
+    std::int64_t falling = 0;
+    std::int64_t changes = 0; // of a pin or lamp, rising + falling
+    std::int64_t highTime = 0;
+    std::int64_t lowTime = 0;
+    std::int64_t readTime = 0;   // with readings: highTime + lowTime for a pin or lamp
+    std::int64_t unreadTime = 0; // in gaps and spans without a reading
+    std::optional<Pulse> shortestHigh;
+    std::optional<Pulse> longestHigh;
+    std::optional<Pulse> shortestLow;
+    std::optional<Pulse> longestLow;
+};
+
+// The figures of row from from to to (axis times). Costs a pass over the changes of the row
+// within the stretch, skipping blocks of changes in which the row does not change.
+PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to);

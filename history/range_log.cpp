@@ -1,0 +1,113 @@
+#include "range_log.h"
+
+#include "change_store.h"
+#include "log_line.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t PieceSize = 1 << 20;
+constexpr std::int64_t QuarterHour = 15 * 60'000;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// The local time's offset from UTC at clock times that mostly come in order. Time zones change
+// their offset at whole quarter hours: one look-up serves a quarter hour whose ends agree.
+class LocalOffsets
+{
+public:
+    int at(std::int64_t clock)
+    {
+        const std::int64_t quarter = floorDiv(clock, QuarterHour);
+        if (quarter != quarter_) {
+            quarter_ = quarter;
+            const int first = lookUp(quarter * QuarterHour);
+            steady_ = first == lookUp((quarter + 1) * QuarterHour - 1);
+            offset_ = first;
+        }
+        return steady_ ? offset_ : lookUp(clock);
+    }
+
+private:
+    static int lookUp(std::int64_t clock)
+    {
+        return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime).offsetFromUtc();
+    }
+
+    std::int64_t quarter_ = std::numeric_limits<std::int64_t>::min();
+    int offset_ = 0;
+    bool steady_ = false;
+};
+
+class RangeWriter
+{
+public:
+    RangeWriter(const ChangeStore &store, const std::function<bool(std::string_view)> &write)
+        : store_(store), write_(write)
+    {
+        text_.reserve(PieceSize + 256);
+        text_ = logHeader();
+    }
+
+    bool line(std::int64_t axisTime, ChangeStore::State state)
+    {
+        const std::int64_t clock = store_.clockTime(axisTime);
+        const LogTime time{clock, offsets_.at(clock)};
+        if (ChangeStore::isReading(state))
+            appendLogLine(text_, time, ChangeStore::valueOf(state), ChangeStore::litOf(state));
+        else
+            appendNoReadingLine(text_, time, ChangeStore::litOf(state));
+        lastTime_ = axisTime;
+        return text_.size() < PieceSize || flush();
+    }
+    bool flush()
+    {
+        const bool written = write_(text_);
+        text_.clear();
+        return written;
+    }
+    std::int64_t lastTime() const { return lastTime_; }
+
+private:
+    const ChangeStore &store_;
+    const std::function<bool(std::string_view)> &write_;
+    LocalOffsets offsets_;
+    std::string text_;
+    std::int64_t lastTime_ = std::numeric_limits<std::int64_t>::min();
+};
+
+} // namespace
+
+bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
+                   const std::function<bool(std::string_view)> &write)
+{
+    RangeWriter writer(store, write);
+    const std::vector<ChangeStore::Run> &runs = store.runs();
+    auto run = std::partition_point(runs.begin(), runs.end(),
+                                    [from](const ChangeStore::Run &r) { return r.end < from; });
+    for (; run != runs.end() && run->begin <= to; ++run) {
+        const std::int64_t begin = std::max(run->begin, from);
+        const std::int64_t end = std::min(run->end, to);
+        // The state in force at the run's part of the stretch, then its changes.
+        std::size_t change = store.firstFrom(begin + 1) - 1;
+        if (!writer.line(begin, store.stateAt(change)))
+            return false;
+        const std::size_t past = store.firstFrom(end + 1);
+        for (++change; change < past; ++change) {
+            if (!writer.line(store.time(change), store.stateAt(change)))
+                return false;
+        }
+        if (writer.lastTime() < end && !writer.line(end, store.stateAt(past - 1)))
+            return false;
+    }
+    return writer.flush();
+}

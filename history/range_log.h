@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+class ChangeStore;
+
+// A stretch of the record written as a log that --log could have written, so that --show-log
+// and --replay read it back: the header; the state at from, as the stretch's first line; every
+// change after it up to to, a tick without a reading as the log's line for it; the last
+// reading of each run that ends inside (the log has no line for "lesen" off, so a gap reads
+// back as the last state held, but the last reading keeps its time); and the state at to, so
+// that the stretch reads back to its end. Where readings do not cover from or to, no line
+// stands for them.
+//
+// The text is handed to write in pieces of about a megabyte; false from write stops it, and
+// is returned.
+bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
+                   const std::function<bool(std::string_view)> &write);

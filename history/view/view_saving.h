@@ -1,0 +1,27 @@
+#pragma once
+
+#include "timing_diagram.h"
+#include "view_range.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QSize>
+#include <QString>
+
+class ChangeStore;
+
+// What Ctrl+S saves: the stretch of the record in view when it was pressed, and the diagram as
+// it was drawn then. The record goes on meanwhile; what it still holds of the stretch is saved.
+struct SavedView
+{
+    ViewRange view;
+    TimingDiagram::Marks marks;
+    QSize size;
+    QPalette palette;
+    QFont font;
+};
+
+// Saves to name by its ending: ".png" a picture, ".svg" a picture for a report, anything else
+// the stretch as a log that --show-log and --replay read. Replaces the file only once it is
+// complete. Returns why it failed, or nothing.
+QString saveView(const ChangeStore &store, const SavedView &saved, const QString &name);

@@ -36,7 +36,8 @@ void TestDemo::recordingFitsItsTableAndKeepsMoving()
     QVERIFY(records.size() > 100);
     LampSet everLit;
     for (const LogRecord &record : records) {
-        QCOMPARE(record.lit, lampsFor(table, record.value));
+        QVERIFY(record.value.has_value());
+        QCOMPARE(record.lit, lampsFor(table, *record.value));
         everLit |= record.lit;
     }
     QCOMPARE(everLit.count(), everLit.size());

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -248,6 +249,7 @@ QString text(const std::string &line)
 }
 
 using Access = ParallelPort::Access;
+using namespace std::chrono_literals;
 
 } // namespace
 
@@ -554,29 +556,26 @@ void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
     QVERIFY(deviceFile.open());
     std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
     chosen->deviceFile = QFile::encodeName(deviceFile.fileName()).toStdString();
-    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    // A limit no busy machine reaches before the other copy below gives its turn back.
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem, 1min);
     const QString readerState = QString("/proc/self/task/%1/syscall").arg(::gettid());
+    DeviceTurn otherCopy(chosen->deviceFile);
+    QVERIFY(otherCopy.take());
 
-    // The other copy gives its turn back once the read waits in flock for it. A read delayed
-    // past its limit by a busy machine gives 255, so a few tries are allowed.
-    int value = 255;
-    for (int attempt = 0; attempt < 10 && value == 255; ++attempt) {
-        DeviceTurn otherCopy(chosen->deviceFile);
-        QVERIFY(otherCopy.take());
-        std::atomic<bool> readDone = false;
-        std::thread other([&] {
-            while (!readDone) {
-                QFile state(readerState);
-                if (state.open(QIODevice::ReadOnly) &&
-                    state.readAll().startsWith(QByteArray::number(SYS_flock) + ' '))
-                    break;
-            }
-            otherCopy.give();
-        });
-        value = reader.readPortByte(889);
-        readDone = true;
-        other.join();
-    }
+    // The other copy gives its turn back once the read waits in flock for it.
+    std::atomic<bool> readDone = false;
+    std::thread other([&] {
+        while (!readDone) {
+            QFile state(readerState);
+            if (state.open(QIODevice::ReadOnly) &&
+                state.readAll().startsWith(QByteArray::number(SYS_flock) + ' '))
+                break;
+        }
+        otherCopy.give();
+    });
+    const int value = reader.readPortByte(889);
+    readDone = true;
+    other.join();
     QCOMPARE(value, 0xF8);
 }
 

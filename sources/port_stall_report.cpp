@@ -3,30 +3,21 @@
 #include "port_diagnosis.h"
 #include "port_reader_thread.h"
 
-#include <chrono>
 #include <ostream>
 
-using namespace std::chrono_literals;
-
-namespace {
-
-constexpr auto kLookInterval = 250ms;
-constexpr auto kStuckAfter = 1s;
-
-} // namespace
-
 PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<ParallelPort> port,
-                                 std::ostream &errors, const ParportSystem &system)
-    : reader_(reader), port_(std::move(port)), errors_(errors), system_(system)
+                                 std::ostream &errors, const ParportSystem &system, Timing timing)
+    : reader_(reader), port_(std::move(port)), errors_(errors), system_(system),
+      stuckAfter_(timing.stuckAfter)
 {
     connect(&timer_, &QTimer::timeout, this, &PortStallReport::look);
-    timer_.start(kLookInterval);
+    timer_.start(timing.lookInterval);
 }
 
 void PortStallReport::look()
 {
     const auto busy = reader_.busyFor();
-    if (!stuck_ && busy >= kStuckAfter) {
+    if (!stuck_ && busy >= stuckAfter_) {
         stuck_ = true;
         const PortDiagnosis stuck = diagnoseStuckRead(port_, system_);
         errors_ << stuck.line << std::flush;

@@ -113,14 +113,17 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
     PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
     const auto status = port(ParallelPort::Access::Ppdev);
     std::ostringstream errors;
-    PortStallReport report(reader, status, errors, kStuckMachine);
+    const PortStallReport::Timing timing{.stuckAfter = 200ms, .lookInterval = 10ms};
+    PortStallReport report(reader, status, errors, kStuckMachine, timing);
     QSignalSpy notes(&report, &PortStallReport::noteChanged);
+    std::chrono::steady_clock::duration busyWhenSaid{};
+    connect(&report, &PortStallReport::noteChanged, this, [&] { busyWhenSaid = reader.busyFor(); });
 
     gate->setShut(true);
     QCOMPARE(reader.readPortByte(889), 255);
-    QTest::qWait(500);
-    QCOMPARE(errors.str(), "");
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.str().empty(), 3000);
+    QTRY_VERIFY(!errors.str().empty());
+    // Not before the read has hung for as long as it takes.
+    QVERIFY(busyWhenSaid >= timing.stuckAfter);
     const QString line = QString::fromStdString(errors.str());
     for (const QString fragment :
          {"portlampen: a read of parport0 at 0x378 has hung in the kernel",
@@ -137,9 +140,15 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
           "Bis dahin zeigt jede Abfrage 255."})
         QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
 
-    // One line while it hangs, one more when reads come back, and the tooltip as at start.
-    QTest::qWait(600);
+    // One line while it hangs, however often it is looked at: once the read has hung for a few
+    // intervals more, the looks due by then have come.
+    const auto later = busyWhenSaid + 5 * timing.lookInterval;
+    QTRY_VERIFY(reader.busyFor() >= later);
+    QCoreApplication::processEvents();
     QCOMPARE(QString::fromStdString(errors.str()), line);
+    QCOMPARE(notes.size(), 1);
+
+    // One more when reads come back, and the tooltip as at start.
     gate->setShut(false);
     QTRY_COMPARE(QString::fromStdString(errors.str()),
                  line + "portlampen: reads of parport0 at 0x378 come back again\n");

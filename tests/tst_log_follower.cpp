@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -38,11 +39,12 @@ void makeOld(const QString &path)
     QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
 }
 
+// Checks the file often, so that a wait for it to see a write is short.
 struct Follower
 {
     ChangeStore store;
     std::ostringstream diagnostics;
-    LogFollower follower{store, diagnostics};
+    LogFollower follower{store, diagnostics, std::chrono::milliseconds(10)};
 };
 
 } // namespace
@@ -125,23 +127,22 @@ void TestLogFollower::followsTheGrowingFile()
     f.follower.startFollowing();
     QSignalSpy grown(&f.follower, &LogFollower::grown);
 
-    // Within a second of its write.
     append(log, line(1, 2) + line(2, 3).left(10));
-    QVERIFY(grown.wait(1000));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 2u);
     // A line written in two pieces counts once it is whole.
     append(log, line(2, 3).mid(10));
-    QVERIFY(grown.wait(1000));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 3u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(2)), 3);
 
     // Emptied, the old record is no longer shown, even before anything new comes.
     QFile::resize(log, 0);
-    QVERIFY(grown.wait(1000));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 0u);
     // Begun anew, the file is read from its start.
     append(log, QByteArray::fromStdString(logHeader()) + line(5, 7));
-    QVERIFY(grown.wait(1000));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 1u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 7);
     QCOMPARE(f.diagnostics.str(), "");

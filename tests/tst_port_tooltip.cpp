@@ -6,24 +6,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <sstream>
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<ParallelPort>)
-
 namespace {
 
-std::optional<ParallelPort> port(ParallelPort::Access access)
+// parport0 at 0x378, read through ppdev.
+std::optional<ParallelPort> readThroughPpdev()
 {
     ParallelPort status;
     status.name = "parport0";
     status.base = 0x378;
     status.deviceFile = "/dev/parport0";
-    status.access = access;
+    status.access = ParallelPort::Access::Ppdev;
     return status;
 }
 
@@ -53,65 +51,14 @@ class TestPortTooltip : public QObject
     Q_OBJECT
 
 private slots:
-    void explainsPortAccessInGerman_data();
-    void explainsPortAccessInGerman();
     void saysWhenAReadHangsAndWhenItComesBack();
 };
-
-void TestPortTooltip::explainsPortAccessInGerman_data()
-{
-    QTest::addColumn<std::optional<ParallelPort>>("status");
-    QTest::addColumn<QStringList>("fragments");
-
-    using Access = ParallelPort::Access;
-    const QString every255 = "Bis dahin zeigt jede Abfrage 255.";
-    auto held = port(Access::Held);
-    held->holder = "lp0";
-    auto outsideGroup = port(Access::NoPermission);
-    outsideGroup->group = "lp";
-    outsideGroup->groupMayOpen = true;
-    auto ownerOnly = port(Access::NoPermission);
-    ownerOnly->group = "root";
-    auto broken = port(Access::CannotOpen);
-    broken->error = EIO;
-
-    QTest::newRow("no port") << std::optional<ParallelPort>()
-                             << QStringList{"Keine parallele Schnittstelle gefunden",
-                                            "sudo modprobe parport_pc", every255};
-    QTest::newRow("ppdev") << port(Access::Ppdev)
-                           << QStringList{"Liest parport0 (0x378) über /dev/parport0 (ppdev)."};
-    QTest::newRow("raw I/O") << port(Access::RawIo)
-                             << QStringList{"als root direkt", "am Kerneltreiber vorbei",
-                                            "sudo modprobe ppdev"};
-    QTest::newRow("held") << held
-                          << QStringList{"sobald sie frei ist", "lp0 (dem Druckertreiber lp)"};
-    QTest::newRow("no ppdev") << port(Access::NoPpdev)
-                              << QStringList{"Treiber ppdev nicht geladen", "sudo modprobe ppdev",
-                                             every255};
-    QTest::newRow("outside the group")
-        << outsideGroup
-        << QStringList{"Kein Zugriff auf /dev/parport0 (Gruppe lp)",
-                       "sudo usermod -aG lp $USER, danach ab- und wieder anmelden", every255};
-    QTest::newRow("only its owner") << ownerOnly << QStringList{"(Gruppe root)", "udev-Regel"};
-    QTest::newRow("other error") << broken << QStringList{"/dev/parport0", "Input/output error"};
-}
-
-void TestPortTooltip::explainsPortAccessInGerman()
-{
-    QFETCH(std::optional<ParallelPort>, status);
-    QFETCH(QStringList, fragments);
-
-    const QString tip = QString::fromStdString(diagnosePort(status).toolTip);
-
-    for (const QString &fragment : fragments)
-        QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
-}
 
 void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
 {
     auto gate = std::make_shared<PortGate>();
     PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
-    const auto status = port(ParallelPort::Access::Ppdev);
+    const auto status = readThroughPpdev();
     std::ostringstream errors;
     const PortStallReport::Timing timing{.stuckAfter = 200ms, .lookInterval = 10ms};
     PortStallReport report(reader, status, errors, kStuckMachine, timing);

@@ -1,4 +1,5 @@
 #include "change_store.h"
+#include "file_contents.h"
 #include "log_follower.h"
 #include "log_line.h"
 
@@ -22,13 +23,6 @@ const QDateTime Begin(QDate(2026, 12, 14), QTime(8, 15), Qt::OffsetFromUTC, 3600
 QByteArray line(int tenths, int value)
 {
     return QByteArray::fromStdString(logLine(Begin.addMSecs(tenths * 100), value, LampSet(1)));
-}
-
-void append(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::Append));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // An hour ago, so that an unfinished last line counts as torn off.
@@ -72,7 +66,7 @@ void TestLogFollower::readsTheWholeLog()
     QByteArray text = QByteArray::fromStdString(logHeader());
     for (int i = 0; i < 100'000; ++i)
         text += line(i, i % 7 == 0 ? 1 : 2);
-    append(log, text);
+    QVERIFY(appendToFile(log, text));
 
     Follower f;
     QVERIFY(f.follower.open(log));
@@ -108,7 +102,7 @@ void TestLogFollower::reportsSkippedLinesOnce()
     QFETCH(QString, report);
 
     const QString log = path(QTest::currentDataTag());
-    append(log, QByteArray::fromStdString(logHeader()) + body);
+    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + body));
     if (old)
         makeOld(log);
     Follower f;
@@ -121,17 +115,17 @@ void TestLogFollower::reportsSkippedLinesOnce()
 void TestLogFollower::followsTheGrowingFile()
 {
     const QString log = path("growing.csv");
-    append(log, QByteArray::fromStdString(logHeader()) + line(0, 1));
+    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + line(0, 1)));
     Follower f;
     QVERIFY(f.follower.open(log));
     f.follower.startFollowing();
     QSignalSpy grown(&f.follower, &LogFollower::grown);
 
-    append(log, line(1, 2) + line(2, 3).left(10));
+    QVERIFY(appendToFile(log, line(1, 2) + line(2, 3).left(10)));
     QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 2u);
     // A line written in two pieces counts once it is whole.
-    append(log, line(2, 3).mid(10));
+    QVERIFY(appendToFile(log, line(2, 3).mid(10)));
     QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 3u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(2)), 3);
@@ -141,7 +135,7 @@ void TestLogFollower::followsTheGrowingFile()
     QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 0u);
     // Begun anew, the file is read from its start.
-    append(log, QByteArray::fromStdString(logHeader()) + line(5, 7));
+    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + line(5, 7)));
     QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 1u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 7);
@@ -177,7 +171,7 @@ void TestLogFollower::refusesWhatIsNoLog()
     else if (name == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     else if (name != "missing.csv")
-        append(file, contents);
+        QVERIFY(appendToFile(file, contents));
     Follower f;
     QVERIFY(!f.follower.open(file));
     QCOMPARE(QString::fromStdString(f.diagnostics.str()),

@@ -147,9 +147,8 @@ void TestReplayOption::unreadableLinesAreCountedOnOneLine()
         QList<QByteArray> lines = logOf({120, 13, 7, 0}).split('\n');
         lines[2] = "2026-12-14T08:00:01.000+01:00,13,kaputt";
         lines.insert(4, "kein Eintrag");
-        QFile file(QDir(folder.path()).filePath(QStringLiteral("werte.csv")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lines.join('\n'));
+        QVERIFY(
+            writeFile(QDir(folder.path()).filePath(QStringLiteral("werte.csv")), lines.join('\n')));
     }
     QProcess process;
     process.setWorkingDirectory(folder.path());

@@ -1,4 +1,5 @@
 // The window with --replay: the lamps follow a recorded log, or values on standard input.
+#include "file_contents.h"
 #include "form_controls.h"
 #include "lamp.h"
 #include "log_line.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -80,13 +80,11 @@ void TestReplayWindow::lampsFollowTheRecord()
 {
     ReplayWindow fixture;
     const QDateTime start(QDate(2026, 12, 14), QTime(8, 0), QTimeZone(3600));
-    {
-        QFile log(fixture.folder.filePath(QStringLiteral("werte.csv")));
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write(QByteArray::fromStdString(logHeader() + logLine(start, 120, LampSet(0b101)) +
+    QVERIFY(
+        writeFile(fixture.folder.filePath(QStringLiteral("werte.csv")),
+                  QByteArray::fromStdString(logHeader() + logLine(start, 120, LampSet(0b101)) +
                                             logLine(start.addMSecs(2000), 7, LampSet(0b10)) +
-                                            logLine(start.addMSecs(2500), 0, LampSet(0b11000))));
-    }
+                                            logLine(start.addMSecs(2500), 0, LampSet(0b11000)))));
     std::int64_t now = 1000000;
     TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("werte.csv"),
                                                     fixture.diagnostics, [&now] { return now; }));

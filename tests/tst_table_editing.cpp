@@ -234,11 +234,7 @@ void TestTableEditing::clickThenType()
     QFETCH(QString, keys);
     QFETCH(QString, after);
     WindowFixture fixture;
-    {
-        QFile file(fixture.tableFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("5\r\n12\r\n");
-    }
+    QVERIFY(writeFile(fixture.tableFile(), "5\r\n12\r\n"));
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     const std::string before = table.cell(LampTable::ValueColumn, row + 1);

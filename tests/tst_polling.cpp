@@ -18,18 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString litLamps(TForm1 &form)
-{
-    QString lit;
-    const QList<Lamp *> lamps{controls(form).s1, controls(form).s2, controls(form).s3,
-                              controls(form).s4, controls(form).s5};
-    for (int n = 0; n < lamps.size(); ++n) {
-        if (lamps[n]->isLit())
-            lit += QString::number(n + 1);
-    }
-    return lit;
-}
-
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject
 {

@@ -21,18 +21,6 @@
 
 namespace {
 
-QString litLamps(TForm1 &form)
-{
-    QString lit;
-    const QList<Lamp *> lamps{controls(form).s1, controls(form).s2, controls(form).s3,
-                              controls(form).s4, controls(form).s5};
-    for (int n = 0; n < lamps.size(); ++n) {
-        if (lamps[n]->isLit())
-            lit += QString::number(n + 1);
-    }
-    return lit;
-}
-
 // A window over a replay in a folder of its own, wired as the program wires them, its start-up
 // box closed.
 struct ReplayWindow

@@ -1,3 +1,4 @@
+#include "berlin_time.h"
 #include "change_store.h"
 #include "timing_diagram.h"
 #include "view_range.h"
@@ -6,8 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-
-#include <ctime>
 
 namespace {
 
@@ -59,8 +58,7 @@ private:
 
 void TestTimingDiagram::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
+    useBerlinTime();
     QImage probe(1, 1, QImage::Format_RGB32);
     QPainter painter(&probe);
     traces_ = TimingDiagram::traceArea(Area, painter.fontMetrics());

@@ -83,15 +83,21 @@ void TestReplayOption::standardInputOutlivesItsEnd()
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
                   {QStringLiteral("--replay"), QStringLiteral("-")});
     QVERIFY(process.waitForStarted());
-    process.write("120\n");
+    // A last line without its LF is read at the end of the input: its complaint shows that the
+    // end has come.
+    process.write("120\nkaputt");
     process.closeWriteChannel();
-    const QStringList lines = waitForLines(process, 1);
+    const QStringList lines = waitForLines(process, 2);
+    QCOMPARE(lines,
+             QStringList({"portlampen: replaying standard input, one value a line, instead of a "
+                          "port",
+                          "portlampen: standard input, line 2: not a value from 0 to 255 (decimal "
+                          "or 0x-hex); ignored"}));
+    // Time for an end that the input's end would have brought about.
     QTest::qWait(100);
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     QVERIFY(process.waitForFinished());
-    QCOMPARE(lines, QStringList{"portlampen: replaying standard input, one value a line, instead "
-                                "of a port"});
 }
 
 QTEST_GUILESS_MAIN(TestReplayOption)

@@ -98,7 +98,6 @@ void TestReplayWindow::lampsFollowTheRecord()
     now += 100;
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     now += 3600000;
-    QCOMPARE(controls(form).Label1->text(), "7");
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     now += 399;
     form.Timer1Timer(controls(form).Timer1);

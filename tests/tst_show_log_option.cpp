@@ -1,11 +1,12 @@
 // The program itself started with --show-log: what it says and whether a window stays can only
 // be seen from outside the process.
+#include "file_contents.h"
 #include "log_line.h"
 #include "program_output.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -13,17 +14,15 @@
 
 namespace {
 
-void write(const QString &path, const QByteArray &bytes)
+// Whether the process has the file open.
+bool holdsOpen(const QProcess &process, const QString &path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray aLog()
-{
-    return QByteArray::fromStdString(logHeader() +
-                                     logLine(QDateTime::currentDateTime(), 120, LampSet(5)));
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (descriptor.symLinkTarget() == file)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -40,18 +39,36 @@ void TestShowLogOption::showsALogWithoutPortOrTable()
 {
     QTemporaryDir folder;
     const QString log = QDir(folder.path()).filePath(QStringLiteral("werte.csv"));
-    write(log, aLog() + "torn");
+    QVERIFY(
+        writeFile(log, QByteArray::fromStdString(
+                           logHeader() + logLine(QDateTime::currentDateTime(), 120, LampSet(5)))));
 
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
+    process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM), {QStringLiteral("--show-log"), log});
     QVERIFY(process.waitForStarted());
-    // The window stays; neither the port's line nor a notice nor the table file comes.
-    QVERIFY(!process.waitForFinished(1500));
-    process.kill();
+    // A line that comes once the log is open can only be seen by following it, which begins
+    // once the window shows.
+    QTRY_VERIFY(holdsOpen(process, log));
+    QVERIFY(appendToFile(log, "kaputt\n"));
+    const QString skipped = QStringLiteral("portlampen: skipped 1 unreadable line of the log "
+                                           "\"%1\", the first at line 3")
+                                .arg(log);
+    QByteArray standardError;
+    while ((programLines(standardError).isEmpty() || !standardError.endsWith('\n')) &&
+           process.waitForReadyRead())
+        standardError += process.readAllStandardError();
+    QCOMPARE(process.state(), QProcess::Running);
+
+    // Nothing to save: SIGTERM ends it at once. Neither the port's line nor the table file came.
+    process.terminate();
     QVERIFY(process.waitForFinished());
-    QCOMPARE(programLines(process.readAllStandardError()), QStringList());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    standardError += process.readAllStandardError();
+    QCOMPARE(programLines(standardError), QStringList{skipped});
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"werte.csv"});
 }
 

@@ -21,7 +21,6 @@ constexpr int PiecesPerCheck = 16;
 // A time, a comma, a one-digit value, a comma, five pins with their commas and the LF. A line
 // without a reading is shorter, but such lines are few: a log of them grows the store.
 constexpr std::size_t ShortestLogLine = 43;
-constexpr std::chrono::milliseconds CheckInterval(250);
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
 
@@ -39,10 +38,11 @@ std::int64_t nowMsecs()
 
 } // namespace
 
-LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics)
+LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics,
+                         std::chrono::milliseconds checkInterval)
     : store_(store), diagnostics_(diagnostics)
 {
-    timer_.setInterval(CheckInterval);
+    timer_.setInterval(checkInterval);
     connect(&timer_, &QTimer::timeout, this, &LogFollower::check);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <vector>
@@ -20,7 +21,10 @@ class LogFollower : public QObject
     Q_OBJECT
 
 public:
-    LogFollower(ChangeStore &store, std::ostream &diagnostics = std::cerr);
+    static constexpr std::chrono::milliseconds DefaultCheckInterval{250};
+
+    LogFollower(ChangeStore &store, std::ostream &diagnostics = std::cerr,
+                std::chrono::milliseconds checkInterval = DefaultCheckInterval);
     ~LogFollower() override;
 
     // Reads the whole file as it stands. When it cannot be read or is no log, says why in one

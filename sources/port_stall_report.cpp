@@ -7,27 +7,19 @@
 #include <chrono>
 #include <ostream>
 
-using namespace std::chrono_literals;
-
-namespace {
-
-constexpr auto kLookInterval = 250ms;
-constexpr auto kStuckAfter = 1s;
-
-} // namespace
-
 PortStallReport::PortStallReport(const PortReaderThread &reader, std::optional<ParallelPort> port,
-                                 std::ostream &errors, const ParportSystem &system)
-    : reader_(reader), port_(std::move(port)), errors_(errors), system_(system)
+                                 std::ostream &errors, const ParportSystem &system, Timing timing)
+    : reader_(reader), port_(std::move(port)), errors_(errors), system_(system),
+      stuckAfter_(timing.stuckAfter)
 {
     connect(&timer_, &QTimer::timeout, this, &PortStallReport::look);
-    timer_.start(kLookInterval);
+    timer_.start(timing.lookInterval);
 }
 
 void PortStallReport::look()
 {
     const auto busy = reader_.busyFor();
-    if (busy >= kStuckAfter) {
+    if (busy >= stuckAfter_) {
         // A look through /proc reads every process's open files: once in each second of the
         // stall is enough to follow programs that end or start to wait.
         const auto second = std::chrono::floor<std::chrono::seconds>(busy);

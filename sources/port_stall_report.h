@@ -23,8 +23,17 @@ class PortStallReport : public QObject
     Q_OBJECT
 
 public:
+    // How long a read waits before it counts as hung, and how often that is looked at.
+    struct Timing
+    {
+        std::chrono::milliseconds stuckAfter;
+        std::chrono::milliseconds lookInterval;
+    };
+    static constexpr Timing DefaultTiming{std::chrono::seconds(1), std::chrono::milliseconds(250)};
+
     PortStallReport(const PortReaderThread &reader, std::optional<ParallelPort> port,
-                    std::ostream &errors, const ParportSystem &system = realParportSystem());
+                    std::ostream &errors, const ParportSystem &system = realParportSystem(),
+                    Timing timing = DefaultTiming);
 
 signals:
     void noteChanged(const QString &note);
@@ -37,6 +46,7 @@ private:
     std::optional<ParallelPort> port_;
     std::ostream &errors_;
     ParportSystem system_;
+    std::chrono::milliseconds stuckAfter_;
     QTimer timer_;
     bool stuck_ = false;
     std::chrono::seconds lookedInSecond_{}; // of the stall, when /proc was last looked at

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,6 +34,9 @@ struct FormControls
     QPushButton *Button2;
     QCheckBox *CheckBox1;
 
+    // Lamps 1 to 5, from the left.
+    QList<Lamp *> lamps() const { return {s1, s2, s3, s4, s5}; }
+
 private:
     template <typename Control> static Control *find(TForm1 &form, const char *name)
     {
@@ -46,4 +50,16 @@ private:
 inline FormControls controls(TForm1 &form)
 {
     return FormControls(form);
+}
+
+// The numbers of the lamps Form1 shows lit, in order: "13" for lamps 1 and 3.
+inline QString litLamps(TForm1 &form)
+{
+    const QList<Lamp *> lamps = controls(form).lamps();
+    QString lit;
+    for (int n = 0; n < lamps.size(); ++n) {
+        if (lamps[n]->isLit())
+            lit += QString::number(n + 1);
+    }
+    return lit;
 }

@@ -38,8 +38,6 @@ private slots:
     void noDisplayEndsWithOneLine();
     void listPortsTakesQtOptions_data();
     void listPortsTakesQtOptions();
-    void readsTheHistoryRequests_data();
-    void readsTheHistoryRequests();
 };
 
 void TestCommandLine::readsTheRequest_data()
@@ -49,57 +47,92 @@ void TestCommandLine::readsTheRequest_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("logFile");
     QTest::addColumn<QString>("replayFile");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("showLog");
     QTest::addColumn<QStringList>("unknown");
 
     const QStringList none;
     QTest::newRow("nothing") << none << Request::StartWindow << NotGiven << NotGiven << NotGiven
-                             << none;
+                             << false << NotGiven << none;
     QTest::newRow("--port name") << QStringList{"--port", "parport1"} << Request::StartWindow
-                                 << "parport1" << NotGiven << NotGiven << none;
-    QTest::newRow("--port=address") << QStringList{"--port=0xd010"} << Request::StartWindow
-                                    << "0xd010" << NotGiven << NotGiven << none;
+                                 << "parport1" << NotGiven << NotGiven << false << NotGiven << none;
+    QTest::newRow("--port=address")
+        << QStringList{"--port=0xd010"} << Request::StartWindow << "0xd010" << NotGiven << NotGiven
+        << false << NotGiven << none;
     // An unset shell variable gives an empty value: given all the same, and refused later.
     QTest::newRow("--port empty") << QStringList{"--port", ""} << Request::StartWindow << ""
-                                  << NotGiven << NotGiven << none;
+                                  << NotGiven << NotGiven << false << NotGiven << none;
     QTest::newRow("--list-ports") << QStringList{"--list-ports"} << Request::ListPorts << NotGiven
-                                  << NotGiven << NotGiven << none;
+                                  << NotGiven << NotGiven << false << NotGiven << none;
     QTest::newRow("-v is the version, not part of a bundle")
-        << QStringList{"-v"} << Request::ShowText << NotGiven << NotGiven << NotGiven << none;
+        << QStringList{"-v"} << Request::ShowText << NotGiven << NotGiven << NotGiven << false
+        << NotGiven << none;
     QTest::newRow("-h") << QStringList{"-h"} << Request::ShowText << NotGiven << NotGiven
-                        << NotGiven << none;
+                        << NotGiven << false << NotGiven << none;
     // Qt takes these out later; -reverse holds a v and an e that must not count as options.
     QTest::newRow("Qt's options are left to Qt")
         << QStringList{"-platform", "offscreen", "-reverse"} << Request::StartWindow << NotGiven
-        << NotGiven << NotGiven << QStringList{"platform", "reverse", "offscreen"};
-    QTest::newRow("--port without a value")
-        << QStringList{"--port"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
+        << NotGiven << NotGiven << false << NotGiven
+        << QStringList{"platform", "reverse", "offscreen"};
+    QTest::newRow("--port without a value") << QStringList{"--port"} << Request::Fail << NotGiven
+                                            << NotGiven << NotGiven << false << NotGiven << none;
     QTest::newRow("--log file") << QStringList{"--log", "werte.csv"} << Request::StartWindow
-                                << NotGiven << "werte.csv" << NotGiven << none;
+                                << NotGiven << "werte.csv" << NotGiven << false << NotGiven << none;
     QTest::newRow("--log - is standard output")
-        << QStringList{"--log", "-"} << Request::StartWindow << NotGiven << "-" << NotGiven << none;
+        << QStringList{"--log", "-"} << Request::StartWindow << NotGiven << "-" << NotGiven << false
+        << NotGiven << none;
     QTest::newRow("--log empty") << QStringList{"--log="} << Request::StartWindow << NotGiven << ""
-                                 << NotGiven << none;
+                                 << NotGiven << false << NotGiven << none;
     QTest::newRow("--log=file with --port")
         << QStringList{"--port", "parport1", "--log=/tmp/a b.csv"} << Request::StartWindow
         << "parport1"
-        << "/tmp/a b.csv" << NotGiven << none;
-    QTest::newRow("--log without a file")
-        << QStringList{"--log"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
-    QTest::newRow("--replay file") << QStringList{"--replay", "werte.csv"} << Request::StartWindow
-                                   << NotGiven << NotGiven << "werte.csv" << none;
+        << "/tmp/a b.csv" << NotGiven << false << NotGiven << none;
+    QTest::newRow("--log without a file") << QStringList{"--log"} << Request::Fail << NotGiven
+                                          << NotGiven << NotGiven << false << NotGiven << none;
+    QTest::newRow("--replay file")
+        << QStringList{"--replay", "werte.csv"} << Request::StartWindow << NotGiven << NotGiven
+        << "werte.csv" << false << NotGiven << none;
     QTest::newRow("--replay - is standard input")
         << QStringList{"--replay", "-"} << Request::StartWindow << NotGiven << NotGiven << "-"
-        << none;
-    QTest::newRow("--replay empty")
-        << QStringList{"--replay="} << Request::StartWindow << NotGiven << NotGiven << "" << none;
+        << false << NotGiven << none;
+    QTest::newRow("--replay empty") << QStringList{"--replay="} << Request::StartWindow << NotGiven
+                                    << NotGiven << "" << false << NotGiven << none;
     // Both are read; the program refuses the pair.
     QTest::newRow("--replay with --port and --log")
         << QStringList{"--replay", "alt.csv", "--port", "parport1", "--log", "neu.csv"}
         << Request::StartWindow << "parport1"
         << "neu.csv"
-        << "alt.csv" << none;
-    QTest::newRow("--replay without a file")
-        << QStringList{"--replay"} << Request::Fail << NotGiven << NotGiven << NotGiven << none;
+        << "alt.csv" << false << NotGiven << none;
+    QTest::newRow("--replay without a file") << QStringList{"--replay"} << Request::Fail << NotGiven
+                                             << NotGiven << NotGiven << false << NotGiven << none;
+    QTest::newRow("--history") << QStringList{"--history"} << Request::StartWindow << NotGiven
+                               << NotGiven << NotGiven << true << NotGiven << none;
+    QTest::newRow("--history with --log and --port")
+        << QStringList{"--log", "a.csv", "--history", "--port", "parport0"} << Request::StartWindow
+        << "parport0"
+        << "a.csv" << NotGiven << true << NotGiven << none;
+    QTest::newRow("--history with --replay")
+        << QStringList{"--history", "--replay", "r.csv"} << Request::StartWindow << NotGiven
+        << NotGiven << "r.csv" << true << NotGiven << none;
+    QTest::newRow("--show-log file")
+        << QStringList{"--show-log", "werte.csv"} << Request::StartWindow << NotGiven << NotGiven
+        << NotGiven << false << "werte.csv" << none;
+    QTest::newRow("--show-log without a file")
+        << QStringList{"--show-log"} << Request::Fail << NotGiven << NotGiven << NotGiven << false
+        << NotGiven << none;
+    // --show-log shows a log alone: with any of these it is refused.
+    QTest::newRow("--show-log with --log")
+        << QStringList{"--show-log", "werte.csv", "--log", "b.csv"} << Request::Fail << NotGiven
+        << "b.csv" << NotGiven << false << "werte.csv" << none;
+    QTest::newRow("--show-log with --history")
+        << QStringList{"--show-log", "werte.csv", "--history"} << Request::Fail << NotGiven
+        << NotGiven << NotGiven << true << "werte.csv" << none;
+    QTest::newRow("--show-log with --port")
+        << QStringList{"--show-log", "werte.csv", "--port", "parport0"} << Request::Fail
+        << "parport0" << NotGiven << NotGiven << false << "werte.csv" << none;
+    QTest::newRow("--show-log with --replay")
+        << QStringList{"--show-log", "werte.csv", "--replay", "r.csv"} << Request::Fail << NotGiven
+        << NotGiven << "r.csv" << false << "werte.csv" << none;
 }
 
 void TestCommandLine::readsTheRequest()
@@ -109,6 +142,8 @@ void TestCommandLine::readsTheRequest()
     QFETCH(QString, port);
     QFETCH(QString, logFile);
     QFETCH(QString, replayFile);
+    QFETCH(bool, history);
+    QFETCH(QString, showLog);
     QFETCH(QStringList, unknown);
 
     const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
@@ -117,6 +152,8 @@ void TestCommandLine::readsTheRequest()
     QCOMPARE(given(commandLine.port), port);
     QCOMPARE(given(commandLine.logFile), logFile);
     QCOMPARE(given(commandLine.replayFile), replayFile);
+    QCOMPARE(commandLine.history, history);
+    QCOMPARE(given(commandLine.showLog), showLog);
     QCOMPARE(commandLine.unknown, unknown);
 }
 
@@ -321,50 +358,6 @@ void TestCommandLine::listPortsTakesQtOptions()
     QCOMPARE(withQtOptions.err, plain.err);
     QCOMPARE(withQtOptions.out, plain.out);
     QCOMPARE(withQtOptions.exitCode, plain.exitCode);
-}
-
-void TestCommandLine::readsTheHistoryRequests_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<Request>("request");
-    QTest::addColumn<bool>("history");
-    QTest::addColumn<QString>("showLog");
-
-    QTest::newRow("--history") << QStringList{"--history"} << Request::StartWindow << true << "";
-    QTest::newRow("--history with --log and --port")
-        << QStringList{"--log", "a.csv", "--history", "--port", "parport0"} << Request::StartWindow
-        << true << "";
-    QTest::newRow("--history with --replay")
-        << QStringList{"--history", "--replay", "r.csv"} << Request::StartWindow << true << "";
-    QTest::newRow("--show-log file")
-        << QStringList{"--show-log", "werte.csv"} << Request::StartWindow << false << "werte.csv";
-    QTest::newRow("--show-log without a file")
-        << QStringList{"--show-log"} << Request::Fail << false << "";
-    for (const QStringList &other :
-         {QStringList{"--log", "b.csv"}, QStringList{"--history"},
-          QStringList{"--port", "parport0"}, QStringList{"--replay", "r.csv"}}) {
-        QTest::addRow("--show-log with %s", qPrintable(other.first()))
-            << QStringList{"--show-log", "werte.csv"} + other << Request::Fail << false
-            << "werte.csv";
-    }
-}
-
-void TestCommandLine::readsTheHistoryRequests()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(Request, request);
-    QFETCH(bool, history);
-    QFETCH(QString, showLog);
-
-    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
-    QCOMPARE(commandLine.request, request);
-    if (request == Request::Fail)
-        return;
-    QCOMPARE(commandLine.history, history);
-    QCOMPARE(commandLine.showLog.value_or(QString()), showLog);
-    const QString help = parseCommandLine({"portlampen", "--help"}).text;
-    QVERIFY(help.contains("--history"));
-    QVERIFY(help.contains("--show-log <file>"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -86,11 +86,7 @@ void TestDiskFull::closeOnAFullDisk()
     WindowFixture fixture;
     QVERIFY(QDir::setCurrent(mountPoint_->path()));
     const QString file = QDir(mountPoint_->path()).filePath(QStringLiteral("werte.dat"));
-    {
-        QFile old(file);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        QCOMPARE(old.write(OldTable), OldTable.size());
-    }
+    QVERIFY(writeFile(file, OldTable));
     TForm1 &form = fixture.show();
     QCOMPARE(form.lampTable().cell(LampTable::ValueColumn, 1), "3");
 

@@ -23,11 +23,12 @@
 
 namespace {
 
-// A record of ten seconds an hour ago: 0, then 64 with lamp 1 from the fifth second.
+// A record of ten seconds from a whole second: 0, then 64 with lamp 1 from the fifth second.
+// Its times are fixed, so that a time near one of them falls into the same second.
 struct Record
 {
     ChangeStore store;
-    qint64 begin = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+    qint64 begin = QDateTime(QDate(2026, 12, 14), QTime(8, 15)).toMSecsSinceEpoch();
 
     Record()
     {

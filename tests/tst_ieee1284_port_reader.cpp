@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -248,12 +249,123 @@ QString text(const std::string &line)
 }
 
 using Access = ParallelPort::Access;
+using namespace std::chrono_literals;
+
+// A machine's port as the program finds it, and what it then says about it.
+struct Situation
+{
+    Machine setup = {};
+    std::optional<Access> access = {}; // none where no port is found
+    QString detail = {};               // the holder, or the device file's group for NoPermission
+    bool groupMayOpen = false;
+    QStringList startLine = {}; // fragments of the line at start
+    QString listLine = {};      // the line of --list-ports, where it is checked
+    QStringList note = {};      // fragments of the German tooltip
+};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Machine)
 Q_DECLARE_METATYPE(Library)
-Q_DECLARE_METATYPE(ParallelPort::Access)
+Q_DECLARE_METATYPE(Situation)
+
+namespace {
+
+// The situations a port can be in, for every test that sets one up.
+void addPortSituations()
+{
+    QTest::addColumn<Situation>("situation");
+
+    const QString every255 = "Bis dahin zeigt jede Abfrage 255.";
+    QTest::newRow("no port") << Situation{
+        .setup = {.bases = {}},
+        .startLine = {"no parallel port found", "sudo modprobe parport_pc", "every read gives 255"},
+        .note = {"Keine parallele Schnittstelle gefunden", "sudo modprobe parport_pc", every255}};
+    QTest::newRow("ppdev") << Situation{
+        .setup = {},
+        .access = Access::Ppdev,
+        .startLine = {"reading parport0 at 0x378 through /dev/parport0 (ppdev)"},
+        .listLine = "parport0 0x378 /dev/parport0 readable through /dev/parport0 (ppdev)",
+        .note = {"Liest parport0 (0x378) über /dev/parport0 (ppdev)."}};
+    QTest::newRow("ppdev, root, preferred")
+        << Situation{.setup = {.root = true},
+                     .access = Access::Ppdev,
+                     .startLine = {"reading parport0 at 0x378 through /dev/parport0 (ppdev)"},
+                     .note = {"Liest parport0 (0x378) über /dev/parport0 (ppdev)."}};
+    QTest::newRow("card elsewhere") << Situation{
+        .setup = {.bases = {0xd010}},
+        .access = Access::Ppdev,
+        .startLine = {"reading parport0 at 0xd010"},
+        .listLine = "parport0 0xd010 /dev/parport0 readable through /dev/parport0 (ppdev)",
+        .note = {"Liest parport0 (0xd010) über /dev/parport0 (ppdev)."}};
+    QTest::newRow("raw I/O as root") << Situation{
+        .setup = {.openErrors = {ENOENT}, .root = true},
+        .access = Access::RawIo,
+        .startLine = {"reading parport0 at 0x378 by raw I/O as root", "sudo modprobe ppdev"},
+        .listLine = "parport0 0x378 /dev/parport0 readable by raw I/O as root, past the kernel's "
+                    "driver (sudo modprobe ppdev shares it properly)",
+        .note = {"als root direkt", "am Kerneltreiber vorbei", "sudo modprobe ppdev"}};
+    QTest::newRow("held by the printer driver") << Situation{
+        .setup = {.holders = {"lp0"}},
+        .access = Access::Held,
+        .detail = "lp0",
+        .startLine = {"whenever it is free", "held by lp0 (the printer driver lp)",
+                      "reads give 255"},
+        .listLine = "parport0 0x378 /dev/parport0 not readable now: it is held by lp0 (the "
+                    "printer driver lp)",
+        .note = {"sobald sie frei ist", "lp0 (dem Druckertreiber lp)"}};
+    QTest::newRow("held by a program") << Situation{
+        .setup = {.holders = {"ppdev0"}},
+        .access = Access::Held,
+        .detail = "ppdev0",
+        .startLine = {"held by ppdev0 (a program using /dev/parport0)"},
+        .listLine = "parport0 0x378 /dev/parport0 not readable now: it is held by ppdev0 (a "
+                    "program using /dev/parport0)",
+        .note = {"sobald sie frei ist", "ppdev0 (einem Programm über /dev/parport0)"}};
+    QTest::newRow("no ppdev") << Situation{
+        .setup = {.openErrors = {ENOENT}},
+        .access = Access::NoPpdev,
+        .startLine = {"cannot read parport0 at 0x378", "ppdev driver is not loaded",
+                      "sudo modprobe ppdev", "every read gives 255"},
+        .listLine = "parport0 0x378 /dev/parport0 not readable: /dev/parport0 is missing, as the "
+                    "ppdev driver is not loaded (sudo modprobe ppdev)",
+        .note = {"Treiber ppdev nicht geladen", "sudo modprobe ppdev", every255}};
+    QTest::newRow("stale device file") << Situation{.setup = {.openErrors = {ENXIO}},
+                                                    .access = Access::NoPpdev,
+                                                    .startLine = {"ppdev driver is not loaded"},
+                                                    .note = {"Treiber ppdev nicht geladen"}};
+    QTest::newRow("outside the group") << Situation{
+        .setup = {.openErrors = {EACCES}, .group = "lp"},
+        .access = Access::NoPermission,
+        .detail = "lp",
+        .groupMayOpen = true,
+        .startLine = {"no access to /dev/parport0, which belongs to group lp",
+                      "sudo usermod -aG lp $USER, then log in again"},
+        .listLine = "parport0 0x378 /dev/parport0 not readable: no access to /dev/parport0, "
+                    "which belongs to group lp (sudo usermod -aG lp $USER, then log in again)",
+        .note = {"Kein Zugriff auf /dev/parport0 (Gruppe lp)",
+                 "sudo usermod -aG lp $USER, danach ab- und wieder anmelden", every255}};
+    QTest::newRow("another group, named from the file")
+        << Situation{.setup = {.openErrors = {EACCES}, .group = "dialout"},
+                     .access = Access::NoPermission,
+                     .detail = "dialout",
+                     .groupMayOpen = true,
+                     .startLine = {"group dialout", "sudo usermod -aG dialout $USER"},
+                     .note = {"(Gruppe dialout)", "sudo usermod -aG dialout $USER"}};
+    QTest::newRow("only its owner may open it")
+        << Situation{.setup = {.openErrors = {EACCES}, .group = "root", .mode = S_IFCHR | 0600},
+                     .access = Access::NoPermission,
+                     .detail = "root",
+                     .startLine = {"no access to /dev/parport0 (group root)", "udev rule"},
+                     .note = {"(Gruppe root)", "udev-Regel", every255}};
+    QTest::newRow("other error") << Situation{
+        .setup = {.openErrors = {EIO}},
+        .access = Access::CannotOpen,
+        .startLine = {"cannot read parport0 at 0x378: /dev/parport0: Input/output error"},
+        .note = {"/dev/parport0", "Input/output error"}};
+}
+
+} // namespace
 
 class TestIeee1284PortReader : public QObject
 {
@@ -273,8 +385,8 @@ private slots:
     void takesTurnsWithOtherCopies();
     void waitsForTheTurnOfAnotherCopyToEnd();
     void leavesTheKernelsWaitListAfterAClaimGivesUp();
-    void touchesNothingWithoutAccess_data();
-    void touchesNothingWithoutAccess();
+    void readsOnlyWithAccess_data();
+    void readsOnlyWithAccess();
     void reportsTheErrnoOfTheLibrarysOpen();
     void readsTheDataAndStatusRegistersOnly_data();
     void readsTheDataAndStatusRegistersOnly();
@@ -282,41 +394,27 @@ private slots:
 
 void TestIeee1284PortReader::findsWhyAPortCanOrCannotBeRead_data()
 {
-    QTest::addColumn<Machine>("setup");
-    QTest::addColumn<Access>("access");
-    QTest::addColumn<QString>("detail"); // holder, or group for NoPermission
-
-    QTest::newRow("ppdev, free") << Machine{} << Access::Ppdev << "";
-    QTest::newRow("ppdev, held by lp") << Machine{.holders = {"lp0"}} << Access::Held << "lp0";
-    QTest::newRow("no ppdev, user") << Machine{.openErrors = {ENOENT}} << Access::NoPpdev << "";
-    QTest::newRow("stale device file, user")
-        << Machine{.openErrors = {ENXIO}} << Access::NoPpdev << "";
-    QTest::newRow("no ppdev, root")
-        << Machine{.openErrors = {ENOENT}, .root = true} << Access::RawIo << "";
-    QTest::newRow("ppdev, root, preferred") << Machine{.root = true} << Access::Ppdev << "";
-    QTest::newRow("outside the group")
-        << Machine{.openErrors = {EACCES}, .group = "lp"} << Access::NoPermission << "lp";
-    QTest::newRow("other device error") << Machine{.openErrors = {EIO}} << Access::CannotOpen << "";
+    addPortSituations();
 }
 
 void TestIeee1284PortReader::findsWhyAPortCanOrCannotBeRead()
 {
-    QFETCH(Machine, setup);
-    QFETCH(Access, access);
-    QFETCH(QString, detail);
+    QFETCH(Situation, situation);
 
-    const std::optional<ParallelPort> port = survey(setup);
+    const std::optional<ParallelPort> port = survey(situation.setup);
 
-    QVERIFY(port);
-    QCOMPARE(port->access, access);
+    QCOMPARE(port.has_value(), situation.access.has_value());
+    if (!port)
+        return;
+    QCOMPARE(port->access, *situation.access);
     QCOMPARE(port->name, "parport0");
     QCOMPARE(port->deviceFile, "/dev/parport0");
-    QCOMPARE(port->base, 0x378ul);
-    if (access == Access::Held)
-        QCOMPARE(text(port->holder), detail);
-    if (access == Access::NoPermission) {
-        QCOMPARE(text(port->group), detail);
-        QVERIFY(port->groupMayOpen);
+    QCOMPARE(port->base, situation.setup.bases.first());
+    if (port->access == Access::Held)
+        QCOMPARE(text(port->holder), situation.detail);
+    if (port->access == Access::NoPermission) {
+        QCOMPARE(text(port->group), situation.detail);
+        QCOMPARE(port->groupMayOpen, situation.groupMayOpen);
     }
 }
 
@@ -338,74 +436,27 @@ void TestIeee1284PortReader::listsPortsInTheKernelsOrder()
 
 void TestIeee1284PortReader::saysTheCauseAndItsFix_data()
 {
-    QTest::addColumn<Machine>("setup");
-    QTest::addColumn<QStringList>("startFragments");
-    QTest::addColumn<QString>("listLine");
-
-    QTest::newRow("no port") << Machine{.bases = {}}
-                             << QStringList{"no parallel port found", "sudo modprobe parport_pc",
-                                            "every read gives 255"}
-                             << "";
-    QTest::newRow("ppdev") << Machine{}
-                           << QStringList{"reading parport0 at 0x378 through /dev/parport0 (ppdev)"}
-                           << "parport0 0x378 /dev/parport0 readable through /dev/parport0 (ppdev)";
-    QTest::newRow("card elsewhere")
-        << Machine{.bases = {0xd010}} << QStringList{"reading parport0 at 0xd010"}
-        << "parport0 0xd010 /dev/parport0 readable through /dev/parport0 (ppdev)";
-    QTest::newRow("raw I/O as root")
-        << Machine{.openErrors = {ENOENT}, .root = true}
-        << QStringList{"reading parport0 at 0x378 by raw I/O as root", "sudo modprobe ppdev"}
-        << "parport0 0x378 /dev/parport0 readable by raw I/O as root, past the kernel's driver "
-           "(sudo modprobe ppdev shares it properly)";
-    QTest::newRow("held by the printer driver")
-        << Machine{.holders = {"lp0"}}
-        << QStringList{"whenever it is free", "held by lp0 (the printer driver lp)",
-                       "reads give 255"}
-        << "parport0 0x378 /dev/parport0 not readable now: it is held by lp0 (the printer "
-           "driver lp)";
-    QTest::newRow("held by a program")
-        << Machine{.holders = {"ppdev0"}}
-        << QStringList{"held by ppdev0 (a program using /dev/parport0)"}
-        << "parport0 0x378 /dev/parport0 not readable now: it is held by ppdev0 (a program "
-           "using /dev/parport0)";
-    QTest::newRow("no ppdev")
-        << Machine{.openErrors = {ENOENT}}
-        << QStringList{"cannot read parport0 at 0x378", "ppdev driver is not loaded",
-                       "sudo modprobe ppdev", "every read gives 255"}
-        << "parport0 0x378 /dev/parport0 not readable: /dev/parport0 is missing, as the ppdev "
-           "driver is not loaded (sudo modprobe ppdev)";
-    QTest::newRow("outside the group")
-        << Machine{.openErrors = {EACCES}, .group = "lp"}
-        << QStringList{"no access to /dev/parport0, which belongs to group lp",
-                       "sudo usermod -aG lp $USER, then log in again"}
-        << "parport0 0x378 /dev/parport0 not readable: no access to /dev/parport0, which "
-           "belongs to group lp (sudo usermod -aG lp $USER, then log in again)";
-    QTest::newRow("another group, named from the file")
-        << Machine{.openErrors = {EACCES}, .group = "dialout"}
-        << QStringList{"group dialout", "sudo usermod -aG dialout $USER"} << "";
-    QTest::newRow("only its owner may open it")
-        << Machine{.openErrors = {EACCES}, .group = "root", .mode = S_IFCHR | 0600}
-        << QStringList{"no access to /dev/parport0 (group root)", "udev rule"} << "";
-    QTest::newRow("other error")
-        << Machine{.openErrors = {EIO}}
-        << QStringList{"cannot read parport0 at 0x378: /dev/parport0: Input/output error"} << "";
+    addPortSituations();
 }
 
+// On standard error at start and in --list-ports in English, in the tooltip in German.
 void TestIeee1284PortReader::saysTheCauseAndItsFix()
 {
-    QFETCH(Machine, setup);
-    QFETCH(QStringList, startFragments);
-    QFETCH(QString, listLine);
+    QFETCH(Situation, situation);
 
-    const std::optional<ParallelPort> port = survey(setup);
-    const QString line = text(diagnosePort(port).line);
+    const std::optional<ParallelPort> port = survey(situation.setup);
+    const PortDiagnosis diagnosis = diagnosePort(port);
+    const QString line = text(diagnosis.line);
+    const QString note = text(diagnosis.toolTip);
 
     QVERIFY2(line.startsWith("portlampen: "), qPrintable(line));
     QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, qPrintable(line));
-    for (const QString &fragment : startFragments)
+    for (const QString &fragment : situation.startLine)
         QVERIFY2(line.contains(fragment), qPrintable(fragment + " missing in: " + line));
-    if (!listLine.isEmpty())
-        QCOMPARE(text(::listLine(*port)), listLine + "\n");
+    if (!situation.listLine.isEmpty())
+        QCOMPARE(text(listLine(*port)), situation.listLine + "\n");
+    for (const QString &fragment : situation.note)
+        QVERIFY2(note.contains(fragment), qPrintable(fragment + " missing in: " + note));
 }
 
 void TestIeee1284PortReader::choosesThePort_data()
@@ -554,29 +605,26 @@ void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
     QVERIFY(deviceFile.open());
     std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
     chosen->deviceFile = QFile::encodeName(deviceFile.fileName()).toStdString();
-    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    // A limit no busy machine reaches before the other copy below gives its turn back.
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem, 1min);
     const QString readerState = QString("/proc/self/task/%1/syscall").arg(::gettid());
+    DeviceTurn otherCopy(chosen->deviceFile);
+    QVERIFY(otherCopy.take());
 
-    // The other copy gives its turn back once the read waits in flock for it. A read delayed
-    // past its limit by a busy machine gives 255, so a few tries are allowed.
-    int value = 255;
-    for (int attempt = 0; attempt < 10 && value == 255; ++attempt) {
-        DeviceTurn otherCopy(chosen->deviceFile);
-        QVERIFY(otherCopy.take());
-        std::atomic<bool> readDone = false;
-        std::thread other([&] {
-            while (!readDone) {
-                QFile state(readerState);
-                if (state.open(QIODevice::ReadOnly) &&
-                    state.readAll().startsWith(QByteArray::number(SYS_flock) + ' '))
-                    break;
-            }
-            otherCopy.give();
-        });
-        value = reader.readPortByte(889);
-        readDone = true;
-        other.join();
-    }
+    // The other copy gives its turn back once the read waits in flock for it.
+    std::atomic<bool> readDone = false;
+    std::thread other([&] {
+        while (!readDone) {
+            QFile state(readerState);
+            if (state.open(QIODevice::ReadOnly) &&
+                state.readAll().startsWith(QByteArray::number(SYS_flock) + ' '))
+                break;
+        }
+        otherCopy.give();
+    });
+    const int value = reader.readPortByte(889);
+    readDone = true;
+    other.join();
     QCOMPARE(value, 0xF8);
 }
 
@@ -612,23 +660,22 @@ void TestIeee1284PortReader::leavesTheKernelsWaitListAfterAClaimGivesUp()
                                  "release parport0"}));
 }
 
-void TestIeee1284PortReader::touchesNothingWithoutAccess_data()
+void TestIeee1284PortReader::readsOnlyWithAccess_data()
 {
-    QTest::addColumn<Machine>("setup");
-
-    QTest::newRow("no port") << Machine{.bases = {}};
-    QTest::newRow("no ppdev") << Machine{.openErrors = {ENOENT}};
-    QTest::newRow("outside the group") << Machine{.openErrors = {EACCES}};
-    QTest::newRow("other error") << Machine{.openErrors = {EIO}};
+    addPortSituations();
 }
 
-void TestIeee1284PortReader::touchesNothingWithoutAccess()
+// Without access, and while another holds the port, nothing of the library is touched.
+void TestIeee1284PortReader::readsOnlyWithAccess()
 {
-    QFETCH(Machine, setup);
+    QFETCH(Situation, situation);
+    const bool readable = situation.access == Access::Ppdev || situation.access == Access::RawIo;
     {
-        Ieee1284PortReader reader(survey(setup, Library{.status = 0x78}), kFakeLibrary,
+        Ieee1284PortReader reader(survey(situation.setup, Library{.status = 0x78}), kFakeLibrary,
                                   kFakeSystem);
-        QCOMPARE(int(reader.readPortByte(889)), 255);
+        QCOMPARE(int(reader.readPortByte(889)), readable ? 0xF8 : 255);
+        if (readable)
+            return;
         QCOMPARE(int(reader.readPortByte(888)), 255);
     }
     QCOMPARE(calls, QStringList{});

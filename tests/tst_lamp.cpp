@@ -64,12 +64,6 @@ struct AccessibleEvents
     }
 };
 
-QList<Lamp *> lampsOf(TForm1 &form)
-{
-    return {controls(form).s1, controls(form).s2, controls(form).s3, controls(form).s4,
-            controls(form).s5};
-}
-
 // WCAG 2 relative luminance and contrast ratio.
 double luminance(QColor color)
 {
@@ -111,7 +105,7 @@ void TestLamp::screenReadersReadNameAndState()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     form.lampTable().setDataRows({{"7", "13"}, {"", ""}});
-    const QList<Lamp *> lamps = lampsOf(form);
+    const QList<Lamp *> lamps = controls(form).lamps();
 
     const auto expectLit = [&](const QString &lit) {
         for (int n = 0; n < lamps.size(); ++n) {
@@ -146,7 +140,7 @@ void TestLamp::accessibilityHearsOncePerChange()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     form.lampTable().setDataRows({{"7", "13"}, {"8", "3"}, {"", ""}});
-    const QList<Lamp *> lamps = lampsOf(form);
+    const QList<Lamp *> lamps = controls(form).lamps();
     AccessibleEvents events;
 
     // Lamp 1 goes on and off once, lamp 3 goes on and stays on, lamps 2, 4 and 5 stay off.

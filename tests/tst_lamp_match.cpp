@@ -1,3 +1,4 @@
+#include "lamp_digits.h"
 #include "lamp_match.h"
 #include "lamp_table.h"
 
@@ -71,13 +72,7 @@ void TestLampMatch::lampsFor()
     for (int i = 0; i < cells.size(); ++i)
         table.setCell(i % 2, i / 2 + 1, cells[i].toStdString());
 
-    const LampSet lamps = ::lampsFor(table, value);
-    QString actual;
-    for (std::size_t n = 0; n < lamps.size(); ++n) {
-        if (lamps.test(n))
-            actual += QString::number(n + 1);
-    }
-    QCOMPARE(actual, lit);
+    QCOMPARE(digitsOf(::lampsFor(table, value)), lit);
 }
 
 QTEST_GUILESS_MAIN(TestLampMatch)

@@ -106,11 +106,8 @@ void TestLogFile::headerOnlyIntoAnEmptyFile()
     QFETCH(QByteArray, after);
 
     const QString name = folder_.filePath(QTest::currentDataTag());
-    if (exists) {
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(before);
-    }
+    if (exists)
+        QVERIFY(writeFile(name, before));
     std::ostringstream diagnostics;
     LogFile log(diagnostics);
     QVERIFY(log.open(name, Header));
@@ -183,11 +180,7 @@ void TestLogFile::failedWriteLeavesNoPartLine()
     QFETCH(QByteArray, after);
     QFETCH(QString, reason);
     const QString name = folder_.filePath(QTest::currentDataTag());
-    {
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("old\n");
-    }
+    QVERIFY(writeFile(name, "old\n"));
     writeResults = results;
     writeCalls = 0;
     appendTo = name;

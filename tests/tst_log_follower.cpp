@@ -1,4 +1,5 @@
 #include "change_store.h"
+#include "file_contents.h"
 #include "log_follower.h"
 #include "log_line.h"
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -23,13 +25,6 @@ QByteArray line(int tenths, int value)
     return QByteArray::fromStdString(logLine(Begin.addMSecs(tenths * 100), value, LampSet(1)));
 }
 
-void append(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::Append));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // An hour ago, so that an unfinished last line counts as torn off.
 void makeOld(const QString &path)
 {
@@ -38,11 +33,12 @@ void makeOld(const QString &path)
     QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
 }
 
+// Checks the file often, so that a wait for it to see a write is short.
 struct Follower
 {
     ChangeStore store;
     std::ostringstream diagnostics;
-    LogFollower follower{store, diagnostics};
+    LogFollower follower{store, diagnostics, std::chrono::milliseconds(10)};
 };
 
 } // namespace
@@ -71,7 +67,7 @@ void TestLogFollower::readsTheWholeLog()
     QByteArray text = QByteArray::fromStdString(logHeader());
     for (int i = 0; i < 100'000; ++i)
         text += line(i, i % 7 == 0 ? 1 : 2);
-    append(log, text);
+    QVERIFY(appendToFile(log, text));
 
     Follower f;
     QVERIFY(f.follower.open(log));
@@ -85,10 +81,11 @@ void TestLogFollower::readsTheWholeLog()
 void TestLogFollower::noReadingIsAStateOfItsOwn()
 {
     const QString log = path("no-reading.csv");
-    append(log, QByteArray::fromStdString(logHeader()) + line(0, 255) +
-                    QByteArray::fromStdString(noReadingLine(Begin.addMSecs(100), LampSet(1))) +
-                    QByteArray::fromStdString(noReadingLine(Begin.addMSecs(200), LampSet(1))) +
-                    line(3, 255));
+    QVERIFY(appendToFile(
+        log, QByteArray::fromStdString(logHeader()) + line(0, 255) +
+                 QByteArray::fromStdString(noReadingLine(Begin.addMSecs(100), LampSet(1))) +
+                 QByteArray::fromStdString(noReadingLine(Begin.addMSecs(200), LampSet(1))) +
+                 line(3, 255)));
     Follower f;
     QVERIFY(f.follower.open(log));
     QCOMPARE(f.diagnostics.str(), "");
@@ -128,7 +125,7 @@ void TestLogFollower::reportsSkippedLinesOnce()
     QFETCH(QString, report);
 
     const QString log = path(QTest::currentDataTag());
-    append(log, QByteArray::fromStdString(logHeader()) + body);
+    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + body));
     if (old)
         makeOld(log);
     Follower f;
@@ -141,29 +138,28 @@ void TestLogFollower::reportsSkippedLinesOnce()
 void TestLogFollower::followsTheGrowingFile()
 {
     const QString log = path("growing.csv");
-    append(log, QByteArray::fromStdString(logHeader()) + line(0, 1));
+    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + line(0, 1)));
     Follower f;
     QVERIFY(f.follower.open(log));
     f.follower.startFollowing();
     QSignalSpy grown(&f.follower, &LogFollower::grown);
 
-    // Within a second of its write.
-    append(log, line(1, 2) + line(2, 3).left(10));
-    QVERIFY(grown.wait(1000));
+    QVERIFY(appendToFile(log, line(1, 2) + line(2, 3).left(10)));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 2u);
     // A line written in two pieces counts once it is whole.
-    append(log, line(2, 3).mid(10));
-    QVERIFY(grown.wait(1000));
+    QVERIFY(appendToFile(log, line(2, 3).mid(10)));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 3u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(2)), 3);
 
     // Emptied, the old record is no longer shown, even before anything new comes.
     QFile::resize(log, 0);
-    QVERIFY(grown.wait(1000));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 0u);
     // Begun anew, the file is read from its start.
-    append(log, QByteArray::fromStdString(logHeader()) + line(5, 7));
-    QVERIFY(grown.wait(1000));
+    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + line(5, 7)));
+    QVERIFY(grown.wait());
     QCOMPARE(f.store.size(), 1u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 7);
     QCOMPARE(f.diagnostics.str(), "");
@@ -198,7 +194,7 @@ void TestLogFollower::refusesWhatIsNoLog()
     else if (name == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     else if (name != "missing.csv")
-        append(file, contents);
+        QVERIFY(appendToFile(file, contents));
     Follower f;
     QVERIFY(!f.follower.open(file));
     QCOMPARE(QString::fromStdString(f.diagnostics.str()),

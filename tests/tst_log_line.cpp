@@ -1,17 +1,10 @@
+#include "lamp_digits.h"
 #include "log_line.h"
 
 #include <QDateTime>
 #include <QtTest>
 
 namespace {
-
-LampSet lamps(const QString &digits)
-{
-    LampSet lit;
-    for (const QChar digit : digits)
-        lit.set(std::size_t(digit.digitValue() - 1));
-    return lit;
-}
 
 QDateTime at(int offsetSeconds, QTime clock = QTime(8, 15, 2, 123))
 {
@@ -20,7 +13,7 @@ QDateTime at(int offsetSeconds, QTime clock = QTime(8, 15, 2, 123))
 
 QString line(const QDateTime &time, int value, const QString &lit)
 {
-    return QString::fromStdString(logLine(time, value, lamps(lit)));
+    return QString::fromStdString(logLine(time, value, lampsFromDigits(lit)));
 }
 
 } // namespace
@@ -137,7 +130,7 @@ void TestLogLine::noReading()
     QFETCH(QString, lit);
     QFETCH(QString, text);
 
-    const QString made = QString::fromStdString(noReadingLine(at(3600), lamps(lit)));
+    const QString made = QString::fromStdString(noReadingLine(at(3600), lampsFromDigits(lit)));
     QCOMPARE(made, text);
     QCOMPARE(made.count(u','), QString::fromStdString(logHeader()).count(u','));
 }

@@ -1,3 +1,4 @@
+#include "lamp_digits.h"
 #include "log_line.h"
 #include "log_reader.h"
 #include "status_pins.h"
@@ -9,14 +10,6 @@
 namespace {
 
 const std::string Header = logHeader();
-
-LampSet lamps(const QString &digits)
-{
-    LampSet lit;
-    for (const QChar digit : digits)
-        lit.set(std::size_t(digit.digitValue() - 1));
-    return lit;
-}
 
 qint64 msecs(const char *isoTime)
 {
@@ -157,7 +150,7 @@ void TestLogReader::line()
     QFETCH(QString, lit);
     QCOMPARE(record->msecsSinceEpoch, time);
     QCOMPARE(record->value ? int(*record->value) : -1, value);
-    QCOMPARE(record->lit, lamps(lit));
+    QCOMPARE(record->lit, lampsFromDigits(lit));
 }
 
 void TestLogReader::roundTrip_data()
@@ -306,7 +299,7 @@ void TestLogReader::lineWaitsForItsEnd()
 
     reader.read(",2\n2026-12-14T08:15:02", records);
     QCOMPARE(records.size(), 1u);
-    QCOMPARE(records[0].lit, lamps("2"));
+    QCOMPARE(records[0].lit, lampsFromDigits("2"));
 
     reader.finish();
     QCOMPARE(reader.skippedLines(), 1);

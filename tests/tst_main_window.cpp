@@ -77,9 +77,7 @@ void TestMainWindow::startsIdle()
     QVERIFY(controls(form).Button2->isVisible());
     QVERIFY(!controls(form).Timer1->isActive());
     QCOMPARE(controls(form).Timer1->interval(), 100);
-    for (Lamp *lamp : {controls(form).s1, controls(form).s2, controls(form).s3, controls(form).s4,
-                       controls(form).s5})
-        QVERIFY(!lamp->isLit());
+    QCOMPARE(litLamps(form), "");
     QCOMPARE(form.lampTable().RowCount(), 100);
     QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
     QCOMPARE(QApplication::focusWidget(), controls(form).sg);

@@ -1,8 +1,10 @@
 #include "blocking_port_reader.h"
 #include "port_reader_thread.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 
@@ -12,7 +14,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kAnswerLimit = 20ms;
+// An answer limit that a read which is answered never reaches, however busy the machine: the
+// test waits on the read itself.
+constexpr auto kNeverReached = 1min;
+// A limit for reads that hang, which only the asker's giving up ends.
+constexpr auto kGivesUpSoon = 20ms;
 
 PortReaderThread::MakeReader makeBlocking(std::shared_ptr<PortGate> gate)
 {
@@ -27,7 +33,8 @@ class TestPortReaderThread : public QObject
 
 private slots:
     void readsOnAThreadOfItsOwn();
-    void aHungReadGives255AtOnceUntilItReturns();
+    void readsBesideAHungOneGive255AtOnce();
+    void aHungReadGives255UntilItReturns();
     void leavesAHungReadBehindWhenItGoes();
     void processSignalsGoElsewhere();
 };
@@ -36,7 +43,7 @@ void TestPortReaderThread::readsOnAThreadOfItsOwn()
 {
     auto gate = std::make_shared<PortGate>();
     gate->setValue(120);
-    PortReaderThread reader(makeBlocking(gate), kAnswerLimit);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
 
     QCOMPARE(reader.readPortByte(889), 120);
     QVERIFY(gate->readerThread != std::thread::id());
@@ -44,41 +51,71 @@ void TestPortReaderThread::readsOnAThreadOfItsOwn()
     QCOMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
 }
 
-void TestPortReaderThread::aHungReadGives255AtOnceUntilItReturns()
+// Reads asked while another still waits for its answer neither wait nor queue up behind it.
+void TestPortReaderThread::readsBesideAHungOneGive255AtOnce()
 {
     auto gate = std::make_shared<PortGate>();
     gate->setValue(7);
     gate->setShut(true);
-    PortReaderThread reader(makeBlocking(gate), kAnswerLimit);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    std::atomic<bool> firstAnswered = false;
+    int firstAnswer = -1;
+    std::jthread firstAsker([&] {
+        firstAnswer = reader.readPortByte(889);
+        firstAnswered = true;
+    });
+    const auto openAtTheEnd = qScopeGuard([&] { gate->setShut(false); });
+    QTRY_VERIFY(gate->holdsARead());
+
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(reader.readPortByte(889), 255);
+        // One that waited would have waited as long as the first asker, or for ever.
+        QVERIFY(!firstAnswered);
+    }
+    QCOMPARE(gate->readsBegun(), 1);
+
+    // The asker still waiting gets its answer.
+    gate->setShut(false);
+    firstAsker.join();
+    QCOMPARE(firstAnswer, 7);
+    QCOMPARE(gate->readsBegun(), 1);
+}
+
+void TestPortReaderThread::aHungReadGives255UntilItReturns()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(7);
+    gate->setShut(true);
+    PortReaderThread reader(makeBlocking(gate), kGivesUpSoon);
 
     QCOMPARE(reader.readPortByte(889), 255);
-    // Later reads neither wait nor queue up behind the hung one.
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i)
-        QCOMPARE(reader.readPortByte(889), 255);
-    QVERIFY(std::chrono::steady_clock::now() - start < kAnswerLimit);
+    QTRY_VERIFY(gate->holdsARead());
+    QCOMPARE(reader.readPortByte(889), 255);
     QCOMPARE(gate->readsBegun(), 1);
-    QVERIFY(reader.busyFor() >= kAnswerLimit);
+    QVERIFY(reader.busyFor() >= kGivesUpSoon);
 
-    // Its answer, of its time, is dropped: the next read brings the value of now.
+    // Its answer, of its time, is dropped: the first answer after it brings the value of now.
     gate->setShut(false);
     QTRY_COMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
+    QCOMPARE(gate->readsBegun(), 1);
     gate->setValue(8);
-    QCOMPARE(reader.readPortByte(889), 8);
-    QCOMPARE(gate->readsBegun(), 2);
+    // A busy machine may keep the reader's thread past the limit: such reads give 255 as well.
+    int answer = 255;
+    QTRY_VERIFY((answer = reader.readPortByte(889)) != 255);
+    QCOMPARE(answer, 8);
 }
 
 void TestPortReaderThread::leavesAHungReadBehindWhenItGoes()
 {
     auto gate = std::make_shared<PortGate>();
     gate->setShut(true);
-    auto reader = std::make_unique<PortReaderThread>(makeBlocking(gate), kAnswerLimit);
+    auto reader = std::make_unique<PortReaderThread>(makeBlocking(gate), kGivesUpSoon);
     QCOMPARE(reader->readPortByte(889), 255);
-    QVERIFY(gate->holdsARead());
+    QTRY_VERIFY(gate->holdsARead());
 
-    const auto start = std::chrono::steady_clock::now();
+    // Gone while the read still hangs: had it waited for the read, it would never have gone.
     reader.reset();
-    QVERIFY(std::chrono::steady_clock::now() - start < 1s);
+    QVERIFY(gate->holdsARead());
 
     // The thread left behind ends by itself once the read returns, taking its reader along.
     gate->setShut(false);
@@ -97,7 +134,7 @@ void TestPortReaderThread::processSignalsGoElsewhere()
                           sigismember(&mask, SIGHUP);
             return std::make_unique<BlockingPortReader>(gate);
         },
-        kAnswerLimit);
+        kNeverReached);
     reader.readPortByte(889); // the reader is made before the first read is served
     QVERIFY(termBlocked);
 }

@@ -14,18 +14,18 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<ParallelPort>)
 Q_DECLARE_METATYPE(std::vector<FileUser>)
 
 namespace {
 
-std::optional<ParallelPort> port(ParallelPort::Access access)
+// parport0 at 0x378, read through ppdev.
+std::optional<ParallelPort> readThroughPpdev()
 {
     ParallelPort status;
     status.name = "parport0";
     status.base = 0x378;
     status.deviceFile = "/dev/parport0";
-    status.access = access;
+    status.access = ParallelPort::Access::Ppdev;
     return status;
 }
 
@@ -94,77 +94,29 @@ class TestPortTooltip : public QObject
     Q_OBJECT
 
 private slots:
-    void explainsPortAccessInGerman_data();
-    void explainsPortAccessInGerman();
     void saysWhenAReadHangsAndWhenItComesBack();
     void namesOnlyWhatIsInTheWayOfAHungRead_data();
     void namesOnlyWhatIsInTheWayOfAHungRead();
     void followsWhoIsInTheWayWhileAReadHangs();
 };
 
-void TestPortTooltip::explainsPortAccessInGerman_data()
-{
-    QTest::addColumn<std::optional<ParallelPort>>("status");
-    QTest::addColumn<QStringList>("fragments");
-
-    using Access = ParallelPort::Access;
-    const QString every255 = "Bis dahin zeigt jede Abfrage 255.";
-    auto held = port(Access::Held);
-    held->holder = "lp0";
-    auto outsideGroup = port(Access::NoPermission);
-    outsideGroup->group = "lp";
-    outsideGroup->groupMayOpen = true;
-    auto ownerOnly = port(Access::NoPermission);
-    ownerOnly->group = "root";
-    auto broken = port(Access::CannotOpen);
-    broken->error = EIO;
-
-    QTest::newRow("no port") << std::optional<ParallelPort>()
-                             << QStringList{"Keine parallele Schnittstelle gefunden",
-                                            "sudo modprobe parport_pc", every255};
-    QTest::newRow("ppdev") << port(Access::Ppdev)
-                           << QStringList{"Liest parport0 (0x378) über /dev/parport0 (ppdev)."};
-    QTest::newRow("raw I/O") << port(Access::RawIo)
-                             << QStringList{"als root direkt", "am Kerneltreiber vorbei",
-                                            "sudo modprobe ppdev"};
-    QTest::newRow("held") << held
-                          << QStringList{"sobald sie frei ist", "lp0 (dem Druckertreiber lp)"};
-    QTest::newRow("no ppdev") << port(Access::NoPpdev)
-                              << QStringList{"Treiber ppdev nicht geladen", "sudo modprobe ppdev",
-                                             every255};
-    QTest::newRow("outside the group")
-        << outsideGroup
-        << QStringList{"Kein Zugriff auf /dev/parport0 (Gruppe lp)",
-                       "sudo usermod -aG lp $USER, danach ab- und wieder anmelden", every255};
-    QTest::newRow("only its owner") << ownerOnly << QStringList{"(Gruppe root)", "udev-Regel"};
-    QTest::newRow("other error") << broken << QStringList{"/dev/parport0", "Input/output error"};
-}
-
-void TestPortTooltip::explainsPortAccessInGerman()
-{
-    QFETCH(std::optional<ParallelPort>, status);
-    QFETCH(QStringList, fragments);
-
-    const QString tip = QString::fromStdString(diagnosePort(status).toolTip);
-
-    for (const QString &fragment : fragments)
-        QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
-}
-
 void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
 {
     auto gate = std::make_shared<PortGate>();
     PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
-    const auto status = port(ParallelPort::Access::Ppdev);
+    const auto status = readThroughPpdev();
     std::ostringstream errors;
-    PortStallReport report(reader, status, errors, kStuckMachine);
+    const PortStallReport::Timing timing{.stuckAfter = 200ms, .lookInterval = 10ms};
+    PortStallReport report(reader, status, errors, kStuckMachine, timing);
     QSignalSpy notes(&report, &PortStallReport::noteChanged);
+    std::chrono::steady_clock::duration busyWhenSaid{};
+    connect(&report, &PortStallReport::noteChanged, this, [&] { busyWhenSaid = reader.busyFor(); });
 
     gate->setShut(true);
     QCOMPARE(reader.readPortByte(889), 255);
-    QTest::qWait(500);
-    QCOMPARE(errors.str(), "");
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.str().empty(), 3000);
+    QTRY_VERIFY(!errors.str().empty());
+    // Not before the read has hung for as long as it takes.
+    QVERIFY(busyWhenSaid >= timing.stuckAfter);
     const QString line = QString::fromStdString(errors.str());
     for (const QString fragment :
          {"portlampen: a read of parport0 at 0x378 has hung in the kernel",
@@ -181,9 +133,15 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
           "Bis dahin zeigt jede Abfrage 255."})
         QVERIFY2(tip.contains(fragment), qPrintable(fragment + " missing in: " + tip));
 
-    // One line while it hangs, one more when reads come back, and the tooltip as at start.
-    QTest::qWait(600);
+    // One line while it hangs, however often it is looked at: once the read has hung for a few
+    // intervals more, the looks due by then have come.
+    const auto later = busyWhenSaid + 5 * timing.lookInterval;
+    QTRY_VERIFY(reader.busyFor() >= later);
+    QCoreApplication::processEvents();
     QCOMPARE(QString::fromStdString(errors.str()), line);
+    QCOMPARE(notes.size(), 1);
+
+    // One more when reads come back, and the tooltip as at start.
     gate->setShut(false);
     QTRY_COMPARE(QString::fromStdString(errors.str()),
                  line + "portlampen: reads of parport0 at 0x378 come back again\n");
@@ -260,8 +218,7 @@ void TestPortTooltip::namesOnlyWhatIsInTheWayOfAHungRead()
     openers = users;
     holderNow = holder.toStdString();
 
-    const StuckReadDiagnosis stuck =
-        diagnoseStuckRead(port(ParallelPort::Access::Ppdev), kChangingMachine);
+    const StuckReadDiagnosis stuck = diagnoseStuckRead(readThroughPpdev(), kChangingMachine);
 
     const QString line = QString::fromStdString(stuck.line);
     const QString tip = QString::fromStdString(stuck.toolTip);
@@ -281,7 +238,7 @@ void TestPortTooltip::followsWhoIsInTheWayWhileAReadHangs()
     holderNow = "ppdev0";
     auto gate = std::make_shared<PortGate>();
     PortReaderThread reader([gate] { return std::make_unique<BlockingPortReader>(gate); }, 20ms);
-    const auto status = port(ParallelPort::Access::Ppdev);
+    const auto status = readThroughPpdev();
     std::ostringstream errors;
     PortStallReport report(reader, status, errors, kChangingMachine);
     QSignalSpy notes(&report, &PortStallReport::noteChanged);

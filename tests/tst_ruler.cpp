@@ -1,9 +1,8 @@
+#include "berlin_time.h"
 #include "ruler.h"
 
 #include <QDateTime>
 #include <QtTest>
-
-#include <ctime>
 
 namespace {
 
@@ -27,11 +26,10 @@ private slots:
     void marks();
 };
 
-// Marks fall on whole local hours: the tests' local time is Berlin's, summer time included.
+// Marks fall on whole local hours.
 void TestRuler::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
+    useBerlinTime();
 }
 
 void TestRuler::step_data()

@@ -1,32 +1,28 @@
 // The program itself started with --show-log: what it says and whether a window stays can only
 // be seen from outside the process.
+#include "file_contents.h"
 #include "log_line.h"
 #include "program_output.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <QtTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-void write(const QString &path, const QByteArray &bytes)
+// Whether the process has the file open.
+bool holdsOpen(const QProcess &process, const QString &path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray aLog()
-{
-    return QByteArray::fromStdString(logHeader() +
-                                     logLine(QDateTime::currentDateTime(), 120, LampSet(5)));
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (descriptor.symLinkTarget() == file)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -36,89 +32,43 @@ class TestShowLogOption : public QObject
     Q_OBJECT
 
 private slots:
-    void noLogEndsBeforeAnyWindow_data();
-    void noLogEndsBeforeAnyWindow();
     void showsALogWithoutPortOrTable();
 };
-
-void TestShowLogOption::noLogEndsBeforeAnyWindow_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("missing") << "missing.csv"
-                             << "No such file or directory";
-    QTest::newRow("a folder") << "folder"
-                              << "Is a directory";
-    QTest::newRow("no permission") << "locked.csv"
-                                   << "Permission denied";
-    QTest::newRow("a FIFO, no writer") << "fifo"
-                                       << "not a regular file";
-    QTest::newRow("the table file") << "werte.dat"
-                                    << "not a log of portlampen --log (another first line)";
-}
-
-void TestShowLogOption::noLogEndsBeforeAnyWindow()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, reason);
-
-    QTemporaryDir folder;
-    const QDir dir(folder.path());
-    QVERIFY(dir.mkdir(QStringLiteral("folder")));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600),
-             0);
-    // Anyone may open it, so that only its kind stands in the way.
-    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("fifo")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
-                                      QFile::WriteOther));
-    write(dir.filePath(QStringLiteral("werte.dat")), "3\r\n4\r\n");
-    write(dir.filePath(QStringLiteral("locked.csv")), aLog());
-    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked.csv")), {}));
-
-    // Root may read anything: then the program runs as nobody, from a copy it can reach.
-    QString program = QStringLiteral(PORTLAMPEN_PROGRAM);
-    QStringList arguments{QStringLiteral("--show-log"), name};
-    if (::geteuid() == 0) {
-        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                         QFile::ExeOwner | QFile::ReadOther |
-                                                         QFile::ExeOther));
-        const QString copy = dir.filePath(QStringLiteral("portlampen"));
-        QVERIFY(QFile::copy(program, copy));
-        arguments =
-            QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", copy} + arguments;
-        program = QStringLiteral("setpriv");
-    }
-    QProcess process;
-    process.setWorkingDirectory(folder.path());
-    process.setProcessEnvironment(offscreen());
-    process.start(program, arguments);
-    // A window would stay, and the process would not end.
-    QVERIFY2(process.waitForFinished(), "the program did not end by itself");
-
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 2);
-    QCOMPARE(programLines(process.readAllStandardError()),
-             QStringList{
-                 QStringLiteral("portlampen: cannot show the log \"%1\": %2").arg(name, reason)});
-}
 
 void TestShowLogOption::showsALogWithoutPortOrTable()
 {
     QTemporaryDir folder;
     const QString log = QDir(folder.path()).filePath(QStringLiteral("werte.csv"));
-    write(log, aLog() + "torn");
+    QVERIFY(
+        writeFile(log, QByteArray::fromStdString(
+                           logHeader() + logLine(QDateTime::currentDateTime(), 120, LampSet(5)))));
 
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
+    process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM), {QStringLiteral("--show-log"), log});
     QVERIFY(process.waitForStarted());
-    // The window stays; neither the port's line nor a notice nor the table file comes.
-    QVERIFY(!process.waitForFinished(1500));
-    process.kill();
+    // A line that comes once the log is open can only be seen by following it, which begins
+    // once the window shows.
+    QTRY_VERIFY(holdsOpen(process, log));
+    QVERIFY(appendToFile(log, "kaputt\n"));
+    const QString skipped = QStringLiteral("portlampen: skipped 1 unreadable line of the log "
+                                           "\"%1\", the first at line 3")
+                                .arg(log);
+    QByteArray standardError;
+    while ((programLines(standardError).isEmpty() || !standardError.endsWith('\n')) &&
+           process.waitForReadyRead())
+        standardError += process.readAllStandardError();
+    QCOMPARE(process.state(), QProcess::Running);
+
+    // Nothing to save: SIGTERM ends it at once. Neither the port's line nor the table file came.
+    process.terminate();
     QVERIFY(process.waitForFinished());
-    QCOMPARE(programLines(process.readAllStandardError()), QStringList());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    standardError += process.readAllStandardError();
+    QCOMPARE(programLines(standardError), QStringList{skipped});
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"werte.csv"});
 }
 

@@ -1,10 +1,10 @@
 // Long polling with edits in between: 100,000 ticks over a 1,000-row table must leave the heap
 // as it was after warming up. A leak shows in the sanitizer run's leak check, growth here.
+#include "file_contents.h"
 #include "form_controls.h"
 #include "string_grid.h"
 #include "window_fixture.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QtTest>
 
@@ -72,11 +72,7 @@ private slots:
 void TestSoak::ticksAndEditsDoNotGrowTheHeap()
 {
     WindowFixture fixture;
-    {
-        QFile file(fixture.tableFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(tableFile());
-    }
+    QVERIFY(writeFile(fixture.tableFile(), tableFile()));
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     QCOMPARE(table.RowCount(), TableRows + 2);

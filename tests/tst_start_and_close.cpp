@@ -25,13 +25,6 @@ const QString LoadFailed =
     QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start");
 const QString SaveFailed = QStringLiteral("Fehler beim Schreiben der Datei");
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
 
 class TestStartAndClose : public QObject
@@ -75,7 +68,7 @@ void TestStartAndClose::noticeComesBeforeTheFileIsRead()
     const QString file = fixture.tableFile();
     fixture.boxes.whileOpen = [&] {
         if (fixture.boxes.seen.size() == 1)
-            write(file, "42\r\n5\r\n");
+            QVERIFY(writeFile(file, "42\r\n5\r\n"));
     };
     TForm1 &form = fixture.start();
     QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
@@ -86,7 +79,7 @@ void TestStartAndClose::noticeComesBeforeTheFileIsRead()
 void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
 {
     WindowFixture fixture;
-    write(fixture.tableFile(), "120\r\n13\r\n0\r\n\r\n\r\n\r\n");
+    QVERIFY(writeFile(fixture.tableFile(), "120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
     bool shownDuringBoxes = false;
     fixture.boxes.whileOpen = [&] { shownDuringBoxes |= Form1 && Form1->isVisible(); };
     TForm1 &form = fixture.show();
@@ -103,7 +96,7 @@ void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
 void TestStartAndClose::closeWritesTheTable()
 {
     WindowFixture fixture;
-    write(fixture.tableFile(), "1\r\n2\r\n");
+    QVERIFY(writeFile(fixture.tableFile(), "1\r\n2\r\n"));
     TForm1 &form = fixture.show();
     form.lampTable().setCell(0, 2, "255");
     QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
@@ -140,7 +133,7 @@ void TestStartAndClose::failedSaveStillCloses()
     if (asFolder) {
         QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
     } else {
-        write(file, "3\r\n4\r\n");
+        QVERIFY(writeFile(file, "3\r\n4\r\n"));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
     }
     TForm1 &form = fixture.run();
@@ -208,7 +201,7 @@ void TestStartAndClose::unreadTableFileOutlivesTheClose()
     } else {
         if (::geteuid() == 0)
             QSKIP("root reads a file without read permission");
-        write(file, oldTable);
+        QVERIFY(writeFile(file, oldTable));
         QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
     }
     const QFileInfo before(file);
@@ -288,7 +281,7 @@ void TestStartAndClose::signalDuringStartEndsAtOnce()
     else if (kind.startsWith(u'/'))
         QVERIFY(QFile::link(kind, fixture.tableFile()));
     else
-        write(fixture.tableFile(), "5\r\n4\r\n");
+        QVERIFY(writeFile(fixture.tableFile(), "5\r\n4\r\n"));
     struct stat before = {};
     QCOMPARE(::lstat(file.constData(), &before), 0);
     // The child is the program waiting in a start-up box, which nobody answers.
@@ -340,7 +333,7 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
     QFETCH(QString, closedBy);
     QFETCH(int, signal);
     WindowFixture fixture;
-    write(fixture.tableFile(), "3\r\n");
+    QVERIFY(writeFile(fixture.tableFile(), "3\r\n"));
     QVERIFY(QFile::setPermissions(fixture.tableFile(), QFile::ReadOwner));
     QTemporaryFile standardError;
     QVERIFY(standardError.open());

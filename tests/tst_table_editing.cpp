@@ -5,12 +5,25 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QtTest>
 
 namespace {
+
+// Qt tells a click from a double click by this interval; a short one keeps the waits short.
+constexpr int DoubleClickInterval = 50;
+
+// Lets the double-click interval pass since the click, then lets the event loop act on what fell
+// due by then, as a late editor would.
+void waitOutTheDoubleClickInterval(const QElapsedTimer &sinceClick)
+{
+    QTRY_VERIFY(sinceClick.hasExpired(2 * DoubleClickInterval));
+    QCoreApplication::processEvents();
+}
 
 // Types keys into whatever has the focus. Plain characters type themselves; <Name> is a key
 // without a character (<F2>, <Home>, <End>, <Left>, <Right>, <Up>, <Down>, <Delete>, <Tab>,
@@ -56,6 +69,7 @@ class TestTableEditing : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void typing_data();
     void typing();
     void everyKeystrokeReachesTheCell();
@@ -71,6 +85,11 @@ private slots:
     void plusAppendsEmptyRowsAndKeepsTheView();
     void werteAnShowsAndHidesTableAndPlus();
 };
+
+void TestTableEditing::initTestCase()
+{
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(DoubleClickInterval);
+}
 
 void TestTableEditing::typing_data()
 {
@@ -215,11 +234,7 @@ void TestTableEditing::clickThenType()
     QFETCH(QString, keys);
     QFETCH(QString, after);
     WindowFixture fixture;
-    {
-        QFile file(fixture.tableFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("5\r\n12\r\n");
-    }
+    QVERIFY(writeFile(fixture.tableFile(), "5\r\n12\r\n"));
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
     const std::string before = table.cell(LampTable::ValueColumn, row + 1);
@@ -228,9 +243,11 @@ void TestTableEditing::clickThenType()
 
     QTest::mouseClick(controls(form).sg->viewport(), Qt::LeftButton, {},
                       controls(form).sg->visualRect(clicked).center());
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     QCOMPARE(controls(form).sg->currentIndex(), clicked);
     if (waitDoubleClickInterval)
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        waitOutTheDoubleClickInterval(sinceClick);
     QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)),
              QString::fromStdString(before));
     // Only a click on the cell that was already current opens its editor.
@@ -241,7 +258,7 @@ void TestTableEditing::clickThenType()
     QVERIFY(controls(form).sg->cellEditor());
     QCOMPARE(controls(form).sg->cellEditor()->text(), after);
     // Nothing comes late: neither an editor that opens on the old text nor a lost key.
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    waitOutTheDoubleClickInterval(sinceClick);
     QCOMPARE(QString::fromStdString(table.cell(LampTable::ValueColumn, row + 1)), after);
     QCOMPARE(controls(form).sg->cellEditor()->text(), after);
 }

@@ -1,3 +1,4 @@
+#include "berlin_time.h"
 #include "change_store.h"
 #include "diagram_rows.h"
 #include "record_table.h"
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-
-#include <ctime>
 
 namespace {
 
@@ -66,8 +65,7 @@ private:
 
 void TestTimingDiagram::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
+    useBerlinTime();
     QImage probe(1, 1, QImage::Format_RGB32);
     QPainter painter(&probe);
     traces_ = TimingDiagram::traceArea(Area, painter.fontMetrics());

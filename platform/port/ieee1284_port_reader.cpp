@@ -5,10 +5,7 @@
 #include <ieee1284.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string_view>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,9 +16,6 @@ constexpr int kStatusPort = 0x379;
 // What a read of an absent port gives on a PC bus.
 constexpr std::uint8_t kAbsent = 0xFF;
 
-// A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
-constexpr auto kWaitLimit = 5ms;
-
 bool mayTry(const std::optional<ParallelPort> &status)
 {
     return status && (status->readable() || status->access == ParallelPort::Access::Held);
@@ -30,15 +24,16 @@ bool mayTry(const std::optional<ParallelPort> &status)
 } // namespace
 
 Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const Ieee1284Api &api,
-                                       const ParportSystem &system)
-    : api_(api), system_(system), status_(std::move(chosen))
+                                       const ParportSystem &system,
+                                       std::chrono::microseconds waitLimit)
+    : api_(api), system_(system), status_(std::move(chosen)), waitLimit_(waitLimit)
 {
     if (status_ && status_->access != ParallelPort::Access::RawIo)
         turn_.emplace(status_->deviceFile);
     // The library's listing probes the port with a claim, so it waits for its turn as well;
     // when the wait runs out, the first read sets up instead.
     if (mayTry(status_)) {
-        const WaitLimit limit(kWaitLimit);
+        const WaitLimit limit(waitLimit_);
         if (limit.armed() && takeTurn()) {
             setUp();
             giveTurn();
@@ -125,7 +120,7 @@ std::uint8_t Ieee1284PortReader::readPortByte(int port)
     // Without port access there is nothing to wait for, and no timer to set per tick.
     if ((port != kDataPort && port != kStatusPort) || !mayTry(status_))
         return kAbsent;
-    const WaitLimit limit(kWaitLimit);
+    const WaitLimit limit(waitLimit_);
     if (!limit.armed() || !takeTurn())
         return kAbsent;
     const int value = readClaimed(port);

@@ -6,6 +6,7 @@
 #include "parport_system.h"
 #include "port_reader.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,10 +21,14 @@
 class Ieee1284PortReader : public PortReader
 {
 public:
+    // A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
+    static constexpr std::chrono::microseconds DefaultWaitLimit{5000};
+
     // Reads `chosen`, or nothing when there is no port.
     explicit Ieee1284PortReader(std::optional<ParallelPort> chosen,
                                 const Ieee1284Api &api = realIeee1284Api(),
-                                const ParportSystem &system = realParportSystem());
+                                const ParportSystem &system = realParportSystem(),
+                                std::chrono::microseconds waitLimit = DefaultWaitLimit);
     ~Ieee1284PortReader() override;
     Ieee1284PortReader(const Ieee1284PortReader &) = delete;
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
@@ -46,6 +51,7 @@ private:
     Ieee1284Api api_;
     ParportSystem system_;
     std::optional<ParallelPort> status_;
+    std::chrono::microseconds waitLimit_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port
     bool open_ = false;

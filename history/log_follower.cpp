@@ -1,14 +1,12 @@
 #include "log_follower.h"
 
 #include "change_store.h"
-
-#include <QFile>
+#include "open_log_for_reading.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,12 +43,6 @@ LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics)
     connect(&timer_, &QTimer::timeout, this, &LogFollower::check);
 }
 
-LogFollower::~LogFollower()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-}
-
 bool LogFollower::open(const QString &name)
 {
     name_ = name;
@@ -59,25 +51,20 @@ bool LogFollower::open(const QString &name)
                      << "\": " << reason << '\n';
         return false;
     };
-    // Without O_NONBLOCK opening a FIFO would wait for a writer.
-    descriptor_ = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor_ < 0)
-        return fail(std::strerror(errno));
-    struct stat status = {};
-    if (::fstat(descriptor_, &status) != 0)
-        return fail(std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        return fail(std::strerror(EISDIR));
-    if (!S_ISREG(status.st_mode))
+    LogForReading log = openLogForReading(name);
+    if (!log.error.empty())
+        return fail(log.error.c_str());
+    if (!S_ISREG(log.status.st_mode))
         return fail("not a regular file");
+    descriptor_ = std::move(log.descriptor);
     // No line of a log is shorter than this: at most one change per such stretch of bytes.
-    store_.reserve(std::size_t(status.st_size) / ShortestLogLine + 1);
+    store_.reserve(std::size_t(log.status.st_size) / ShortestLogLine + 1);
     if (!readOn(Reading::All))
         return false;
     if (reader_.header() != LogReader::Header::Found)
-        return fail(status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
-                                        : "not a log of portlampen --log (another first line)");
-    if (nowMsecs() - modified(status) > TornAfterMsecs)
+        return fail(log.status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
+                                            : "not a log of portlampen --log (another first line)");
+    if (nowMsecs() - modified(log.status) > TornAfterMsecs)
         reader_.finish();
     reportSkipped(0);
     return true;
@@ -92,7 +79,7 @@ bool LogFollower::readOn(Reading reading)
 {
     std::vector<char> buffer(PieceSize);
     for (int piece = 1;; ++piece) {
-        const ssize_t count = ::pread(descriptor_, buffer.data(), buffer.size(), offset_);
+        const ssize_t count = ::pread(descriptor_.get(), buffer.data(), buffer.size(), offset_);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -117,7 +104,7 @@ bool LogFollower::readOn(Reading reading)
 void LogFollower::check()
 {
     struct stat status = {};
-    if (::fstat(descriptor_, &status) != 0)
+    if (::fstat(descriptor_.get(), &status) != 0)
         return;
     if (status.st_size < offset_) {
         // Cut back or emptied: what it holds now is read from its start, and the old record

@@ -1,6 +1,7 @@
 #include "log_follower.h"
 
 #include "change_store.h"
+#include "log_line.h"
 #include "open_log_for_reading.h"
 
 #include <cerrno>
@@ -16,8 +17,6 @@ namespace {
 // and storing them; a check of a growing file reads at most PiecesPerCheck of them.
 constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
-// A time, a comma, a one-digit value, a comma, five pins with their commas and the LF.
-constexpr std::size_t ShortestLogLine = 43;
 constexpr std::chrono::milliseconds CheckInterval(250);
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;

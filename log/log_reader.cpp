@@ -184,6 +184,7 @@ constexpr std::size_t PinsLength = 2 * StatusPins.size();
 // A time, a comma, one digit, a comma and the pins: the 32 characters the form test reads fit.
 constexpr std::size_t ShortestLine = TimeLength + 3 + PinsLength;
 static_assert(ShortestLine >= 8 * FormWords);
+static_assert(ShortestLine + 1 == ShortestLogLine, "the shortest line the log's writer makes");
 
 // The pins' columns of every value, made once from the pin table.
 using PinColumns = std::array<char, PinsLength>;

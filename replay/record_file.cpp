@@ -1,5 +1,6 @@
 #include "record_file.h"
 
+#include "log_line.h"
 #include "open_log_for_reading.h"
 
 #include <cerrno>
@@ -61,9 +62,9 @@ RecordFile readRecordFile(const QString &name)
     // From here a read waits for the writer's bytes, as cat would.
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
 
-    // A line of the log is some 48 bytes: room for the records of a file at once.
+    // No line of a log is shorter: room for all the records of a file at once.
     if (S_ISREG(log.status.st_mode))
-        file.records.reserve(std::size_t(log.status.st_size) / 44);
+        file.records.reserve(std::size_t(log.status.st_size) / ShortestLogLine);
     LogReader reader;
     file.error = readLog(descriptor, reader, file.records);
     if (!file.error.empty())

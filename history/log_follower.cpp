@@ -3,6 +3,7 @@
 #include "change_store.h"
 #include "log_line.h"
 #include "open_log_for_reading.h"
+#include "skipped_lines_line.h"
 
 #include <cerrno>
 #include <chrono>
@@ -144,8 +145,5 @@ void LogFollower::reportSkipped(std::int64_t before)
     const std::int64_t skipped = reader_.skippedLines();
     if (skipped == before)
         return;
-    diagnostics_ << "portlampen: skipped " << skipped
-                 << (skipped == 1 ? " unreadable line" : " unreadable lines") << " of the log \""
-                 << name_.toStdString() << "\", the first at line " << reader_.firstSkippedLine()
-                 << '\n';
+    diagnostics_ << skippedLinesLine(name_, skipped, reader_.firstSkippedLine());
 }

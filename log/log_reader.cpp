@@ -241,51 +241,42 @@ std::optional<LogRecord> parseLogLine(std::string_view line)
     return record;
 }
 
+LogReader::LogReader() : splitter_(MaximumLineLength) {}
+
 void LogReader::read(std::string_view bytes, std::vector<LogRecord> &records)
 {
-    while (header_ != Header::Foreign && !bytes.empty()) {
-        const char *end = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
-        if (!end) {
-            keepUnfinished(bytes);
-            return;
-        }
-        const std::size_t length = std::size_t(end - bytes.data());
-        if (unfinished_.empty() && !overlong_) {
-            readLine(bytes.substr(0, length), records);
-        } else {
-            keepUnfinished(bytes.substr(0, length));
-            if (header_ == Header::Foreign)
-                return;
-            if (overlong_) {
-                ++lineNumber_;
-                skip();
-            } else {
-                readLine(unfinished_, records);
-            }
-            unfinished_.clear();
-            overlong_ = false;
-        }
-        bytes.remove_prefix(length + 1);
+    if (header_ == Header::Foreign)
+        return;
+    splitter_.split(
+        bytes, [&](std::string_view line) { readLine(line, records); }, [this] { skipOverlong(); });
+    // A first line that has already left the header's way, or grown too long for it, is no
+    // header: there is no need to wait for its end.
+    if (header_ == Header::Awaited) {
+        const std::optional<std::string_view> start = splitter_.unfinished();
+        if (!start || !headerLine().starts_with(withoutCarriageReturn(*start)))
+            header_ = Header::Foreign;
     }
 }
 
 void LogReader::finish()
 {
-    if (header_ == Header::Found && (overlong_ || !unfinished_.empty())) {
-        ++lineNumber_;
-        skip();
-    }
-    unfinished_.clear();
-    overlong_ = false;
+    // A last line without its LF was torn off, however it reads.
+    const auto tornOff = [this] {
+        if (header_ == Header::Found) {
+            ++lineNumber_;
+            skip();
+        }
+    };
+    splitter_.finish([&](std::string_view) { tornOff(); }, tornOff);
 }
 
 void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
 {
-    ++lineNumber_;
-    if (header_ == Header::Awaited) {
-        header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
+    if (header_ != Header::Found) {
+        readFirstLine(line);
         return;
     }
+    ++lineNumber_;
     LogRecord &record = records.emplace_back();
     if (!parseLogLine(line, day_, record)) {
         records.pop_back();
@@ -293,22 +284,28 @@ void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
     }
 }
 
-void LogReader::keepUnfinished(std::string_view bytes)
+void LogReader::readFirstLine(std::string_view line)
 {
-    if (overlong_)
+    // After another first line nothing more is read.
+    if (header_ == Header::Foreign)
         return;
-    if (unfinished_.size() + bytes.size() > MaximumLineLength) {
-        overlong_ = true;
-        unfinished_.clear();
-        // A first line that long is no header: there is no need to wait for its end.
-        if (header_ == Header::Awaited)
-            header_ = Header::Foreign;
+    ++lineNumber_;
+    header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
+}
+
+void LogReader::skipOverlong()
+{
+    switch (header_) {
+    case Header::Awaited:
+        header_ = Header::Foreign;
+        return;
+    case Header::Found:
+        ++lineNumber_;
+        skip();
+        return;
+    case Header::Foreign:
         return;
     }
-    unfinished_.append(bytes);
-    // Nor for the end of a first line that has already left the header's way.
-    if (header_ == Header::Awaited && !headerLine().starts_with(withoutCarriageReturn(unfinished_)))
-        header_ = Header::Foreign;
 }
 
 void LogReader::skip()

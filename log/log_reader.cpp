@@ -4,6 +4,7 @@
 #include "status_pins.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -32,29 +33,6 @@ bool isDigit(char c)
 int twoDigits(const char *text)
 {
     return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : Days[month - 1];
-}
-
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar (H. Hinnant's
-// days_from_civil): QDateTime would cost more than all the rest of a line.
-std::int64_t daysSinceEpoch(int year, int month, int day)
-{
-    year -= month <= 2;
-    const int era = year / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return std::int64_t(era) * 146097 + dayOfEra - 719468;
 }
 
 // "2026-12-14T08:15:02.123+01:00": the date and the offset, then the time of day.
@@ -115,16 +93,17 @@ bool timeHasItsForm(const char *text)
 // Milliseconds since the epoch at the start of the line's day in its offset.
 std::optional<std::int64_t> dayStart(const char *text)
 {
-    const int year = twoDigits(text) * 100 + twoDigits(text + 2);
-    const int month = twoDigits(text + 5);
-    const int day = twoDigits(text + 8);
+    using namespace std::chrono;
+    const year_month_day date{year(twoDigits(text) * 100 + twoDigits(text + 2)),
+                              month(unsigned(twoDigits(text + 5))),
+                              day(unsigned(twoDigits(text + 8)))};
     const int offsetHours = twoDigits(text + OffsetAt + 1);
     const int offsetMinutes = twoDigits(text + OffsetAt + 4);
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || offsetHours > 14 ||
-        offsetMinutes > 59)
+    // ok(): a month of the year, a day of that month, 29 February only in a leap year.
+    if (!date.ok() || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
-    const int offset = (text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
-    return (daysSinceEpoch(year, month, day) * 86400 - offset) * 1000;
+    const minutes offset((text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
+    return milliseconds(sys_days(date).time_since_epoch() - offset).count();
 }
 
 std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)

@@ -11,13 +11,13 @@
 // A log opened for reading with what fstat said of it, or why it could not be opened.
 struct LogForReading
 {
-    // Open, and not blocking, when error is empty.
+    // Open when error is empty, with O_NONBLOCK set.
     FileDescriptor descriptor;
     struct stat status = {};
     // The system's text of the failure, empty when the log is open.
     std::string error;
 };
 
-// Opens the log at name without waiting, as a FIFO would wait for a writer, and refuses a
-// folder. What else it may be (a FIFO, a device) is for the caller to accept or refuse.
+// Opens the log at name for reading without waiting (a FIFO would wait for its writer) and
+// refuses a folder. Whether anything else but a regular file will do is for the caller to say.
 LogForReading openLogForReading(const QString &name);

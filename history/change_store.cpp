@@ -1,5 +1,7 @@
 #include "change_store.h"
 
+#include "log_line.h"
+
 #include <algorithm>
 
 ChangeStore::ChangeStore(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1))
@@ -16,7 +18,9 @@ void ChangeStore::startRun()
 void ChangeStore::recordAnew(std::int64_t time, State state)
 {
     if (!runs_.empty() && time < runs_.back().end) {
-        // The clock went back: the record goes on from its newest instant.
+        // The clock went back. The newest state held for a tick at least, so that it shows
+        // and can be pointed at; the record goes on from there.
+        runs_.back().end += PollTickMsecs;
         shift_ += runs_.back().end - time;
         time = runs_.back().end;
         jumps_.push_back({time, shift_});

@@ -8,8 +8,8 @@
 
 // The inputs over time, as changes only: a change is the instant and the state that held from
 // then on, 10 bytes each. Times are on a drawing axis in milliseconds that never goes
-// backwards: where the clock was set back, the record goes on in order, and the jump is kept so
-// that clock times and a mark can still be shown.
+// backwards: where the clock was set back, the record goes on in order a tick after its newest
+// instant, and the jump is kept so that clock times and a mark can still be shown.
 class ChangeStore
 {
 public:

@@ -18,6 +18,10 @@ std::string logHeader();
 // per stretch without readings, so a log of n bytes holds about n / 43 records at most.
 constexpr std::size_t ShortestLogLine = 29 + 3 + 5 * 2 + 1;
 
+// Readings come a tick of polling apart. How long a reading held, the log does not say where
+// no line follows it or where the clock was set back after it: there it counts one tick.
+constexpr std::int64_t PollTickMsecs = 100;
+
 // One line: the time with milliseconds and UTC offset, the shown port value, the levels of
 // the five input pins at the connector as that same byte gives them, and the lit lamps.
 std::string logLine(const QDateTime &time, int shownValue, LampSet lit);

@@ -1,13 +1,8 @@
 #include "replay_clock.h"
 
+#include "log_line.h"
+
 #include <algorithm>
-
-namespace {
-
-// One tick of polling, the shortest time between two lines of a log.
-constexpr std::int64_t StepBackMsecs = 100;
-
-} // namespace
 
 ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
 {
@@ -17,7 +12,7 @@ ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i > 0) {
             const std::int64_t step = records[i].msecsSinceEpoch - records[i - 1].msecsSinceEpoch;
-            due += step < 0 ? StepBackMsecs : step;
+            due += step < 0 ? PollTickMsecs : step;
         }
         dueAt_.push_back(due);
         // A line without a reading plays as a read that gave nothing does: 255.

@@ -95,12 +95,13 @@ void TestChangeStore::clockSetBackGoesOnInOrder()
     // Set back by a minute.
     store.record(s(41.5), 3);
     store.record(s(42), 4);
-    QCOMPARE(times(store), (QList<qint64>{s(100), s(101), s(101), s(101.5)}));
+    // The state read last before the jump keeps a tick of its own.
+    QCOMPARE(times(store), (QList<qint64>{s(100), s(101), s(101.1), s(101.6)}));
     QCOMPARE(store.clockJumps().size(), 1u);
-    QCOMPARE(store.clockJumps()[0].at, s(101));
+    QCOMPARE(store.clockJumps()[0].at, s(101.1));
     QCOMPARE(store.clockTime(s(100.5)), s(100.5));
-    QCOMPARE(store.clockTime(s(101.5)), s(42));
-    QCOMPARE(store.axisTime(s(43)), s(102.5));
+    QCOMPARE(store.clockTime(s(101.6)), s(42));
+    QCOMPARE(store.axisTime(s(43)), s(102.6));
 }
 
 void TestChangeStore::gapsBetweenRuns()

@@ -224,19 +224,24 @@ void TestTimingDiagram::clockSetBackIsMarked()
     ChangeStore store;
     store.startRun();
     store.record(Begin, ChangeStore::state(0, {}));
-    store.record(Begin + 5000, ChangeStore::state(1, {}));
-    // Set back by an hour, then on for five seconds.
-    store.record(Begin + 5000 - 3'600'000, ChangeStore::state(2, {}));
-    store.record(Begin + 10'000 - 3'600'000, ChangeStore::state(2, {}));
+    store.record(Begin + 5000, ChangeStore::state(64, LampSet(1)));
+    // Set back by an hour right after the 64, then on for five seconds.
+    store.record(Begin + 5000 - 3'600'000, ChangeStore::state(0, {}));
+    store.record(Begin + 10'000 - 3'600'000, ChangeStore::state(0, {}));
     const QImage image = draw(store, view_);
 
     const QColor mark(0, 0, 200);
-    QVERIFY(count(image, QRect(xAt(5) - 2, traces_.top(), 5, traces_.height()), mark) >
+    QVERIFY(count(image, QRect(xAt(5.1) - 2, traces_.top(), 5, traces_.height()), mark) >
             traces_.height());
     QCOMPARE(count(image, QRect(xAt(2.5) - 2, traces_.top(), 5, traces_.height()), mark), 0);
-    // The tooltip tells the clock's time on either side.
+    // The 64 read last before the jump shows for a tick: ACK high, lamp 1 red.
+    const int atThe64 = (xAt(5) + xAt(5.1)) / 2;
+    QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 1).top() + 4), Ink);
+    QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 6).center().y()), LampRed);
+    // The tooltip tells the clock's time on either side, and the 64 where it shows.
     QVERIFY(StatusText::tooltip(store, Begin + 2500).startsWith("14.12.2026 08:15:02.500"));
-    QVERIFY(StatusText::tooltip(store, Begin + 7500).startsWith("14.12.2026 07:15:07.500"));
+    QVERIFY(StatusText::tooltip(store, Begin + 5050).contains("Wert 64"));
+    QVERIFY(StatusText::tooltip(store, Begin + 7600).startsWith("14.12.2026 07:15:07.500"));
 }
 
 QTEST_MAIN(TestTimingDiagram)

@@ -101,7 +101,7 @@ bool ChangeStore::covered(std::int64_t time) const
 {
     const auto after = std::partition_point(runs_.begin(), runs_.end(),
                                             [time](const Run &run) { return run.begin <= time; });
-    return after != runs_.begin() && time <= std::prev(after)->end;
+    return after != runs_.begin() && time < std::prev(after)->end + PollTickMsecs;
 }
 
 std::int64_t ChangeStore::clockTime(std::int64_t axisTime) const

@@ -41,7 +41,8 @@ public:
         std::int64_t at;    // on the axis: where the clock was set back
         std::int64_t shift; // axis minus clock from there on
     };
-    // A stretch of axis time covered by readings; between runs nothing is known.
+    // A stretch of axis time covered by readings, from the first to the last, which stands for
+    // its tick; between runs nothing is known.
     struct Run
     {
         std::int64_t begin;
@@ -96,7 +97,7 @@ public:
     // bit of mask, and the last such change before the change before; size() if none.
     std::size_t nextChangeOf(State mask, std::size_t from) const;
     std::size_t previousChangeOf(State mask, std::size_t before) const;
-    // Whether readings cover this axis time.
+    // Whether readings cover this axis time: a run's last reading stands for its tick.
     bool covered(std::int64_t time) const;
     const std::vector<Run> &runs() const { return runs_; }
     const std::vector<ClockJump> &clockJumps() const { return jumps_; }

@@ -1,5 +1,7 @@
 #include "pixel_columns.h"
 
+#include "log_line.h"
+
 #include <cmath>
 
 namespace {
@@ -43,7 +45,8 @@ std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, do
         }
         shown.last = state;
         next = end;
-        while (run < runs.size() && double(runs[run].end) < left)
+        // A run's last reading stands for its tick.
+        while (run < runs.size() && double(runs[run].end + PollTickMsecs) <= left)
             ++run;
         shown.covered = run < runs.size() && double(runs[run].begin) < right;
     }

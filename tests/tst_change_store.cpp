@@ -254,16 +254,17 @@ void TestChangeStore::pixelColumns()
     for (const int time : changeTimes)
         store.record(time, ++state);
     store.record(100, state);
-    const std::vector<PixelColumn> columns = ::pixelColumns(store, 0, 10, 12);
-    QCOMPARE(columns.size(), 12u);
+    const std::vector<PixelColumn> columns = ::pixelColumns(store, 0, 10, 22);
+    QCOMPARE(columns.size(), 22u);
     const PixelColumn &shown = columns[std::size_t(column)];
     QVERIFY(shown.covered);
     QCOMPARE(int(shown.changes), changes);
     QCOMPARE(int(shown.first), first);
     QCOMPARE(int(shown.last), last);
     QCOMPARE(int(shown.changed), changed);
-    // Past the run's end nothing is known.
-    QVERIFY(!columns[11].covered);
+    // The run's last reading, at 100, stands for its tick; past that nothing is known.
+    QVERIFY(columns[19].covered);
+    QVERIFY(!columns[20].covered);
 }
 
 QTEST_APPLESS_MAIN(TestChangeStore)

@@ -95,7 +95,7 @@ void TestStatusText::stateAtACursor_data()
     QTest::addColumn<QString>("ackRow");
     QTest::addColumn<QString>("lampRow");
 
-    const QString record = QStringLiteral("0L 100H 200| 300N 400H 500e");
+    const QString record = QStringLiteral("0L 100H 200| 400N 500H 600e");
     QTest::newRow("low") << record << 50
                          << "10:04:12.395 · Wert 0 · ACK tief · BUSY hoch · PAPER END tief · "
                             "SELECT tief · ERROR tief · Lampen aus"
@@ -107,11 +107,17 @@ void TestStatusText::stateAtACursor_data()
            "ERROR tief · Lampen 1"
         << "Pin 10 ACK hoch"
         << "Lampe 1 an";
-    QTest::newRow("a gap") << record << 250 << "10:04:12.595 · keine Werte"
+    QTest::newRow("the last reading of a run, in its tick")
+        << record << 250
+        << "10:04:12.595 · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief · SELECT tief · "
+           "ERROR tief · Lampen 1"
+        << "Pin 10 ACK hoch"
+        << "Lampe 1 an";
+    QTest::newRow("a gap") << record << 350 << "10:04:12.695 · keine Werte"
                            << "Pin 10 ACK keine Werte"
                            << "Lampe 1 keine Werte";
-    QTest::newRow("no reading") << record << 350
-                                << "10:04:12.695 · keine Antwort vom Port · Lampen 1"
+    QTest::newRow("no reading") << record << 450
+                                << "10:04:12.795 · keine Antwort vom Port · Lampen 1"
                                 << "Pin 10 ACK keine Antwort vom Port"
                                 << "Lampe 1 an";
 }

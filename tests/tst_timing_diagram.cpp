@@ -1,6 +1,7 @@
 #include "berlin_time.h"
 #include "change_store.h"
 #include "diagram_rows.h"
+#include "log_line.h"
 #include "record_table.h"
 #include "status_text.h"
 #include "timing_diagram.h"
@@ -48,6 +49,7 @@ private slots:
     void levelsAreToldApart();
     void cursorsAndChosenRow();
     void clockSetBackIsMarked();
+    void oneReadingShowsWithItsValue();
 
 private:
     QImage draw(const ChangeStore &store, const ViewRange &view,
@@ -242,6 +244,26 @@ void TestTimingDiagram::clockSetBackIsMarked()
     QVERIFY(StatusText::tooltip(store, Begin + 2500).startsWith("14.12.2026 08:15:02.500"));
     QVERIFY(StatusText::tooltip(store, Begin + 5050).contains("Wert 64"));
     QVERIFY(StatusText::tooltip(store, Begin + 7600).startsWith("14.12.2026 07:15:07.500"));
+}
+
+void TestTimingDiagram::oneReadingShowsWithItsValue()
+{
+    ChangeStore store;
+    store.startRun();
+    store.record(Begin, ChangeStore::state(64, LampSet(1)));
+    ViewRange all;
+    all.showAll({double(Begin), double(Begin + PollTickMsecs)});
+    const QImage image = draw(store, all);
+
+    // Its tick is a tenth of the shortest view: the level across it, its number, then nothing.
+    const int tick = traces_.width() / 10;
+    const QRect ack = TimingDiagram::rowRect(traces_, 1);
+    QCOMPARE(count(image, QRect(traces_.left() + 1, ack.top() + 4, tick - 2, 1), Ink), tick - 2);
+    QCOMPARE(count(image, QRect(traces_.left() + tick + 2, ack.top() + 4, tick, 1), Ink), 0);
+    const QRect value = TimingDiagram::rowRect(traces_, 0).adjusted(0, 6, 0, -6);
+    QVERIFY(dark(image, QRect(traces_.left(), value.top(), tick, value.height())) > 5);
+    QVERIFY(StatusText::tooltip(store, Begin + 50).contains("Wert 64"));
+    QVERIFY(StatusText::tooltip(store, Begin + 150).endsWith("keine Werte"));
 }
 
 QTEST_MAIN(TestTimingDiagram)

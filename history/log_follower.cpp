@@ -61,11 +61,15 @@ bool LogFollower::open(const QString &name)
     store_.reserve(std::size_t(log.status.st_size) / ShortestLogLine + 1);
     if (!readOn(Reading::All))
         return false;
+    // No longer being written: a last line without its LF is as whole as it will get.
+    if (nowMsecs() - modified(log.status) > TornAfterMsecs) {
+        records_.clear();
+        reader_.finish(records_);
+        storeRecords();
+    }
     if (reader_.header() != LogReader::Header::Found)
         return fail(log.status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
                                             : "not a log of portlampen --log (another first line)");
-    if (nowMsecs() - modified(log.status) > TornAfterMsecs)
-        reader_.finish();
     reportSkipped(0);
     return true;
 }
@@ -92,15 +96,20 @@ bool LogFollower::readOn(Reading reading)
         offset_ += count;
         records_.clear();
         reader_.read(std::string_view(buffer.data(), std::size_t(count)), records_);
-        for (const LogRecord &record : records_) {
-            store_.record(record.msecsSinceEpoch,
-                          record.value ? ChangeStore::state(*record.value, record.lit)
-                                       : ChangeStore::noReading(record.lit));
-        }
+        storeRecords();
         if (reader_.header() == LogReader::Header::Foreign)
             return true;
         if (reading == Reading::Some && piece == PiecesPerCheck)
             return true;
+    }
+}
+
+void LogFollower::storeRecords()
+{
+    for (const LogRecord &record : records_) {
+        store_.record(record.msecsSinceEpoch, record.value
+                                                  ? ChangeStore::state(*record.value, record.lit)
+                                                  : ChangeStore::noReading(record.lit));
     }
 }
 

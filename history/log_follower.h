@@ -43,6 +43,7 @@ private:
     };
     // Reads on from where the last read stopped; false when the file is no longer a log.
     bool readOn(Reading reading);
+    void storeRecords();
     void check();
     void restart();
     void reportSkipped(std::int64_t before);

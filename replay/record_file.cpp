@@ -69,7 +69,7 @@ RecordFile readRecordFile(const QString &name)
     file.error = readLog(descriptor, reader, file.records);
     if (!file.error.empty())
         return file;
-    reader.finish();
+    reader.finish(file.records);
     switch (reader.header()) {
     case LogReader::Header::Awaited:
         file.error = "no header line: not a log of portlampen";

@@ -102,37 +102,47 @@ void TestLogFollower::noReadingIsAStateOfItsOwn()
 
 void TestLogFollower::reportsSkippedLinesOnce_data()
 {
-    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("old");
     QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("changes");
 
+    const QByteArray header = QByteArray::fromStdString(logHeader());
     const QByteArray good = line(1, 3);
     QTest::newRow("hand-edited lines")
-        << good + "x\n" + good + "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,21\n"
+        << header + good + "x\n" + good + "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,21\n"
         << true
-        << "portlampen: skipped 2 unreadable lines of the log \"%1\", the first at line 3\n";
+        << "portlampen: skipped 2 unreadable lines of the log \"%1\", the first at line 3\n"
+        << 1;
     QTest::newRow("torn last line of an old file")
-        << good + good.left(20) << true
-        << "portlampen: skipped 1 unreadable line of the log \"%1\", the first at line 3\n";
+        << header + good + good.left(20) << true
+        << "portlampen: skipped 1 unreadable line of the log \"%1\", the first at line 3\n"
+        << 1;
     // Its writer may be about to end it.
-    QTest::newRow("unfinished last line of a fresh file") << good + good.left(20) << false << "";
+    QTest::newRow("unfinished last line of a fresh file")
+        << header + good + good.left(20) << false << "" << 1;
+    // Saved without its last line end, and no longer written.
+    QTest::newRow("whole last line without its LF, old file")
+        << header + good + line(2, 5).chopped(1) << true << "" << 2;
+    QTest::newRow("header without its LF, old file") << header.chopped(1) << true << "" << 0;
 }
 
 void TestLogFollower::reportsSkippedLinesOnce()
 {
-    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, text);
     QFETCH(bool, old);
     QFETCH(QString, report);
+    QFETCH(int, changes);
 
     const QString log = path(QTest::currentDataTag());
-    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + body));
+    QVERIFY(appendToFile(log, text));
     if (old)
         makeOld(log);
     Follower f;
     QVERIFY(f.follower.open(log));
     QCOMPARE(QString::fromStdString(f.diagnostics.str()),
              report.isEmpty() ? report : report.arg(log));
-    QCOMPARE(f.store.size(), 1u);
+    QCOMPARE(f.store.size(), std::size_t(changes));
 }
 
 void TestLogFollower::followsTheGrowingFile()

@@ -3,6 +3,7 @@
 #include "change_store.h"
 #include "log_line.h"
 #include "open_log_for_reading.h"
+#include "quoted_file_name.h"
 #include "skipped_lines_line.h"
 
 #include <cerrno>
@@ -43,12 +44,12 @@ LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics,
     connect(&timer_, &QTimer::timeout, this, &LogFollower::check);
 }
 
-bool LogFollower::open(const QString &name)
+bool LogFollower::open(const QByteArray &name)
 {
     name_ = name;
     const auto fail = [this](const char *reason) {
-        diagnostics_ << "portlampen: cannot show the log \"" << name_.toStdString()
-                     << "\": " << reason << '\n';
+        diagnostics_ << "portlampen: cannot show the log " << quotedFileName(name_.toStdString())
+                     << ": " << reason << '\n';
         return false;
     };
     LogForReading log = openLogForReading(name);
@@ -87,8 +88,9 @@ bool LogFollower::readOn(Reading reading)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            diagnostics_ << "portlampen: cannot read the log \"" << name_.toStdString()
-                         << "\": " << std::strerror(errno) << '\n';
+            diagnostics_ << "portlampen: cannot read the log "
+                         << quotedFileName(name_.toStdString()) << ": " << std::strerror(errno)
+                         << '\n';
             return false;
         }
         if (count == 0)
@@ -133,8 +135,8 @@ void LogFollower::check()
         return;
     }
     if (reader_.header() == LogReader::Header::Foreign) {
-        diagnostics_ << "portlampen: the log \"" << name_.toStdString()
-                     << "\" is no longer a log of portlampen --log; it is no longer followed\n";
+        diagnostics_ << "portlampen: the log " << quotedFileName(name_.toStdString())
+                     << " is no longer a log of portlampen --log; it is no longer followed\n";
         timer_.stop();
         return;
     }

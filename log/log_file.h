@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <cstddef>
 #include <iostream>
@@ -37,7 +37,7 @@ public:
     // Opens name, "-" being standard output, creating the file if need be, and writes header
     // into it when it is new or empty. A FIFO must have a reader already. When it cannot be
     // opened, says why on the diagnostics stream and returns false.
-    bool open(const QString &name, std::string_view header);
+    bool open(const QByteArray &name, std::string_view header);
 
     // From a successful open until a write fails.
     bool isWriting() const { return descriptor_ >= 0; }
@@ -51,7 +51,7 @@ private:
 
     std::ostream &diagnostics_;
     LogFileCalls calls_;
-    QString name_;
+    QByteArray name_;
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     bool regularFile_ = false;

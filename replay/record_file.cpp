@@ -46,7 +46,7 @@ std::string readLog(int descriptor, LogReader &reader, std::vector<LogRecord> &r
 
 } // namespace
 
-RecordFile readRecordFile(const QString &name)
+RecordFile readRecordFile(const QByteArray &name)
 {
     RecordFile file;
     LogForReading log = openLogForReading(name);

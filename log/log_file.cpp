@@ -144,15 +144,14 @@ void LogFile::takeBack(std::size_t written)
 
 void LogFile::fail(int error)
 {
-    // A reader of standard output that has gone is the shell's way to say it wants no more.
-    if (error != EPIPE || name_ != "-") {
-        const char *reason = error == 0        ? "the system took none of the line"
-                             : error == EPIPE  ? "its reader has gone"
-                             : error == EAGAIN ? "its reader does not keep up"
-                                               : std::strerror(error);
-        diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": "
-                     << reason << "; logging stops\n";
-    }
+    // Also for a reader of standard output that has gone (--log - | head): the log stops while
+    // the program goes on, which is worth a line.
+    const char *reason = error == 0        ? "the system took none of the line"
+                         : error == EPIPE  ? "its reader has gone"
+                         : error == EAGAIN ? "its reader does not keep up"
+                                           : std::strerror(error);
+    diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": " << reason
+                 << "; logging stops\n";
     stop();
 }
 

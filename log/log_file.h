@@ -22,8 +22,7 @@ LogFileCalls systemLogFileCalls();
 // write as soon as it is made: tail -f shows it at once, a crash loses at most that line, and
 // lines never interleave with another writer's. A write that fails says so once on the
 // diagnostics stream and ends the logging, taking back the part of the line that went into a
-// regular file; a reader of standard output that has gone (a broken pipe) ends it without a
-// word.
+// regular file.
 class LogFile
 {
 public:

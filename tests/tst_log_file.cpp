@@ -68,7 +68,7 @@ private slots:
     void failedCloseIsReported();
     void fifoWithoutReaderIsRefused();
     void fifoReaderGoneStopsWithOneLine();
-    void brokenPipeStopsQuietly();
+    void brokenPipeStopsWithOneLine();
     void unreadStandardOutputStopsWithoutWaiting();
 
 private:
@@ -279,7 +279,7 @@ void TestLogFile::fifoReaderGoneStopsWithOneLine()
                  "\": its reader has gone; logging stops\n");
 }
 
-void TestLogFile::brokenPipeStopsQuietly()
+void TestLogFile::brokenPipeStopsWithOneLine()
 {
     int pipeEnds[2];
     QCOMPARE(::pipe(pipeEnds), 0);
@@ -303,7 +303,8 @@ void TestLogFile::brokenPipeStopsQuietly()
     ::close(standardOutput);
     QVERIFY(opened);
     QVERIFY(!writingAfterHeader);
-    QCOMPARE(diagnostics.str(), "");
+    QCOMPARE(diagnostics.str(), "portlampen: cannot write to the log file \"-\": its reader has "
+                                "gone; logging stops\n");
     QVERIFY2(leftOpen, "the log closed standard output");
 }
 

@@ -22,12 +22,13 @@
 
 namespace {
 
-QStringList argumentList(int argc, char *argv[])
+// For the answers without a window: what is left once Qt's options are out is a mistake, as
+// it is with the window. Only Qt knows its options, so it is asked only when there is more.
+QStringList unknownBesideQtOptions(const CommandLine &commandLine, int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+    if (commandLine.unknown.isEmpty())
+        return {};
+    return parseCommandLine(argumentsWithoutQtOptions(argc, argv)).unknown;
 }
 
 } // namespace
@@ -36,16 +37,18 @@ int main(int argc, char *argv[])
 {
     const bool standardOutputOpen = keepStandardStreamsOpen();
     QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
-    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    const CommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
     switch (commandLine.request) {
-    case CommandLine::Request::ShowText:
-        std::fputs(qPrintable(commandLine.text), stdout);
-        return 0;
     case CommandLine::Request::Fail:
         return commandLineError(commandLine.text);
+    case CommandLine::Request::ShowText:
+        if (const QStringList unknown = unknownBesideQtOptions(commandLine, argc, argv);
+            !unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(unknown));
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return 0;
     case CommandLine::Request::ListPorts:
-        if (const QStringList unknown =
-                parseCommandLine(argumentsWithoutQtOptions(argc, argv)).unknown;
+        if (const QStringList unknown = unknownBesideQtOptions(commandLine, argc, argv);
             !unknown.isEmpty())
             return commandLineError(unknownArgumentsError(unknown));
         return listPorts();
@@ -69,15 +72,15 @@ int main(int argc, char *argv[])
     holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
     displayOpened();
-    // Qt has taken its own options out by now; what is left is a mistake.
-    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    // Qt has taken its own options out of argv by now; what is left is a mistake.
+    const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
     if (!unknown.isEmpty())
         return commandLineError(unknownArgumentsError(unknown));
 
     // The log opens before the port and the window.
     const bool logging = commandLine.logFile.has_value();
     if (logging) {
-        if (*commandLine.logFile == QStringLiteral("-") && !standardOutputOpen) {
+        if (*commandLine.logFile == "-" && !standardOutputOpen) {
             std::cerr << "portlampen: cannot write the log to standard output: it is closed\n";
             return 2;
         }

@@ -22,7 +22,7 @@ constexpr std::int64_t RecentMsecs = 60'000;
 
 } // namespace
 
-int showLog(int argc, char *argv[], const QString &name)
+int showLog(int argc, char *argv[], const QByteArray &name)
 {
     ChangeStore store;
     LogFollower follower(store);
@@ -33,7 +33,8 @@ int showLog(int argc, char *argv[], const QString &name)
     holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
     displayOpened();
-    const QStringList unknown = parseCommandLine(QCoreApplication::arguments()).unknown;
+    // Qt has taken its own options out of argv by now; what is left is a mistake.
+    const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
     if (!unknown.isEmpty())
         return commandLineError(unknownArgumentsError(unknown));
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));

@@ -101,7 +101,7 @@ std::unique_ptr<ChangeStore> opened(const QString &path)
     auto made = std::make_unique<ChangeStore>();
     std::ostringstream diagnostics;
     LogFollower follower(*made, diagnostics);
-    if (!follower.open(path))
+    if (!follower.open(QFile::encodeName(path)))
         std::abort();
     return made;
 }
@@ -119,7 +119,7 @@ void logOpened(benchmark::State &state)
         ChangeStore store;
         std::ostringstream diagnostics;
         LogFollower follower(store, diagnostics);
-        if (!follower.open(path) || store.size() != std::size_t(Changes))
+        if (!follower.open(QFile::encodeName(path)) || store.size() != std::size_t(Changes))
             state.SkipWithError("the log was not read whole");
         benchmark::DoNotOptimize(store);
     }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,8 @@ void logLineWritten(benchmark::State &state)
 {
     QTemporaryDir folder;
     LogFile file;
-    if (!file.open(QDir(folder.path()).filePath(QStringLiteral("log.csv")), logHeader())) {
+    if (!file.open(QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("log.csv"))),
+                   logHeader())) {
         state.SkipWithError("cannot open the log");
         return;
     }

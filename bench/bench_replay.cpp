@@ -54,7 +54,7 @@ void replayLoad(benchmark::State &state)
 {
     const QString &path = record().path;
     for (auto _ : state) {
-        const RecordFile file = readRecordFile(path);
+        const RecordFile file = readRecordFile(QFile::encodeName(path));
         if (!file.error.empty() || file.records.size() != Changes)
             state.SkipWithError("load failed");
         const ReplayClock clock(file.records);

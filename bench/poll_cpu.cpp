@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
 
     LogFile logFile;
     InputLog log(logFile);
-    if (given("log") && !logFile.open(QStringLiteral("werte.csv"), logHeader()))
+    if (given("log") && !logFile.open("werte.csv", logHeader()))
         return 1;
 
     FakeInputSource source(reader);

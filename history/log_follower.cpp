@@ -3,6 +3,7 @@
 #include "change_store.h"
 #include "log_line.h"
 #include "open_log_for_reading.h"
+#include "quoted_file_name.h"
 #include "skipped_lines_line.h"
 
 #include <cerrno>
@@ -43,12 +44,12 @@ LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics,
     connect(&timer_, &QTimer::timeout, this, &LogFollower::check);
 }
 
-bool LogFollower::open(const QString &name)
+bool LogFollower::open(const QByteArray &name)
 {
     name_ = name;
     const auto fail = [this](const char *reason) {
-        diagnostics_ << "portlampen: cannot show the log \"" << name_.toStdString()
-                     << "\": " << reason << '\n';
+        diagnostics_ << "portlampen: cannot show the log " << quotedFileName(name_.toStdString())
+                     << ": " << reason << '\n';
         return false;
     };
     LogForReading log = openLogForReading(name);
@@ -61,11 +62,15 @@ bool LogFollower::open(const QString &name)
     store_.reserve(std::size_t(log.status.st_size) / ShortestLogLine + 1);
     if (!readOn(Reading::All))
         return false;
+    // No longer being written: a last line without its LF is as whole as it will get.
+    if (nowMsecs() - modified(log.status) > TornAfterMsecs) {
+        records_.clear();
+        reader_.finish(records_);
+        storeRecords();
+    }
     if (reader_.header() != LogReader::Header::Found)
         return fail(log.status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
                                             : "not a log of portlampen --log (another first line)");
-    if (nowMsecs() - modified(log.status) > TornAfterMsecs)
-        reader_.finish();
     reportSkipped(0);
     return true;
 }
@@ -83,8 +88,9 @@ bool LogFollower::readOn(Reading reading)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            diagnostics_ << "portlampen: cannot read the log \"" << name_.toStdString()
-                         << "\": " << std::strerror(errno) << '\n';
+            diagnostics_ << "portlampen: cannot read the log "
+                         << quotedFileName(name_.toStdString()) << ": " << std::strerror(errno)
+                         << '\n';
             return false;
         }
         if (count == 0)
@@ -92,15 +98,20 @@ bool LogFollower::readOn(Reading reading)
         offset_ += count;
         records_.clear();
         reader_.read(std::string_view(buffer.data(), std::size_t(count)), records_);
-        for (const LogRecord &record : records_) {
-            store_.record(record.msecsSinceEpoch,
-                          record.value ? ChangeStore::state(*record.value, record.lit)
-                                       : ChangeStore::noReading(record.lit));
-        }
+        storeRecords();
         if (reader_.header() == LogReader::Header::Foreign)
             return true;
         if (reading == Reading::Some && piece == PiecesPerCheck)
             return true;
+    }
+}
+
+void LogFollower::storeRecords()
+{
+    for (const LogRecord &record : records_) {
+        store_.record(record.msecsSinceEpoch, record.value
+                                                  ? ChangeStore::state(*record.value, record.lit)
+                                                  : ChangeStore::noReading(record.lit));
     }
 }
 
@@ -124,8 +135,8 @@ void LogFollower::check()
         return;
     }
     if (reader_.header() == LogReader::Header::Foreign) {
-        diagnostics_ << "portlampen: the log \"" << name_.toStdString()
-                     << "\" is no longer a log of portlampen --log; it is no longer followed\n";
+        diagnostics_ << "portlampen: the log " << quotedFileName(name_.toStdString())
+                     << " is no longer a log of portlampen --log; it is no longer followed\n";
         timer_.stop();
         return;
     }

@@ -3,8 +3,8 @@
 #include "file_descriptor.h"
 #include "log_reader.h"
 
+#include <QByteArray>
 #include <QObject>
-#include <QString>
 #include <QTimer>
 
 #include <chrono>
@@ -29,7 +29,7 @@ public:
 
     // Reads the whole file as it stands. When it cannot be read or is no log, says why in one
     // line on the diagnostics stream and returns false; lines it skipped get one line too.
-    bool open(const QString &name);
+    bool open(const QByteArray &name);
     void startFollowing();
 
 signals:
@@ -43,13 +43,14 @@ private:
     };
     // Reads on from where the last read stopped; false when the file is no longer a log.
     bool readOn(Reading reading);
+    void storeRecords();
     void check();
     void restart();
     void reportSkipped(std::int64_t before);
 
     ChangeStore &store_;
     std::ostream &diagnostics_;
-    QString name_;
+    QByteArray name_;
     FileDescriptor descriptor_;
     std::int64_t offset_ = 0;
     LogReader reader_;

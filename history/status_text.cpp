@@ -71,7 +71,9 @@ QString duration(std::int64_t msecs)
         msecs / 60'000 % 60, msecs < 3'600'000 ? 1 : 2, 10, QLatin1Char('0'));
     if (msecs < 3'600'000)
         return sign + minutes + seconds;
-    return sign + QStringLiteral("%1 h ").arg(msecs / 3'600'000) + minutes + seconds;
+    // Grouped as the change count is: "87.649.415 h".
+    return sign + german().toString(qint64(msecs / 3'600'000)) + QStringLiteral(" h ") + minutes +
+           seconds;
 }
 
 QString frequency(std::int64_t periodMsecs)

@@ -1,6 +1,6 @@
 #include "log_file.h"
 
-#include <QFile>
+#include "quoted_file_name.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,9 +14,9 @@ namespace {
 
 constexpr int StandardOutput = 1;
 
-std::string quoted(const QString &name)
+std::string quoted(const QByteArray &name)
 {
-    return '"' + name.toStdString() + '"';
+    return quotedFileName(name.toStdString());
 }
 
 // Opening a FIFO without O_NONBLOCK waits for a reader; with it, ENXIO says there is none.
@@ -62,21 +62,20 @@ LogFile::~LogFile()
     }
 }
 
-bool LogFile::open(const QString &name, std::string_view header)
+bool LogFile::open(const QByteArray &name, std::string_view header)
 {
     name_ = name;
-    if (name == QStringLiteral("-")) {
+    if (name == "-") {
         descriptor_ = StandardOutput;
     } else {
-        const QByteArray path = QFile::encodeName(name);
         // The mode goes through the umask, as for any file a program creates. O_NONBLOCK keeps
         // a FIFO without a reader from holding the start for ever, and a reader that stops
         // reading from holding the window.
         descriptor_ =
-            ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (descriptor_ < 0) {
             diagnostics_ << "portlampen: cannot open the log file " << quoted(name) << ": "
-                         << openFailure(path, errno) << '\n';
+                         << openFailure(name, errno) << '\n';
             return false;
         }
         ownsDescriptor_ = true;
@@ -145,15 +144,14 @@ void LogFile::takeBack(std::size_t written)
 
 void LogFile::fail(int error)
 {
-    // A reader of standard output that has gone is the shell's way to say it wants no more.
-    if (error != EPIPE || name_ != QStringLiteral("-")) {
-        const char *reason = error == 0        ? "the system took none of the line"
-                             : error == EPIPE  ? "its reader has gone"
-                             : error == EAGAIN ? "its reader does not keep up"
-                                               : std::strerror(error);
-        diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": "
-                     << reason << "; logging stops\n";
-    }
+    // Also for a reader of standard output that has gone (--log - | head): the log stops while
+    // the program goes on, which is worth a line.
+    const char *reason = error == 0        ? "the system took none of the line"
+                         : error == EPIPE  ? "its reader has gone"
+                         : error == EAGAIN ? "its reader does not keep up"
+                                           : std::strerror(error);
+    diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": " << reason
+                 << "; logging stops\n";
     stop();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <cstddef>
 #include <iostream>
@@ -22,8 +22,7 @@ LogFileCalls systemLogFileCalls();
 // write as soon as it is made: tail -f shows it at once, a crash loses at most that line, and
 // lines never interleave with another writer's. A write that fails says so once on the
 // diagnostics stream and ends the logging, taking back the part of the line that went into a
-// regular file; a reader of standard output that has gone (a broken pipe) ends it without a
-// word.
+// regular file.
 class LogFile
 {
 public:
@@ -37,7 +36,7 @@ public:
     // Opens name, "-" being standard output, creating the file if need be, and writes header
     // into it when it is new or empty. A FIFO must have a reader already. When it cannot be
     // opened, says why on the diagnostics stream and returns false.
-    bool open(const QString &name, std::string_view header);
+    bool open(const QByteArray &name, std::string_view header);
 
     // From a successful open until a write fails.
     bool isWriting() const { return descriptor_ >= 0; }
@@ -51,7 +50,7 @@ private:
 
     std::ostream &diagnostics_;
     LogFileCalls calls_;
-    QString name_;
+    QByteArray name_;
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     bool regularFile_ = false;

@@ -18,6 +18,16 @@ std::string_view headerLine()
     return std::string_view(header).substr(0, header.size() - 1);
 }
 
+// What a spreadsheet's "save as CSV" may put before the first line.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view withoutByteOrderMark(std::string_view line)
+{
+    if (line.starts_with(ByteOrderMark))
+        line.remove_prefix(ByteOrderMark.size());
+    return line;
+}
+
 std::string_view withoutCarriageReturn(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r')
@@ -239,27 +249,35 @@ void LogReader::read(std::string_view bytes, std::vector<LogRecord> &records)
 {
     if (header_ == Header::Foreign)
         return;
+    // The LF that a returning writer puts first ends the line finish() already read.
+    if (endedInsideLine_ && !bytes.empty()) {
+        endedInsideLine_ = false;
+        if (bytes.front() == '\n')
+            bytes.remove_prefix(1);
+    }
     splitter_.split(
         bytes, [&](std::string_view line) { readLine(line, records); }, [this] { skipOverlong(); });
     // A first line that has already left the header's way, or grown too long for it, is no
     // header: there is no need to wait for its end.
     if (header_ == Header::Awaited) {
         const std::optional<std::string_view> start = splitter_.unfinished();
-        if (!start || !headerLine().starts_with(withoutCarriageReturn(*start)))
+        if (!start ||
+            !(ByteOrderMark.starts_with(*start) ||
+              headerLine().starts_with(withoutCarriageReturn(withoutByteOrderMark(*start)))))
             header_ = Header::Foreign;
     }
 }
 
-void LogReader::finish()
+void LogReader::finish(std::vector<LogRecord> &records)
 {
-    // A last line without its LF was torn off, however it reads.
-    const auto tornOff = [this] {
-        if (header_ == Header::Found) {
-            ++lineNumber_;
-            skip();
-        }
-    };
-    splitter_.finish([&](std::string_view) { tornOff(); }, tornOff);
+    // A last line without its LF is whole when it reads as a line (a file saved without its
+    // last line end); a torn one does not, and is skipped as any other.
+    splitter_.finish(
+        [&](std::string_view line) {
+            readLine(line, records);
+            endedInsideLine_ = true;
+        },
+        [this] { skipOverlong(); });
 }
 
 void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
@@ -282,7 +300,8 @@ void LogReader::readFirstLine(std::string_view line)
     if (header_ == Header::Foreign)
         return;
     ++lineNumber_;
-    header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
+    header_ = withoutCarriageReturn(withoutByteOrderMark(line)) == headerLine() ? Header::Found
+                                                                                : Header::Foreign;
 }
 
 void LogReader::skipOverlong()

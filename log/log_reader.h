@@ -37,7 +37,8 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record);
 
 // Reads a log as its bytes come, from one piece for a whole file or piece by piece as a file
 // grows: only complete lines are read, so a line still being written waits for its end. The
-// first line must be the header; lines that cannot be read are counted and skipped.
+// first line must be the header, a UTF-8 byte order mark before it allowed; lines that cannot
+// be read are counted and skipped.
 class LogReader
 {
 public:
@@ -52,8 +53,9 @@ public:
 
     // Appends the records of the lines that bytes complete to records.
     void read(std::string_view bytes, std::vector<LogRecord> &records);
-    // The file ends here: a last line without its LF was torn off, and is skipped.
-    void finish();
+    // The file ends here, or is no longer written: a last line without its LF is read as any
+    // other, into records. Should bytes come after all, an LF first ends that line.
+    void finish(std::vector<LogRecord> &records);
 
     Header header() const { return header_; }
     std::int64_t skippedLines() const { return skipped_; }
@@ -73,4 +75,5 @@ private:
     // A line too long to be one of the log's is not kept, only counted as unreadable.
     LineSplitter splitter_;
     LogDayCache day_;
+    bool endedInsideLine_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "file_descriptor.h"
 
-#include <QString>
+#include <QByteArray>
 
 #include <string>
 
@@ -20,4 +20,4 @@ struct LogForReading
 
 // Opens the log at name for reading without waiting (a FIFO would wait for its writer) and
 // refuses a folder. Whether anything else but a regular file will do is for the caller to say.
-LogForReading openLogForReading(const QString &name);
+LogForReading openLogForReading(const QByteArray &name);

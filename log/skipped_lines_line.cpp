@@ -1,8 +1,12 @@
 #include "skipped_lines_line.h"
 
-std::string skippedLinesLine(const QString &name, std::int64_t skipped, std::int64_t firstSkipped)
+#include "quoted_file_name.h"
+
+std::string skippedLinesLine(const QByteArray &name, std::int64_t skipped,
+                             std::int64_t firstSkipped)
 {
     return "portlampen: skipped " + std::to_string(skipped) +
-           (skipped == 1 ? " unreadable line" : " unreadable lines") + " of the log \"" +
-           name.toStdString() + "\", the first at line " + std::to_string(firstSkipped) + '\n';
+           (skipped == 1 ? " unreadable line" : " unreadable lines") + " of the log " +
+           quotedFileName(name.toStdString()) + ", the first at line " +
+           std::to_string(firstSkipped) + '\n';
 }

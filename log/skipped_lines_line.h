@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <cstdint>
 #include <string>
@@ -8,4 +8,5 @@
 // What --show-log and --replay say of the lines of the log at name that they could not read,
 // with its LF: "portlampen: skipped 2 unreadable lines of the log "werte.csv", the first at
 // line 3". firstSkipped counts the header as line 1.
-std::string skippedLinesLine(const QString &name, std::int64_t skipped, std::int64_t firstSkipped);
+std::string skippedLinesLine(const QByteArray &name, std::int64_t skipped,
+                             std::int64_t firstSkipped);

@@ -19,7 +19,10 @@ const QString Description = QStringLiteral(
     "Recorded at the bench, such a log plays back at a desk without a port:\n"
     "  portlampen --log werte.csv            (at the bench)\n"
     "  portlampen --replay werte.csv         (at the desk)\n"
-    "  printf '120\\n' | portlampen --replay -");
+    "  printf '120\\n' | portlampen --replay -\n"
+    "\n"
+    "A file whose name starts with a dash is written ./-name: an option given as the\n"
+    "value of another counts as a missing value.");
 
 // How an option is typed: "-h, --help", "--port <port>".
 QString optionSyntax(const QCommandLineOption &option)
@@ -63,9 +66,70 @@ QString helpText(const QString &program, const QList<QCommandLineOption> &option
     return text;
 }
 
+// The parser reads each byte as a character of its own (Latin-1) and gives it back as it was:
+// file names come out as the bytes that came in. The options' names are ASCII and read alike
+// in every encoding.
+QString parsedForm(const QByteArray &argument)
+{
+    return QString::fromLatin1(argument);
+}
+
+QByteArray bytesOf(const QString &parsed)
+{
+    return parsed.toLatin1();
+}
+
+// What a message or a port's name shows.
+QString textOf(const QString &parsed)
+{
+    return QString::fromLocal8Bit(parsed.toLatin1());
+}
+
+// Whether an argument is one of the program's options in any spelling (-log, --log, --log=a):
+// the parser takes the argument after an option that wants a value as that value, but
+// "--log --history" means a missing file, not a file named "--history".
+bool isOwnOption(const QString &argument, const QList<QCommandLineOption> &options)
+{
+    if (!argument.startsWith(u'-'))
+        return false;
+    const QString name =
+        argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0);
+    return std::any_of(options.cbegin(), options.cend(), [&name](const QCommandLineOption &option) {
+        return option.names().contains(name);
+    });
+}
+
+// What is wrong with the values given: an option that wants one given twice (which one
+// counts would be a guess), or given another option as its value.
+std::optional<QString> valueError(const QCommandLineParser &parser,
+                                  const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        if (option.valueName().isEmpty())
+            continue;
+        const QStringList values = parser.values(option);
+        const QString name = QStringLiteral("--") + option.names().constFirst();
+        if (values.size() > 1)
+            return QStringLiteral("%1 is given %2 times, but only once is allowed")
+                .arg(name)
+                .arg(values.size());
+        if (!values.isEmpty() && isOwnOption(values.constFirst(), options))
+            return QStringLiteral("Missing value after '%1'").arg(name);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments)
+QByteArrayList commandLineArguments(int argc, char *argv[])
+{
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
+CommandLine parseCommandLine(const QByteArrayList &arguments)
 {
     QCommandLineParser parser;
     // Qt's own options are words after one dash (-platform, -style); they must not be read as
@@ -109,27 +173,37 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QList<QCommandLineOption> ownOptions{listPorts, port, log, history, showLog, replay};
     parser.addOptions(ownOptions);
 
+    QStringList parsedArguments;
+    for (const QByteArray &argument : arguments)
+        parsedArguments << parsedForm(argument);
     CommandLine commandLine;
-    if (!parser.parse(arguments) && parser.unknownOptionNames().isEmpty()) {
+    if (!parser.parse(parsedArguments) && parser.unknownOptionNames().isEmpty()) {
         commandLine.request = CommandLine::Request::Fail;
-        commandLine.text = parser.errorText();
+        commandLine.text = textOf(parser.errorText());
         if (commandLine.text.endsWith(QLatin1Char('.')))
             commandLine.text.chop(1);
         return commandLine;
     }
-    commandLine.unknown = parser.unknownOptionNames() + parser.positionalArguments();
+    for (const QString &unknown : parser.unknownOptionNames() + parser.positionalArguments())
+        commandLine.unknown << textOf(unknown);
     // Given empty, as an unset shell variable gives them, they are still given.
     if (parser.isSet(port))
-        commandLine.port = parser.value(port);
+        commandLine.port = textOf(parser.value(port));
     if (parser.isSet(log))
-        commandLine.logFile = parser.value(log);
+        commandLine.logFile = bytesOf(parser.value(log));
     commandLine.history = parser.isSet(history);
     if (parser.isSet(showLog))
-        commandLine.showLog = parser.value(showLog);
+        commandLine.showLog = bytesOf(parser.value(showLog));
     if (parser.isSet(replay))
-        commandLine.replayFile = parser.value(replay);
-    const QString program = QFileInfo(arguments.value(0)).fileName();
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        commandLine.replayFile = bytesOf(parser.value(replay));
+    const QString program = QFileInfo(textOf(parsedArguments.value(0))).fileName();
+    // --help-all is Qt's, beside --help.
+    const QCommandLineOption helpAll(QStringLiteral("help-all"), QString());
+    if (const std::optional<QString> error =
+            valueError(parser, QList<QCommandLineOption>{help, version, helpAll} + ownOptions)) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = *error;
+    } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.request = CommandLine::Request::ShowText;
         commandLine.text = helpText(program, QList<QCommandLineOption>{help, version} + ownOptions);
     } else if (parser.isSet(version)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -20,15 +21,16 @@ struct CommandLine
     Request request = Request::StartWindow;
     // The port to read, as given to --port; none for the default choice.
     std::optional<QString> port;
+    // File names are the bytes given, which need not be text in any encoding.
     // The file to append the log of the inputs to, "-" for standard output; none for no log.
-    std::optional<QString> logFile;
+    std::optional<QByteArray> logFile;
     // Whether the "Verlauf" window opens beside the main window.
     bool history = false;
     // A log to show in the "Verlauf" window alone, without the port and the main window.
-    std::optional<QString> showLog;
+    std::optional<QByteArray> showLog;
     // The log to play back instead of reading a port, "-" for values on standard input; none
     // for a port.
-    std::optional<QString> replayFile;
+    std::optional<QByteArray> replayFile;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,
@@ -36,4 +38,7 @@ struct CommandLine
     QStringList unknown;
 };
 
-CommandLine parseCommandLine(const QStringList &arguments);
+// The arguments as main() has them, the program first.
+QByteArrayList commandLineArguments(int argc, char *argv[]);
+
+CommandLine parseCommandLine(const QByteArrayList &arguments);

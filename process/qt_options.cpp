@@ -1,10 +1,12 @@
 #include "qt_options.h"
 
+#include "command_line.h"
+
 #include <QApplication>
 
 #include <vector>
 
-QStringList argumentsWithoutQtOptions(int argc, char *argv[])
+QByteArrayList argumentsWithoutQtOptions(int argc, char *argv[])
 {
     // The platform that needs no display; last, so it wins over one given.
     QByteArray platformOption("-platform");
@@ -17,7 +19,12 @@ QStringList argumentsWithoutQtOptions(int argc, char *argv[])
     // Its warnings (no XDG_RUNTIME_DIR, say) would be about a platform nobody asked for.
     const QtMessageHandler previousHandler =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const QStringList left = QApplication(count, arguments.data()).arguments();
+    QByteArrayList left;
+    {
+        // It takes its options out of the list, and its count down to what is left.
+        const QApplication application(count, arguments.data());
+        left = commandLineArguments(count, arguments.data());
+    }
     qInstallMessageHandler(previousHandler);
     return left;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArrayList>
 
 // The command line with Qt's own options (-platform, -style, -reverse ...) taken out, as the
 // window's application object would take them, but without a display: only Qt knows its
 // options.
-QStringList argumentsWithoutQtOptions(int argc, char *argv[]);
+QByteArrayList argumentsWithoutQtOptions(int argc, char *argv[]);

@@ -46,7 +46,7 @@ std::string readLog(int descriptor, LogReader &reader, std::vector<LogRecord> &r
 
 } // namespace
 
-RecordFile readRecordFile(const QString &name)
+RecordFile readRecordFile(const QByteArray &name)
 {
     RecordFile file;
     LogForReading log = openLogForReading(name);
@@ -69,7 +69,7 @@ RecordFile readRecordFile(const QString &name)
     file.error = readLog(descriptor, reader, file.records);
     if (!file.error.empty())
         return file;
-    reader.finish();
+    reader.finish(file.records);
     switch (reader.header()) {
     case LogReader::Header::Awaited:
         file.error = "no header line: not a log of portlampen";

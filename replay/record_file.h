@@ -2,7 +2,7 @@
 
 #include "log_reader.h"
 
-#include <QString>
+#include <QByteArray>
 
 #include <cstdint>
 #include <string>
@@ -20,4 +20,4 @@ struct RecordFile
 
 // Reads the log at name to its end. Opening never waits: a FIFO whose writer does not come
 // within half a second is refused, as are folders and files that are not a log.
-RecordFile readRecordFile(const QString &name);
+RecordFile readRecordFile(const QByteArray &name);

@@ -12,7 +12,7 @@ std::string grouped(std::size_t number, char separator)
 
 } // namespace
 
-std::string durationText(std::int64_t msecs)
+std::string durationText(std::int64_t msecs, char separator)
 {
     if (msecs < 1000)
         return std::to_string(msecs) + " ms";
@@ -21,7 +21,8 @@ std::string durationText(std::int64_t msecs)
         return std::to_string(seconds) + " s";
     if (seconds < 3600)
         return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
-    return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+    return grouped(std::size_t(seconds / 3600), separator) + " h " +
+           std::to_string(seconds % 3600 / 60) + " min";
 }
 
 std::string changesText(std::size_t changes, std::int64_t msecs)
@@ -30,7 +31,7 @@ std::string changesText(std::size_t changes, std::int64_t msecs)
         return "no changes";
     if (changes == 1)
         return "1 change";
-    return grouped(changes, ',') + " changes over " + durationText(msecs);
+    return grouped(changes, ',') + " changes over " + durationText(msecs, ',');
 }
 
 std::string germanChangesText(std::size_t changes, std::int64_t msecs)
@@ -39,5 +40,5 @@ std::string germanChangesText(std::size_t changes, std::int64_t msecs)
         return "keine Änderungen";
     if (changes == 1)
         return "1 Änderung";
-    return grouped(changes, '.') + " Änderungen über " + durationText(msecs);
+    return grouped(changes, '.') + " Änderungen über " + durationText(msecs, '.');
 }

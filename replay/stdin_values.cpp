@@ -3,12 +3,12 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <ostream>
 #include <unistd.h>
 
 StdinValues::StdinValues(int descriptor, std::ostream &diagnostics, QObject *parent)
-    : QObject(parent), descriptor_(descriptor), diagnostics_(diagnostics),
-      notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this))
+    : QObject(parent), descriptor_(descriptor),
+      notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
+      badLines_(diagnostics)
 {
     connect(notifier_, &QSocketNotifier::activated, this, &StdinValues::readAvailable);
 }
@@ -31,6 +31,7 @@ void StdinValues::readAvailable()
     notifier_->setEnabled(false);
     lines_.finish(lines);
     hand(lines);
+    badLines_.finish();
     emit ended();
 }
 
@@ -40,8 +41,6 @@ void StdinValues::hand(const std::vector<ValueLines::Line> &lines)
         if (line.value)
             emit valueArrived(*line.value);
         else
-            diagnostics_ << "portlampen: standard input, line " << line.number
-                         << ": not a value from 0 to 255 (decimal or 0x-hex); ignored\n"
-                         << std::flush;
+            badLines_.add(line.number);
     }
 }

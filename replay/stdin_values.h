@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bad_value_lines.h"
 #include "value_lines.h"
 
 #include <QObject>
@@ -13,7 +14,8 @@ class QSocketNotifier;
 // Reads values, one a line, from a descriptor such as standard input as they arrive, on the
 // thread it lives on, without ever waiting there: each read follows the notifier's word that
 // bytes (or the end) are there. A line that is no value is named on the diagnostics stream
-// and ignored. The end of the input ends the reading, not the program.
+// and ignored, only counted once there are many. The end of the input ends the reading, not the
+// program.
 class StdinValues : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ private:
     void hand(const std::vector<ValueLines::Line> &lines);
 
     int descriptor_;
-    std::ostream &diagnostics_;
     QSocketNotifier *notifier_;
     ValueLines lines_;
+    BadValueLines badLines_;
 };

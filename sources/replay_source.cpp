@@ -1,5 +1,6 @@
 #include "replay_source.h"
 
+#include "quoted_file_name.h"
 #include "record_file.h"
 #include "replay_text.h"
 #include "skipped_lines_line.h"
@@ -14,7 +15,7 @@ namespace {
 class RecordSource : public ReplaySource
 {
 public:
-    RecordSource(const QString &name, const std::vector<LogRecord> &records,
+    RecordSource(const QByteArray &name, const std::vector<LogRecord> &records,
                  RecordedPortReader::Now now)
         : name_(name), reader_(ReplayClock(records), std::move(now))
     {}
@@ -23,7 +24,7 @@ public:
 
     std::string startLine() const override
     {
-        return "portlampen: replaying " + name_.toStdString() + ", " +
+        return "portlampen: replaying " + quotedFileName(name_.toStdString()) + ", " +
                changesText(reader_.changes(), reader_.duration()) + ", instead of a port\n";
     }
 
@@ -31,8 +32,9 @@ public:
     {
         return QStringLiteral("Liest keine Schnittstelle: die Werte kommen aus %1 (%2), "
                               "im aufgezeichneten Takt, solange \"lesen\" angekreuzt ist.")
-                   .arg(name_, QString::fromStdString(
-                                   germanChangesText(reader_.changes(), reader_.duration()))) +
+                   .arg(QString::fromLocal8Bit(name_),
+                        QString::fromStdString(
+                            germanChangesText(reader_.changes(), reader_.duration()))) +
                (reader_.changes() == 0
                     ? QStringLiteral("\nDie Aufzeichnung ist leer: jede Abfrage zeigt 255.")
                     : QString());
@@ -42,7 +44,7 @@ public:
     void pollingStopped() override { reader_.pause(); }
 
 private:
-    QString name_;
+    QByteArray name_;
     RecordedPortReader reader_;
 };
 
@@ -83,15 +85,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<ReplaySource> ReplaySource::open(const QString &name, std::ostream &diagnostics,
+std::unique_ptr<ReplaySource> ReplaySource::open(const QByteArray &name, std::ostream &diagnostics,
                                                  RecordedPortReader::Now now)
 {
-    if (name == QStringLiteral("-"))
+    if (name == "-")
         return std::make_unique<StandardInputSource>(diagnostics);
     const RecordFile file = readRecordFile(name);
     if (!file.error.empty()) {
-        diagnostics << "portlampen: cannot replay \"" << name.toStdString() << "\": " << file.error
-                    << '\n';
+        diagnostics << "portlampen: cannot replay " << quotedFileName(name.toStdString()) << ": "
+                    << file.error << '\n';
         return nullptr;
     }
     if (file.skippedLines > 0)

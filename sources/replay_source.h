@@ -3,7 +3,7 @@
 #include "input_source.h"
 #include "replay_port_readers.h"
 
-#include <QString>
+#include <QByteArray>
 
 #include <iosfwd>
 #include <memory>
@@ -18,6 +18,6 @@ public:
     // Reads the log, or gets ready to read standard input; when the log cannot be played,
     // says why in one line on diagnostics and returns nothing. A log plays by the clock now.
     static std::unique_ptr<ReplaySource>
-    open(const QString &name, std::ostream &diagnostics,
+    open(const QByteArray &name, std::ostream &diagnostics,
          RecordedPortReader::Now now = RecordedPortReader::steadyNow);
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,32 @@ QString given(const std::optional<QString> &value)
     return value.value_or(NotGiven);
 }
 
+QString given(const std::optional<QByteArray> &value)
+{
+    return value ? QString::fromUtf8(*value) : NotGiven;
+}
+
+// The command line of the program given these arguments.
+CommandLine parsed(const QStringList &arguments)
+{
+    QByteArrayList bytes;
+    for (const QString &argument : arguments)
+        bytes << argument.toUtf8();
+    return parseCommandLine(bytes);
+}
+
+// The options that take a value, as --help lists them: one added later is checked too.
+QStringList valueOptions()
+{
+    static const QRegularExpression entry(QStringLiteral("^  (--[a-z-]+) <"));
+    QStringList options;
+    for (const QString &line : parsed({"portlampen", "--help"}).text.split(u'\n')) {
+        if (const QRegularExpressionMatch match = entry.match(line); match.hasMatch())
+            options << match.captured(1);
+    }
+    return options;
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -31,6 +58,9 @@ class TestCommandLine : public QObject
 private slots:
     void readsTheRequest_data();
     void readsTheRequest();
+    void keepsFileNamesAsTheirBytes();
+    void refusesAnOptionAsAValue_data();
+    void refusesAnOptionAsAValue();
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
@@ -146,7 +176,7 @@ void TestCommandLine::readsTheRequest()
     QFETCH(QString, showLog);
     QFETCH(QStringList, unknown);
 
-    const CommandLine commandLine = parseCommandLine(QStringList{"portlampen"} + arguments);
+    const CommandLine commandLine = parsed(QStringList{"portlampen"} + arguments);
 
     QCOMPARE(commandLine.request, request);
     QCOMPARE(given(commandLine.port), port);
@@ -157,9 +187,73 @@ void TestCommandLine::readsTheRequest()
     QCOMPARE(commandLine.unknown, unknown);
 }
 
+// Names need not be text: they come out as they went in, whatever the locale would make of them.
+void TestCommandLine::keepsFileNamesAsTheirBytes()
+{
+    const CommandLine commandLine = parseCommandLine(
+        {"portlampen", "--log", "\xfe.csv", "--replay=caf\xe9/\xff.csv", "--port", "caf\xc3\xa9"});
+    QCOMPARE(commandLine.request, Request::StartWindow);
+    QCOMPARE(commandLine.logFile, QByteArray("\xfe.csv"));
+    QCOMPARE(commandLine.replayFile, QByteArray("caf\xe9/\xff.csv"));
+    QCOMPARE(commandLine.port, QStringLiteral("caf\u00e9"));
+    QCOMPARE(parseCommandLine({"portlampen", "--show-log", "\xff"}).showLog, QByteArray("\xff"));
+}
+
+void TestCommandLine::refusesAnOptionAsAValue_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Empty where the value is taken as given.
+    QTest::addColumn<QString>("error");
+
+    const QStringList options = valueOptions();
+    QVERIFY(options.contains("--port") && options.contains("--log") &&
+            options.contains("--show-log") && options.contains("--replay"));
+    for (const QString &option : options) {
+        // What the parser itself says of the option given last without a value.
+        const QString missing = parsed({"portlampen", option}).text;
+        QCOMPARE(missing, QStringLiteral("Missing value after '%1'").arg(option));
+        for (const char *value : {"--history", "--help", "--help-all", "--list-ports", "-v", "-h",
+                                  "--version", "-history", "--log=a.csv", "--port"}) {
+            QTest::addRow("%s %s", qPrintable(option), value)
+                << QStringList{option, value} << missing;
+        }
+        QTest::addRow("%s itself", qPrintable(option)) << QStringList{option, option} << missing;
+        QTest::addRow("%s=--history", qPrintable(option))
+            << QStringList{option + "=--history"} << missing;
+        QTest::addRow("%s after another option", qPrintable(option))
+            << QStringList{"--history", option, "-v"} << missing;
+        // Which one would count is a guess.
+        QTest::addRow("%s twice", qPrintable(option))
+            << QStringList{option, "a", option, "b"}
+            << QStringLiteral("%1 is given 2 times, but only once is allowed").arg(option);
+        // How a file whose name starts with a dash is given.
+        QTest::addRow("%s ./--history", qPrintable(option))
+            << QStringList{option, "./--history"} << QString();
+        QTest::addRow("%s -", qPrintable(option)) << QStringList{option, "-"} << QString();
+        QTest::addRow("%s -x.csv", qPrintable(option))
+            << QStringList{option, "-x.csv"} << QString();
+    }
+}
+
+// The same answer as for a value left out: one line, the status of a mistake in the options.
+void TestCommandLine::refusesAnOptionAsAValue()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+
+    const CommandLine commandLine = parsed(QStringList{"portlampen"} + arguments);
+
+    if (error.isEmpty()) {
+        QVERIFY2(commandLine.request != Request::Fail, qPrintable(commandLine.text));
+        return;
+    }
+    QCOMPARE(commandLine.request, Request::Fail);
+    QCOMPARE(commandLine.text, error);
+}
+
 void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 {
-    const QString help = parseCommandLine({"/usr/bin/portlampen", "--help"}).text;
+    const QString help = parsed({"/usr/bin/portlampen", "--help"}).text;
     QVERIFY2(help.startsWith("Usage: portlampen [options]\nShows the input lines"),
              qPrintable(help));
     for (const char *option :
@@ -184,11 +278,11 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
                  qPrintable(line));
     }
     QVERIFY(help.endsWith("Not with --port.\n"));
-    QVERIFY(parseCommandLine({"./build/portlampen-test", "-h"})
+    QVERIFY(parsed({"./build/portlampen-test", "-h"})
                 .text.startsWith("Usage: portlampen-test [options]\n"));
 
     QCoreApplication::setApplicationVersion("1.0");
-    QCOMPARE(parseCommandLine({"/usr/bin/portlampen", "--version"}).text, "portlampen 1.0\n");
+    QCOMPARE(parsed({"/usr/bin/portlampen", "--version"}).text, "portlampen 1.0\n");
 }
 
 namespace {
@@ -269,6 +363,20 @@ void TestCommandLine::answersWithoutADisplayOrWindow_data()
         << "portlampen: unknown option or argument: x";
     QTest::newRow("--port without a value") << QStringList{"--port"} << 1 << ""
                                             << "portlampen: Missing value after '--port'";
+    // No file "--history" is made.
+    QTest::newRow("--log given an option as its file")
+        << QStringList{"--log", "--history"} << 1 << ""
+        << "portlampen: Missing value after '--log'";
+    QTest::newRow("--log twice") << QStringList{"--log", "a.csv", "--log", "b.csv"} << 1 << ""
+                                 << "portlampen: --log is given 2 times, but only once is allowed";
+    QTest::newRow("--version beside an unknown option")
+        << QStringList{"--version", "--bogus"} << 1 << ""
+        << "portlampen: unknown option or argument: bogus";
+    QTest::newRow("--help beside an unknown option") << QStringList{"--help", "-x"} << 1 << ""
+                                                     << "portlampen: unknown option or argument: x";
+    QTest::newRow("--version beside Qt's options")
+        << QStringList{"--version", "-style", "Fusion"} << 0 << "portlampen "
+        << "";
     QTest::newRow("--port naming no port") << QStringList{"--port", "parport99"} << 2 << ""
                                            << "portlampen: no parallel port parport99; ";
     QTest::newRow("--port with an address no port has") << QStringList{"--port=0xfff0"} << 2 << ""

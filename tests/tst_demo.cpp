@@ -29,7 +29,7 @@ void TestDemo::recordingFitsItsTableAndKeepsMoving()
     LogReader reader;
     std::vector<LogRecord> records;
     reader.read(std::string_view(logBytes.data(), logBytes.size()), records);
-    reader.finish();
+    reader.finish(records);
 
     QCOMPARE(reader.header(), LogReader::Header::Found);
     QCOMPARE(reader.skippedLines(), 0);

@@ -114,7 +114,7 @@ void TestDiskFull::logOnAFullDisk()
     const QString logName = disk.filePath(QStringLiteral("werte.csv"));
     std::ostringstream diagnostics;
     LogFile file(diagnostics);
-    QVERIFY(file.open(logName, logHeader()));
+    QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
     // The rest of the disk goes to another file: the log has what is left of its first page.
     {
         QFile filler(disk.filePath(QStringLiteral("filler")));

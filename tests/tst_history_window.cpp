@@ -458,8 +458,10 @@ void TestHistoryWindow::savesTheRangeInView()
     QVERIFY(file.open(QIODevice::ReadOnly));
     LogReader reader;
     std::vector<LogRecord> records;
-    reader.read(file.readAll().toStdString(), records);
-    reader.finish();
+    const std::string saved = file.readAll().toStdString();
+    QVERIFY(saved.ends_with('\n'));
+    reader.read(saved, records);
+    reader.finish(records);
     QCOMPARE(reader.header(), LogReader::Header::Found);
     QCOMPARE(reader.skippedLines(), 0);
     QCOMPARE(records.size(), 3u);

@@ -21,7 +21,7 @@ struct LoggedWindow
 {
     explicit LoggedWindow(const QString &logName)
     {
-        QVERIFY(file.open(logName, logHeader()));
+        QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
         fixture.run({.log = &log});
         fixture.window->lampTable().setDataRows({{"7", "1"}, {"8", "1"}, {"9", "2"}});
     }

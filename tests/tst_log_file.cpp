@@ -68,7 +68,7 @@ private slots:
     void failedCloseIsReported();
     void fifoWithoutReaderIsRefused();
     void fifoReaderGoneStopsWithOneLine();
-    void brokenPipeStopsQuietly();
+    void brokenPipeStopsWithOneLine();
     void unreadStandardOutputStopsWithoutWaiting();
 
 private:
@@ -110,7 +110,7 @@ void TestLogFile::headerOnlyIntoAnEmptyFile()
         QVERIFY(writeFile(name, before));
     std::ostringstream diagnostics;
     LogFile log(diagnostics);
-    QVERIFY(log.open(name, Header));
+    QVERIFY(log.open(QFile::encodeName(name), Header));
     log.writeLine("line\n");
     log.writeLine("line\n");
     // On disk at once, before the log is closed.
@@ -125,7 +125,7 @@ void TestLogFile::secondRunAppends()
     const mode_t previousMask = ::umask(027);
     for (const char *line : {"first\n", "second\n"}) {
         LogFile log;
-        QVERIFY(log.open(name, Header));
+        QVERIFY(log.open(QFile::encodeName(name), Header));
         log.writeLine(line);
     }
     ::umask(previousMask);
@@ -141,7 +141,7 @@ void TestLogFile::failedWriteStopsWithOneLine()
     // Every write to /dev/full fails as on a full disk; the header is the first.
     std::ostringstream diagnostics;
     LogFile log(diagnostics);
-    QVERIFY(log.open(QStringLiteral("/dev/full"), Header));
+    QVERIFY(log.open(QByteArray("/dev/full"), Header));
     QVERIFY(!log.isWriting());
     log.writeLine("line\n");
     QCOMPARE(diagnostics.str(), "portlampen: cannot write to the log file \"/dev/full\": No space "
@@ -188,7 +188,7 @@ void TestLogFile::failedWriteLeavesNoPartLine()
 
     std::ostringstream diagnostics;
     LogFile log(diagnostics, FakeCalls);
-    QVERIFY(log.open(name, Header));
+    QVERIFY(log.open(QFile::encodeName(name), Header));
     log.writeLine("a whole line\n");
 
     QCOMPARE(fileContents(name), after);
@@ -231,7 +231,7 @@ void TestLogFile::failedCloseIsReported()
     std::ostringstream stream;
     {
         LogFile log(stream, FakeCalls);
-        QVERIFY(log.open(name, Header));
+        QVERIFY(log.open(QFile::encodeName(name), Header));
         log.writeLine("line\n");
     }
     closeResult = 0;
@@ -246,7 +246,7 @@ void TestLogFile::fifoWithoutReaderIsRefused()
     LogFile log(diagnostics);
 
     // Would wait for a reader for ever if it blocked.
-    QVERIFY(!log.open(name, Header));
+    QVERIFY(!log.open(QFile::encodeName(name), Header));
 
     QVERIFY(!log.isWriting());
     QCOMPARE(QString::fromStdString(diagnostics.str()),
@@ -263,7 +263,7 @@ void TestLogFile::fifoReaderGoneStopsWithOneLine()
     QVERIFY(reader >= 0);
     std::ostringstream diagnostics;
     LogFile log(diagnostics);
-    QVERIFY(log.open(name, Header));
+    QVERIFY(log.open(QFile::encodeName(name), Header));
     log.writeLine("line\n");
     char got[64] = {};
     QCOMPARE(::read(reader, got, sizeof got), ssize_t(Header.size() + 5));
@@ -279,7 +279,7 @@ void TestLogFile::fifoReaderGoneStopsWithOneLine()
                  "\": its reader has gone; logging stops\n");
 }
 
-void TestLogFile::brokenPipeStopsQuietly()
+void TestLogFile::brokenPipeStopsWithOneLine()
 {
     int pipeEnds[2];
     QCOMPARE(::pipe(pipeEnds), 0);
@@ -293,7 +293,7 @@ void TestLogFile::brokenPipeStopsQuietly()
     bool writingAfterHeader = true;
     {
         LogFile log(diagnostics);
-        opened = log.open(QStringLiteral("-"), Header);
+        opened = log.open(QByteArray("-"), Header);
         writingAfterHeader = log.isWriting();
         log.writeLine("line\n");
     }
@@ -303,7 +303,8 @@ void TestLogFile::brokenPipeStopsQuietly()
     ::close(standardOutput);
     QVERIFY(opened);
     QVERIFY(!writingAfterHeader);
-    QCOMPARE(diagnostics.str(), "");
+    QCOMPARE(diagnostics.str(), "portlampen: cannot write to the log file \"-\": its reader has "
+                                "gone; logging stops\n");
     QVERIFY2(leftOpen, "the log closed standard output");
 }
 
@@ -321,7 +322,7 @@ void TestLogFile::unreadStandardOutputStopsWithoutWaiting()
     int linesWritten = 0;
     {
         LogFile log(diagnostics);
-        log.open(QStringLiteral("-"), Header);
+        log.open(QByteArray("-"), Header);
         while (log.isWriting() && linesWritten < 100000) {
             log.writeLine("2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n");
             ++linesWritten;

@@ -70,7 +70,7 @@ void TestLogFollower::readsTheWholeLog()
     QVERIFY(appendToFile(log, text));
 
     Follower f;
-    QVERIFY(f.follower.open(log));
+    QVERIFY(f.follower.open(QFile::encodeName(log)));
     QCOMPARE(f.diagnostics.str(), "");
     QCOMPARE(f.store.begin(), Begin.toMSecsSinceEpoch());
     QCOMPARE(f.store.end(), Begin.toMSecsSinceEpoch() + 99'999 * 100);
@@ -87,7 +87,7 @@ void TestLogFollower::noReadingIsAStateOfItsOwn()
                  QByteArray::fromStdString(noReadingLine(Begin.addMSecs(200), LampSet(1))) +
                  line(3, 255)));
     Follower f;
-    QVERIFY(f.follower.open(log));
+    QVERIFY(f.follower.open(QFile::encodeName(log)));
     QCOMPARE(f.diagnostics.str(), "");
     // A read of 255 and a tick without a reading differ, though they light the same lamps.
     QCOMPARE(f.store.size(), 3u);
@@ -102,37 +102,46 @@ void TestLogFollower::noReadingIsAStateOfItsOwn()
 
 void TestLogFollower::reportsSkippedLinesOnce_data()
 {
-    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("old");
     QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("changes");
 
+    const QByteArray header = QByteArray::fromStdString(logHeader());
     const QByteArray good = line(1, 3);
     QTest::newRow("hand-edited lines")
-        << good + "x\n" + good + "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,21\n"
-        << true
-        << "portlampen: skipped 2 unreadable lines of the log \"%1\", the first at line 3\n";
+        << header + good + "x\n" + good + "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,21\n"
+        << true << "portlampen: skipped 2 unreadable lines of the log \"%1\", the first at line 3\n"
+        << 1;
     QTest::newRow("torn last line of an old file")
-        << good + good.left(20) << true
-        << "portlampen: skipped 1 unreadable line of the log \"%1\", the first at line 3\n";
+        << header + good + good.left(20) << true
+        << "portlampen: skipped 1 unreadable line of the log \"%1\", the first at line 3\n"
+        << 1;
     // Its writer may be about to end it.
-    QTest::newRow("unfinished last line of a fresh file") << good + good.left(20) << false << "";
+    QTest::newRow("unfinished last line of a fresh file")
+        << header + good + good.left(20) << false << "" << 1;
+    // Saved without its last line end, and no longer written.
+    QTest::newRow("whole last line without its LF, old file")
+        << header + good + line(2, 5).chopped(1) << true << "" << 2;
+    QTest::newRow("header without its LF, old file") << header.chopped(1) << true << "" << 0;
 }
 
 void TestLogFollower::reportsSkippedLinesOnce()
 {
-    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, text);
     QFETCH(bool, old);
     QFETCH(QString, report);
+    QFETCH(int, changes);
 
     const QString log = path(QTest::currentDataTag());
-    QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + body));
+    QVERIFY(appendToFile(log, text));
     if (old)
         makeOld(log);
     Follower f;
-    QVERIFY(f.follower.open(log));
+    QVERIFY(f.follower.open(QFile::encodeName(log)));
     QCOMPARE(QString::fromStdString(f.diagnostics.str()),
              report.isEmpty() ? report : report.arg(log));
-    QCOMPARE(f.store.size(), 1u);
+    QCOMPARE(f.store.size(), std::size_t(changes));
 }
 
 void TestLogFollower::followsTheGrowingFile()
@@ -140,7 +149,7 @@ void TestLogFollower::followsTheGrowingFile()
     const QString log = path("growing.csv");
     QVERIFY(appendToFile(log, QByteArray::fromStdString(logHeader()) + line(0, 1)));
     Follower f;
-    QVERIFY(f.follower.open(log));
+    QVERIFY(f.follower.open(QFile::encodeName(log)));
     f.follower.startFollowing();
     QSignalSpy grown(&f.follower, &LogFollower::grown);
 
@@ -196,7 +205,7 @@ void TestLogFollower::refusesWhatIsNoLog()
     else if (name != "missing.csv")
         QVERIFY(appendToFile(file, contents));
     Follower f;
-    QVERIFY(!f.follower.open(file));
+    QVERIFY(!f.follower.open(QFile::encodeName(file)));
     QCOMPARE(QString::fromStdString(f.diagnostics.str()),
              QStringLiteral("portlampen: cannot show the log \"%1\": %2\n").arg(file, reason));
     QVERIFY(f.store.empty());

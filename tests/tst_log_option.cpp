@@ -37,9 +37,10 @@ void TestLogOption::readerOfStandardOutputGoneLeavesTheProgramRunning()
     QVERIFY(process.waitForStarted());
 
     // The header goes to the log before the port is opened, which reports on one line: a
-    // program that got that far has lived through the header's write.
+    // program that got that far has lived through the header's write, and said it on a line
+    // before.
     QByteArray standardError;
-    while (!standardError.contains("portlampen: ") || !standardError.endsWith('\n')) {
+    while (programLines(standardError).size() < 2 || !standardError.endsWith('\n')) {
         QVERIFY2(process.waitForReadyRead(), standardError.constData());
         standardError += process.readAllStandardError();
     }
@@ -48,8 +49,9 @@ void TestLogOption::readerOfStandardOutputGoneLeavesTheProgramRunning()
     QVERIFY(process.waitForFinished());
     standardError += process.readAllStandardError();
     const QStringList lines = programLines(standardError);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(!lines.first().contains("log file"), qPrintable(lines.first()));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), "portlampen: cannot write to the log file \"-\": its reader has gone; "
+                            "logging stops");
 }
 
 QTEST_GUILESS_MAIN(TestLogOption)

@@ -37,7 +37,7 @@ ReadResult readPieces(const std::string &text, std::vector<std::size_t> pieces)
         rest.remove_prefix(taken);
     }
     reader.read(rest, records);
-    reader.finish();
+    reader.finish(records);
     return {reader.header(), records, reader.skippedLines(), reader.firstSkippedLine()};
 }
 
@@ -220,8 +220,26 @@ void TestLogReader::file_data()
 
     QTest::newRow("empty") << QByteArray() << LogReader::Header::Awaited << Times{} << 0 << 0;
     QTest::newRow("header only") << header << LogReader::Header::Found << Times{} << 0 << 0;
+    // Saved by an editor or a spreadsheet without the last line end.
     QTest::newRow("header without its LF")
-        << header.chopped(1) << LogReader::Header::Awaited << Times{} << 0 << 0;
+        << header.chopped(1) << LogReader::Header::Found << Times{} << 0 << 0;
+    QTest::newRow("last line without its LF")
+        << header + one + two.chopped(1) << LogReader::Header::Found << Times{oneTime, twoTime} << 0
+        << 0;
+    QTest::newRow("cut inside the header")
+        << header.left(20) << LogReader::Header::Foreign << Times{} << 0 << 0;
+    // A spreadsheet's "save as CSV".
+    QTest::newRow("byte order mark, CR LF")
+        << QByteArray("\xEF\xBB\xBF" + header + one + two).replace("\n", "\r\n")
+        << LogReader::Header::Found << Times{oneTime, twoTime} << 0 << 0;
+    QTest::newRow("byte order mark on a header without its LF")
+        << "\xEF\xBB\xBF" + header.chopped(1) << LogReader::Header::Found << Times{} << 0 << 0;
+    QTest::newRow("byte order mark before another first line")
+        << "\xEF\xBB\xBFtime,value\n" + one << LogReader::Header::Foreign << Times{} << 0 << 0;
+    QTest::newRow("byte order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << LogReader::Header::Foreign << Times{} << 0 << 0;
+    QTest::newRow("byte order mark after the first line")
+        << header + "\xEF\xBB\xBF" + one << LogReader::Header::Found << Times{} << 1 << 2;
     QTest::newRow("two lines") << header + one + two << LogReader::Header::Found
                                << Times{oneTime, twoTime} << 0 << 0;
     QTest::newRow("CR LF throughout")
@@ -301,9 +319,16 @@ void TestLogReader::lineWaitsForItsEnd()
     QCOMPARE(records.size(), 1u);
     QCOMPARE(records[0].lit, lampsFromDigits("2"));
 
-    reader.finish();
+    // Torn: it does not read as a line.
+    reader.finish(records);
+    QCOMPARE(records.size(), 1u);
     QCOMPARE(reader.skippedLines(), 1);
     QCOMPARE(reader.firstSkippedLine(), 3);
+
+    // A writer that comes back ends the torn line with an LF first: no empty line is read.
+    reader.read("\n2026-12-14T08:15:02.323+01:00,9,0,1,0,0,1,\n", records);
+    QCOMPARE(records.size(), 2u);
+    QCOMPARE(reader.skippedLines(), 1);
 }
 
 QTEST_APPLESS_MAIN(TestLogReader)

@@ -33,8 +33,9 @@ QStringList readBack(const std::string &text)
     LogReader reader;
     std::vector<LogRecord> records;
     reader.read(text, records);
-    reader.finish();
-    if (reader.header() != LogReader::Header::Found || reader.skippedLines() != 0)
+    reader.finish(records);
+    if (reader.header() != LogReader::Header::Found || reader.skippedLines() != 0 ||
+        !text.ends_with('\n'))
         return {QStringLiteral("not read whole")};
     QStringList lines;
     for (const LogRecord &record : records) {

@@ -98,6 +98,10 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
     const QString replay = QStringLiteral("portlampen: cannot replay \"%1\": %2");
     QTest::newRow("--replay, missing") << QStringList{"--replay", "gone.csv"} + andLog << false
                                        << replay.arg("gone.csv", "No such file or directory");
+    // Shown as an escape, so that the message stays one line.
+    QTest::newRow("--replay, a newline in the name")
+        << QStringList{"--replay", "gone\nfile.csv"} + andLog << false
+        << replay.arg("gone\\nfile.csv", "No such file or directory");
     QTest::newRow("--replay, empty name") << QStringList{"--replay", ""} + andLog << false
                                           << replay.arg("", "No such file or directory");
     QTest::newRow("--replay, no permission")

@@ -69,7 +69,7 @@ void TestReplayOption::unreadableLinesAreCountedOnOneLine()
     QCOMPARE(lines,
              QStringList({"portlampen: skipped 2 unreadable lines of the log \"werte.csv\", the "
                           "first at line 3",
-                          "portlampen: replaying werte.csv, 3 changes over 3 s, instead of a "
+                          "portlampen: replaying \"werte.csv\", 3 changes over 3 s, instead of a "
                           "port"}));
 }
 

@@ -74,8 +74,8 @@ void TestReplayWindow::lampsFollowTheRecord()
                                             logLine(start.addMSecs(2000), 7, LampSet(0b10)) +
                                             logLine(start.addMSecs(2500), 0, LampSet(0b11000)))));
     std::int64_t now = 1000000;
-    TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("werte.csv"),
-                                                    fixture.diagnostics, [&now] { return now; }));
+    TForm1 &form =
+        fixture.start(ReplaySource::open("werte.csv", fixture.diagnostics, [&now] { return now; }));
     QVERIFY(controls(form).Label1->toolTip().contains(QStringLiteral("werte.csv")));
     QCOMPARE(controls(form).lesen->toolTip(), controls(form).Label1->toolTip());
 
@@ -127,7 +127,7 @@ void TestReplayWindow::lampsFollowStandardInput()
 
     {
         ReplayWindow fixture;
-        TForm1 &form = fixture.start(ReplaySource::open(QStringLiteral("-"), fixture.diagnostics));
+        TForm1 &form = fixture.start(ReplaySource::open("-", fixture.diagnostics));
         QVERIFY(controls(form).Label1->toolTip().contains(QStringLiteral("Standardeingabe")));
         QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
         // Before the first value, as an absent port.

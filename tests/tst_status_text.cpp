@@ -52,6 +52,8 @@ void TestStatusText::duration_data()
     QTest::newRow("minutes") << 123'456ll << "2 min 03,456 s";
     QTest::newRow("hours") << 3'723'456ll << "1 h 02 min 03,456 s";
     QTest::newRow("days in hours") << 50 * 3'600'000ll << "50 h 00 min 00,000 s";
+    QTest::newRow("thousands of hours, grouped")
+        << 1'234 * 3'600'000ll << "1.234 h 00 min 00,000 s";
     QTest::newRow("negative") << -52ll << "-52 ms";
 }
 

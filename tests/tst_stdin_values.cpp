@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 class TestStdinValues : public QObject
@@ -15,6 +16,8 @@ class TestStdinValues : public QObject
 private slots:
     void valuesTakeEffectAsTheyArrive();
     void badLinesAreNamedAndIgnored();
+    void manyBadLinesSayLittle_data();
+    void manyBadLinesSayLittle();
     void endOfInputKeepsTheLastValue();
 };
 
@@ -84,6 +87,51 @@ void TestStdinValues::badLinesAreNamedAndIgnored()
                          "(decimal or 0x-hex); ignored\n"
                          "portlampen: standard input, line 3: not a value from 0 to 255 "
                          "(decimal or 0x-hex); ignored\n"));
+}
+
+void TestStdinValues::manyBadLinesSayLittle_data()
+{
+    QTest::addColumn<int>("badLines");
+    QTest::addColumn<int>("saidLines");
+    QTest::addColumn<QString>("lastSaid");
+
+    const QString named = QStringLiteral("portlampen: standard input, line %1: not a value from 0 "
+                                         "to 255 (decimal or 0x-hex); ignored");
+    const QString counted =
+        QStringLiteral("portlampen: standard input: %1 were not a value from 0 to 255; ignored");
+    QTest::newRow("3, each named") << 3 << 3 << named.arg(3);
+    QTest::newRow("4, the last counted at the end") << 4 << 4 << counted.arg("4 lines in all");
+    QTest::newRow("10, counted as they come") << 10 << 4 << counted.arg("10 lines so far");
+    // yes abc | portlampen --replay -
+    QTest::newRow("1,234,567") << 1'234'567 << 10 << counted.arg("1234567 lines in all");
+}
+
+// However many lines are no value, a few lines say so.
+void TestStdinValues::manyBadLinesSayLittle()
+{
+    QFETCH(int, badLines);
+    QFETCH(int, saidLines);
+    QFETCH(QString, lastSaid);
+
+    Pipe pipe;
+    std::ostringstream diagnostics;
+    StdinValues values(pipe.ends[0], diagnostics);
+    QSignalSpy ended(&values, &StdinValues::ended);
+    // The pipe holds less than that: a writer of its own, as yes would be.
+    std::thread writer([&pipe, badLines] {
+        const QByteArray bad = QByteArray("abc\n").repeated(1000);
+        for (int written = 0; written < badLines; written += 1000)
+            pipe.write(bad.left(4 * std::min(1000, badLines - written)));
+        pipe.closeWriter();
+    });
+    const bool endCame = ended.wait(60'000) || !ended.isEmpty();
+    writer.join();
+    QVERIFY(endCame);
+
+    const QStringList said =
+        QString::fromStdString(diagnostics.str()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.size(), saidLines);
+    QCOMPARE(said.constLast(), lastSaid);
 }
 
 void TestStdinValues::endOfInputKeepsTheLastValue()

@@ -20,6 +20,8 @@ constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
+// A log whose last line is older than this is not being written now.
+constexpr std::int64_t RecentMsecs = 60'000;
 
 std::int64_t modified(const struct stat &status)
 {
@@ -73,6 +75,16 @@ bool LogFollower::open(const QString &name)
 void LogFollower::startFollowing()
 {
     timer_.start();
+}
+
+std::int64_t LogFollower::end() const
+{
+    return store_.empty() ? nowMsecs() : store_.end();
+}
+
+bool LogFollower::lastLineIsOld() const
+{
+    return !store_.empty() && nowMsecs() - store_.clockTime(store_.end()) > RecentMsecs;
 }
 
 bool LogFollower::readOn(Reading reading)

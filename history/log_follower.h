@@ -31,6 +31,11 @@ public:
     // line on the diagnostics stream and returns false; lines it skipped get one line too.
     bool open(const QString &name);
     void startFollowing();
+    // The newest instant on the axis: the last line's, or now while the log holds none, so that
+    // an empty record shows the present.
+    std::int64_t end() const;
+    // Whether the log's last line is over a minute old, so that it is not being written now.
+    bool lastLineIsOld() const;
 
 signals:
     void grown();

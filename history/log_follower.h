@@ -10,13 +10,16 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <vector>
 
 class ChangeStore;
 
 // Reads a log that --log wrote into a change store, then what is appended to it, checking the
 // file's size four times a second and reading in bounded pieces, so that the window's thread
-// never waits on the file.
+// never waits on the file. Like tail -F it follows the name: when the name comes to lead to
+// another file, or to none, that is said in one line, and a new file under it is read from its
+// start.
 class LogFollower : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ private:
     // Reads on from where the last read stopped; false when the file is no longer a log.
     bool readOn(Reading reading);
     void check();
+    void checkName();
+    void sayOfName(const std::string &what);
     void restart();
     void reportSkipped(std::int64_t before);
 
@@ -60,4 +65,6 @@ private:
     LogReader reader_;
     std::vector<LogRecord> records_;
     QTimer timer_;
+    // What was last said about the name leading elsewhere, so that it is said once.
+    std::string saidOfName_;
 };

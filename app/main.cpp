@@ -9,8 +9,10 @@
 #include "open_input_source.h"
 #include "portlampen_application.h"
 #include "qt_options.h"
+#include "quoted_file_name.h"
 #include "show_log.h"
 #include "standard_streams.h"
+#include "table_file_clash.h"
 #include "window_run.h"
 
 #include <QStringList>
@@ -82,6 +84,14 @@ int main(int argc, char *argv[])
     if (logging) {
         if (*commandLine.logFile == "-" && !standardOutputOpen) {
             std::cerr << "portlampen: cannot write the log to standard output: it is closed\n";
+            return 2;
+        }
+        if (logIsTableFile(*commandLine.logFile)) {
+            std::cerr << (*commandLine.logFile == "-"
+                              ? std::string("portlampen: cannot write the log to standard output")
+                              : "portlampen: cannot open the log file " +
+                                    quotedFileName(commandLine.logFile->toStdString()))
+                      << ": " << TableFileClash << '\n';
             return 2;
         }
         // A reader of the log that goes away (--log - | head) ends the log, not the program.

@@ -2,7 +2,9 @@
 
 #include "command_line.h"
 #include "port_source.h"
+#include "quoted_file_name.h"
 #include "replay_source.h"
+#include "table_file_clash.h"
 
 #include <ostream>
 
@@ -13,6 +15,13 @@ std::unique_ptr<InputSource> openInputSource(const CommandLine &commandLine, std
     if (commandLine.port) {
         errors << "portlampen: --replay and --port exclude each other: the values come from a "
                   "log or from a port\n";
+        return nullptr;
+    }
+    // Reading it harms nothing, but the close would write the table over the log.
+    if (replayIsTableFile(*commandLine.replayFile)) {
+        errors << "portlampen: cannot replay "
+               << quotedFileName(commandLine.replayFile->toStdString()) << ": " << TableFileClash
+               << '\n';
         return nullptr;
     }
     return ReplaySource::open(*commandLine.replayFile, errors);

@@ -10,17 +10,7 @@
 #include "portlampen_application.h"
 #include "termination_signals.h"
 
-#include <QDateTime>
 #include <QStringList>
-
-#include <cstdint>
-
-namespace {
-
-// A log that changed this recently is being written: its view follows it.
-constexpr std::int64_t RecentMsecs = 60'000;
-
-} // namespace
 
 int showLog(int argc, char *argv[], const QByteArray &name)
 {
@@ -41,9 +31,10 @@ int showLog(int argc, char *argv[], const QByteArray &name)
 
     // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
     TerminationSignals terminationSignals;
-    HistoryWindow window(store, [&store] { return store.end(); });
+    HistoryWindow window(store, [&follower] { return follower.end(); });
     QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
-    if (QDateTime::currentMSecsSinceEpoch() - store.clockTime(store.end()) > RecentMsecs)
+    // Not being written now: the whole record, which still follows when lines come.
+    if (follower.lastLineIsOld())
         window.showAll();
     window.show();
     follower.startFollowing();

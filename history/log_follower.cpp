@@ -21,6 +21,8 @@ constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
+// A log whose last line is older than this is not being written now.
+constexpr std::int64_t RecentMsecs = 60'000;
 
 std::int64_t modified(const struct stat &status)
 {
@@ -80,6 +82,16 @@ void LogFollower::startFollowing()
     timer_.start();
 }
 
+std::int64_t LogFollower::end() const
+{
+    return store_.empty() ? nowMsecs() : store_.end() + PollTickMsecs;
+}
+
+bool LogFollower::lastLineIsOld() const
+{
+    return !store_.empty() && nowMsecs() - store_.clockTime(store_.end()) > RecentMsecs;
+}
+
 bool LogFollower::readOn(Reading reading)
 {
     std::vector<char> buffer(PieceSize);
@@ -117,6 +129,7 @@ void LogFollower::storeRecords()
 
 void LogFollower::check()
 {
+    checkName();
     struct stat status = {};
     if (::fstat(descriptor_.get(), &status) != 0)
         return;
@@ -145,6 +158,56 @@ void LogFollower::check()
     if (offset_ < status.st_size)
         QTimer::singleShot(0, this, &LogFollower::check);
     emit grown();
+}
+
+// Compares the file the name leads to now with the one being read, as tail -F does. While the
+// name leads nowhere else readable, the file being read is read on: its writer may still write.
+void LogFollower::checkName()
+{
+    struct stat named = {};
+    const bool found = ::stat(name_.constData(), &named) == 0;
+    const int error = errno;
+    struct stat followed = {};
+    if (found && ::fstat(descriptor_.get(), &followed) == 0 && named.st_dev == followed.st_dev &&
+        named.st_ino == followed.st_ino) {
+        saidOfName_.clear();
+        return;
+    }
+    const std::string waiting = "; a new file of that name will be followed from its start";
+    if (!found) {
+        sayOfName((error == ENOENT ? std::string("is gone (deleted or moved away)")
+                                   : "cannot be looked up: " + std::string(std::strerror(error))) +
+                  waiting);
+        return;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        sayOfName((S_ISDIR(named.st_mode) ? "is now a folder" : "is now no regular file") +
+                  waiting);
+        return;
+    }
+    LogForReading log = openLogForReading(name_);
+    if (!log.error.empty()) {
+        sayOfName("is now another file, which cannot be read: " + log.error + waiting);
+        return;
+    }
+    // Replaced again between the two looks: the next check sees what it is.
+    if (!S_ISREG(log.status.st_mode))
+        return;
+    descriptor_ = std::move(log.descriptor);
+    restart();
+    saidOfName_.clear();
+    sayOfName("is now another file; it is followed from its start");
+    // The old record is no longer shown, also while the new file holds nothing.
+    emit grown();
+}
+
+void LogFollower::sayOfName(const std::string &what)
+{
+    if (what == saidOfName_)
+        return;
+    saidOfName_ = what;
+    diagnostics_ << "portlampen: the log " << quotedFileName(name_.toStdString()) << ' ' << what
+                 << '\n';
 }
 
 void LogFollower::restart()

@@ -10,13 +10,16 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <vector>
 
 class ChangeStore;
 
 // Reads a log that --log wrote into a change store, then what is appended to it, checking the
 // file's size four times a second and reading in bounded pieces, so that the window's thread
-// never waits on the file.
+// never waits on the file. Like tail -F it follows the name: when the name comes to lead to
+// another file, or to none, that is said in one line, and a new file under it is read from its
+// start.
 class LogFollower : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,11 @@ public:
     // line on the diagnostics stream and returns false; lines it skipped get one line too.
     bool open(const QByteArray &name);
     void startFollowing();
+    // The newest instant on the axis: the end of the last line's tick, or now while the log
+    // holds none, so that an empty record shows the present.
+    std::int64_t end() const;
+    // Whether the log's last line is over a minute old, so that it is not being written now.
+    bool lastLineIsOld() const;
 
 signals:
     void grown();
@@ -45,6 +53,8 @@ private:
     bool readOn(Reading reading);
     void storeRecords();
     void check();
+    void checkName();
+    void sayOfName(const std::string &what);
     void restart();
     void reportSkipped(std::int64_t before);
 
@@ -56,4 +66,6 @@ private:
     LogReader reader_;
     std::vector<LogRecord> records_;
     QTimer timer_;
+    // What was last said about the name leading elsewhere, so that it is said once.
+    std::string saidOfName_;
 };

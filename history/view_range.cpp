@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+// A view that showed the record's end (the whole record of an old log, one zoomed out to it)
+// follows it once it grows.
 void ViewRange::update(Bounds bounds)
 {
+    following_ = following_ || start_ + span_ >= recordEnd_;
+    recordEnd_ = bounds.end;
     if (following_)
         start_ = bounds.end - span_;
 }
@@ -36,6 +40,7 @@ void ViewRange::showAll(Bounds bounds)
     following_ = false;
     span_ = std::max(bounds.end - bounds.begin, ShortestSpan);
     start_ = bounds.begin;
+    recordEnd_ = bounds.end;
 }
 
 void ViewRange::reveal(double time, Bounds bounds)
@@ -61,6 +66,7 @@ void ViewRange::centre(double time, Bounds bounds)
 // At least half the view shows the record.
 void ViewRange::keepInside(Bounds bounds)
 {
+    recordEnd_ = bounds.end;
     if (following_) {
         start_ = bounds.end - span_;
         return;

@@ -23,7 +23,7 @@ public:
     double timeAt(double fraction) const { return start_ + fraction * span_; }
     double fractionOf(double time) const { return (time - start_) / span_; }
 
-    // Keeps a following view at the record's end.
+    // Keeps a following view at the record's end; a view that reached the end follows it.
     void update(Bounds bounds);
     // Multiplies the span, from 1 s to the whole record, keeping the instant at fraction of
     // the width where it is. A following view zoomed at its right edge goes on following.
@@ -44,4 +44,6 @@ private:
     double start_ = -LiveSpan;
     double span_ = LiveSpan;
     bool following_ = true;
+    // The record's end when the view was last set.
+    double recordEnd_ = 0;
 };

@@ -65,6 +65,7 @@ LogFile::~LogFile()
 bool LogFile::open(const QByteArray &name, std::string_view header)
 {
     name_ = name;
+    header_ = header;
     if (name == "-") {
         descriptor_ = StandardOutput;
     } else {
@@ -84,7 +85,7 @@ bool LogFile::open(const QByteArray &name, std::string_view header)
     regularFile_ = ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
     // A pipe or a terminal starts empty for its reader.
     if (!regularFile_ || status.st_size == 0)
-        writeLine(header);
+        write(header);
     else
         lineEndMissing_ = endsInsideALine(descriptor_, status.st_size);
     return true;
@@ -94,12 +95,21 @@ void LogFile::writeLine(std::string_view line)
 {
     if (!isWriting())
         return;
-    std::string afterLineEnd;
-    if (lineEndMissing_) {
-        afterLineEnd = '\n';
-        afterLineEnd += line;
-        line = afterLineEnd;
+    struct stat status = {};
+    if (regularFile_ && ::fstat(descriptor_, &status) == 0 && status.st_size == 0) {
+        // Cut back to empty by another program: without a header it would be no log.
+        write(header_ + std::string(line));
+        return;
     }
+    if (lineEndMissing_) {
+        write('\n' + std::string(line));
+        return;
+    }
+    write(line);
+}
+
+void LogFile::write(std::string_view bytes)
+{
     // Standard output may be a pipe or a terminal that blocks; a line short enough for one
     // pipe write goes in whole whenever there is room, and no room means a reader that does not
     // keep up: the window must not wait for it.
@@ -111,9 +121,9 @@ void LogFile::writeLine(std::string_view line)
         }
     }
     std::size_t written = 0;
-    while (written < line.size()) {
+    while (written < bytes.size()) {
         const ssize_t result =
-            calls_.write(descriptor_, line.data() + written, line.size() - written);
+            calls_.write(descriptor_, bytes.data() + written, bytes.size() - written);
         if (result > 0) {
             // Only a full disk cuts a line short; writing the rest reports it.
             written += std::size_t(result);

@@ -34,8 +34,10 @@ public:
     LogFile &operator=(const LogFile &) = delete;
 
     // Opens name, "-" being standard output, creating the file if need be, and writes header
-    // into it when it is new or empty. A FIFO must have a reader already. When it cannot be
-    // opened, says why on the diagnostics stream and returns false.
+    // into it when it is new or empty, and again before a line whenever the file has been cut
+    // back to empty meanwhile (logrotate's copytruncate, truncate -s 0). A FIFO must have a
+    // reader already. When it cannot be opened, says why on the diagnostics stream and returns
+    // false.
     bool open(const QByteArray &name, std::string_view header);
 
     // From a successful open until a write fails.
@@ -44,6 +46,7 @@ public:
     void writeLine(std::string_view line);
 
 private:
+    void write(std::string_view bytes);
     void takeBack(std::size_t written);
     void fail(int error);
     void stop();
@@ -51,6 +54,7 @@ private:
     std::ostream &diagnostics_;
     LogFileCalls calls_;
     QByteArray name_;
+    std::string header_;
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     bool regularFile_ = false;

@@ -1,8 +1,11 @@
 #include "change_store.h"
 #include "diagram_rows.h"
 #include "diagram_view.h"
+#include "file_contents.h"
 #include "form_controls.h"
 #include "history_window.h"
+#include "log_follower.h"
+#include "log_line.h"
 #include "log_reader.h"
 #include "timing_diagram.h"
 #include "window_fixture.h"
@@ -17,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
+
+#include <chrono>
+#include <sstream>
+
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -138,6 +145,8 @@ private slots:
     void savesTheRangeInView();
     void savesPictures();
     void keysAreListed();
+    void liveViewFollowsTheLog_data();
+    void liveViewFollowsTheLog();
 };
 
 void TestHistoryWindow::ticksAppearInVerlauf()
@@ -503,6 +512,64 @@ void TestHistoryWindow::keysAreListed()
         QVERIFY2(box->text().contains(QString::fromUtf8(key)), key);
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
+}
+
+void TestHistoryWindow::liveViewFollowsTheLog_data()
+{
+    QTest::addColumn<int>("oldLines");
+
+    // The log --log writes before "lesen" is first ticked.
+    QTest::newRow("header only") << 0;
+    QTest::newRow("last line an hour old") << 2;
+}
+
+// As --show-log does with a log that another portlampen writes: the view that shows the newest
+// end moves on with every new line, whatever the log held at first.
+void TestHistoryWindow::liveViewFollowsTheLog()
+{
+    QFETCH(int, oldLines);
+
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("live.csv"));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    QByteArray text = QByteArray::fromStdString(logHeader());
+    for (int i = 0; i < oldLines; ++i)
+        text += QByteArray::fromStdString(logLine(hourAgo.addSecs(30 * i), i, LampSet()));
+    QVERIFY(writeFile(log, text));
+    ChangeStore store;
+    std::ostringstream diagnostics;
+    LogFollower follower(store, diagnostics, std::chrono::milliseconds(10));
+    QVERIFY(follower.open(QFile::encodeName(log)));
+    HistoryWindow window(store, [&follower] { return follower.end(); });
+    connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
+    if (follower.lastLineIsOld())
+        window.showAll();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    follower.startFollowing();
+
+    // The axis is of the record, or of now while it is empty: never of 1970.
+    const QRect traces = window.diagram().traces();
+    const QPoint right(traces.right() - 2, traces.center().y());
+    QHelpEvent help(QEvent::ToolTip, right, window.diagram().mapToGlobal(right));
+    QApplication::sendEvent(&window.diagram(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString day = QToolTip::text().left(10);
+    QVERIFY2(day == hourAgo.toString(QStringLiteral("dd.MM.yyyy")) ||
+                 day == QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+             qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto &[at, value] : {std::pair(now, 5), std::pair(now.addMSecs(2000), 9)}) {
+        QVERIFY(appendToFile(log, QByteArray::fromStdString(logLine(at, value, LampSet(1)))));
+        // The view's right edge is the end of the new line's tick.
+        const double time = double(at.toMSecsSinceEpoch() + PollTickMsecs);
+        QTRY_COMPARE(window.view().start() + window.view().span(), time);
+        QVERIFY(window.view().following());
+        QCOMPARE(ChangeStore::valueOf(store.stateAt(store.size() - 1)), value);
+    }
+    QCOMPARE(diagnostics.str(), "");
 }
 
 QTEST_MAIN(TestHistoryWindow)

@@ -61,6 +61,8 @@ private slots:
     void headerOnlyIntoAnEmptyFile_data();
     void headerOnlyIntoAnEmptyFile();
     void secondRunAppends();
+    void headerAgainAfterCutToEmpty_data();
+    void headerAgainAfterCutToEmpty();
     void failedWriteStopsWithOneLine();
     void failedWriteLeavesNoPartLine_data();
     void failedWriteLeavesNoPartLine();
@@ -134,6 +136,38 @@ void TestLogFile::secondRunAppends()
     struct stat status = {};
     QCOMPARE(::stat(QFile::encodeName(name).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0640));
+}
+
+void TestLogFile::headerAgainAfterCutToEmpty_data()
+{
+    QTest::addColumn<QByteArray>("before");
+
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("file with lines") << QByteArray("header\nold\n");
+    // Its missing line end went with the rest.
+    QTest::newRow("file cut short") << QByteArray("header\nol");
+}
+
+// As logrotate's copytruncate or truncate -s 0 leave it while the log is being written.
+void TestLogFile::headerAgainAfterCutToEmpty()
+{
+    QFETCH(QByteArray, before);
+
+    const QString name = folder_.filePath(QTest::currentDataTag());
+    QVERIFY(writeFile(name, before));
+    std::ostringstream diagnostics;
+    LogFile log(diagnostics);
+    QVERIFY(log.open(QFile::encodeName(name), Header));
+    log.writeLine("first\n");
+    QVERIFY(QFile::resize(name, 0));
+    log.writeLine("second\n");
+    log.writeLine("third\n");
+    QCOMPARE(fileContents(name), "header\nsecond\nthird\n");
+    QVERIFY(QFile::resize(name, 0));
+    log.writeLine("fourth\n");
+    QCOMPARE(fileContents(name), "header\nfourth\n");
+    QVERIFY(log.isWriting());
+    QCOMPARE(diagnostics.str(), "");
 }
 
 void TestLogFile::failedWriteStopsWithOneLine()

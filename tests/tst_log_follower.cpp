@@ -53,6 +53,8 @@ private slots:
     void reportsSkippedLinesOnce_data();
     void reportsSkippedLinesOnce();
     void followsTheGrowingFile();
+    void followsTheNameLikeTailF_data();
+    void followsTheNameLikeTailF();
     void refusesWhatIsNoLog_data();
     void refusesWhatIsNoLog();
 
@@ -172,6 +174,99 @@ void TestLogFollower::followsTheGrowingFile()
     QCOMPARE(f.store.size(), 1u);
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 7);
     QCOMPARE(f.diagnostics.str(), "");
+}
+
+namespace {
+
+enum class NameChange
+{
+    MovedAway,
+    RenamedOver,
+    Deleted,
+    ReplacedByFolder,
+};
+
+} // namespace
+
+void TestLogFollower::followsTheNameLikeTailF_data()
+{
+    QTest::addColumn<NameChange>("change");
+    // What is said before a new file comes; empty when it comes at once.
+    QTest::addColumn<QString>("meanwhile");
+
+    const QString waiting = "; a new file of that name will be followed from its start\n";
+    QTest::newRow("moved away, a new file made at once") << NameChange::MovedAway << QString();
+    QTest::newRow("a new file renamed over it") << NameChange::RenamedOver << QString();
+    QTest::newRow("moved away, a new file later")
+        << NameChange::MovedAway
+        << "portlampen: the log \"%1\" is gone (deleted or moved away)" + waiting;
+    QTest::newRow("deleted, a new file later")
+        << NameChange::Deleted
+        << "portlampen: the log \"%1\" is gone (deleted or moved away)" + waiting;
+    QTest::newRow("replaced by a folder, later by a file")
+        << NameChange::ReplacedByFolder << "portlampen: the log \"%1\" is now a folder" + waiting;
+}
+
+// As tail -F: the name is followed, not the file it once led to.
+void TestLogFollower::followsTheNameLikeTailF()
+{
+    QFETCH(NameChange, change);
+    QFETCH(QString, meanwhile);
+
+    const QString log = path("followed.csv");
+    const QString moved = path("followed.csv.1");
+    const QByteArray header = QByteArray::fromStdString(logHeader());
+    QVERIFY(writeFile(log, header + line(0, 1)));
+    Follower f;
+    QVERIFY(f.follower.open(QFile::encodeName(log)));
+    f.follower.startFollowing();
+
+    // Nothing is checked until the event loop runs: what happens in one go is seen as one.
+    switch (change) {
+    case NameChange::MovedAway:
+        QCOMPARE(::rename(QFile::encodeName(log).constData(), QFile::encodeName(moved).constData()),
+                 0);
+        break;
+    case NameChange::RenamedOver:
+        QVERIFY(writeFile(moved, header + line(5, 7)));
+        QCOMPARE(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(log).constData()),
+                 0);
+        break;
+    case NameChange::Deleted:
+        QVERIFY(QFile::remove(log));
+        break;
+    case NameChange::ReplacedByFolder:
+        QVERIFY(QFile::remove(log));
+        QVERIFY(QDir(folder_.path()).mkdir("followed.csv"));
+        break;
+    }
+    if (!meanwhile.isEmpty()) {
+        QTRY_COMPARE(QString::fromStdString(f.diagnostics.str()), meanwhile.arg(log));
+        // The old record stays, and a writer that goes on writing the moved file is still read.
+        if (change == NameChange::MovedAway) {
+            QVERIFY(appendToFile(moved, line(1, 2)));
+            QTRY_COMPARE(f.store.size(), 2u);
+        }
+        QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 1);
+        if (change == NameChange::ReplacedByFolder)
+            QVERIFY(QDir(folder_.path()).rmdir("followed.csv"));
+    }
+    if (change != NameChange::RenamedOver)
+        QVERIFY(writeFile(log, header + line(5, 7)));
+
+    // Read from its start, in place of the old record; said once.
+    QTRY_COMPARE(QString::fromStdString(f.diagnostics.str()),
+                 (meanwhile + "portlampen: the log \"%1\" is now another file; it is followed "
+                              "from its start\n")
+                     .arg(log));
+    QTRY_COMPARE(f.store.size(), 1u);
+    QCOMPARE(ChangeStore::valueOf(f.store.stateAt(0)), 7);
+    // And followed as it grows.
+    QVERIFY(appendToFile(log, line(6, 8)));
+    QTRY_COMPARE(f.store.size(), 2u);
+    QCOMPARE(ChangeStore::valueOf(f.store.stateAt(1)), 8);
+    QVERIFY(QFile::remove(log));
+    QFile::remove(moved);
 }
 
 void TestLogFollower::refusesWhatIsNoLog_data()

@@ -4,6 +4,7 @@
 #include "file_contents.h"
 #include "log_line.h"
 #include "program_output.h"
+#include "table_file_clash.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,8 +60,9 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
     QTest::addColumn<QString>("line");
 
     // The folder holds "folder", a folder "locked" that may not be written, a FIFO "fifo"
-    // that anyone may open, the table file, an empty file "empty.csv", and two logs,
-    // "good.csv" and "locked.csv" that may not be read.
+    // that anyone may open, the table file with a symbolic link "alias.dat" to it and a copy
+    // "copy.dat", an empty file "empty.csv", and two logs, "good.csv" and "locked.csv" that
+    // may not be read.
     const QString log = QStringLiteral("portlampen: cannot open the log file \"%1\": %2");
     QTest::newRow("--log, folder missing")
         << QStringList{"--log", "missing/werte.csv"} << false
@@ -76,6 +78,11 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
     QTest::newRow("--log, FIFO without a reader")
         << QStringList{"--log", "fifo"} << false
         << log.arg("fifo", "no program reads from this FIFO");
+    // The close would write the table over the log.
+    QTest::newRow("--log, the table file by another name")
+        << QStringList{"--log", "./werte.dat"} << false << log.arg("./werte.dat", TableFileClash);
+    QTest::newRow("--log, a link to the table file")
+        << QStringList{"--log", "alias.dat"} << false << log.arg("alias.dat", TableFileClash);
     QTest::newRow("--log, standard output closed")
         << QStringList{"--log", "-"} << true
         << "portlampen: cannot write the log to standard output: it is closed";
@@ -112,9 +119,12 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
     QTest::newRow("--replay, a FIFO without a writer")
         << QStringList{"--replay", "fifo"} + andLog << false
         << replay.arg("fifo", "a FIFO that gave nothing within half a second");
-    QTest::newRow("--replay, not a log: the table file")
-        << QStringList{"--replay", "werte.dat"} + andLog << false
-        << replay.arg("werte.dat",
+    // Even if it were a log, the close would write the table over it.
+    QTest::newRow("--replay, the table file") << QStringList{"--replay", "./werte.dat"} + andLog
+                                              << false << replay.arg("./werte.dat", TableFileClash);
+    QTest::newRow("--replay, not a log")
+        << QStringList{"--replay", "copy.dat"} + andLog << false
+        << replay.arg("copy.dat",
                       "not a log of portlampen (its first line is not the log's header)");
     QTest::newRow("--replay, not a log: empty")
         << QStringList{"--replay", "empty.csv"} + andLog << false
@@ -148,6 +158,8 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
     QCOMPARE(::mkfifo(fifo.constData(), 0666), 0);
     QCOMPARE(::chmod(fifo.constData(), 0666), 0);
     QVERIFY(writeFile(dir.filePath(QStringLiteral("werte.dat")), Table));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("copy.dat")), Table));
+    QCOMPARE(::symlink("werte.dat", QFile::encodeName(dir.filePath("alias.dat")).constData()), 0);
     QVERIFY(writeFile(dir.filePath(QStringLiteral("empty.csv")), QByteArray()));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("good.csv")), aLog()));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("locked.csv")), aLog()));

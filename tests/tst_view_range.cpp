@@ -19,6 +19,8 @@ private slots:
     void zoomStaysBetweenASecondAndTheWholeRecord();
     void panStopsAndResumesFollowing();
     void showAllAndFollow();
+    void aViewAtTheEndFollowsItsGrowth_data();
+    void aViewAtTheEndFollowsItsGrowth();
     void revealMovesAsLittleAsNeeded_data();
     void revealMovesAsLittleAsNeeded();
 };
@@ -102,6 +104,40 @@ void TestViewRange::showAllAndFollow()
     view.zoom(0.5, 1, Record);
     QVERIFY(view.following());
     QCOMPARE(view.start() + view.span(), Record.end);
+}
+
+void TestViewRange::aViewAtTheEndFollowsItsGrowth_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<bool>("follows");
+
+    // An old log shown whole, into which a writer starts writing again.
+    QTest::newRow("the whole record") << 1.0 << 0.5 << true;
+    QTest::newRow("zoomed in at the middle") << 0.1 << 0.5 << false;
+    QTest::newRow("zoomed in at the start") << 0.1 << 0.0 << false;
+}
+
+void TestViewRange::aViewAtTheEndFollowsItsGrowth()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, fraction);
+    QFETCH(bool, follows);
+
+    ViewRange view;
+    view.showAll(Record);
+    view.zoom(zoom, fraction, Record);
+    const double start = view.start();
+    const double span = view.span();
+    view.update(Record);
+    QCOMPARE(view.start(), start);
+    const ViewRange::Bounds grown{Record.begin, Record.end + 5'000};
+    view.update(grown);
+    QCOMPARE(view.following(), follows);
+    QCOMPARE(view.span(), span);
+    QCOMPARE(view.start(), follows ? grown.end - span : start);
+    view.update({Record.begin, grown.end + 5'000});
+    QCOMPARE(view.start() + view.span() >= grown.end + 5'000, follows);
 }
 
 void TestViewRange::revealMovesAsLittleAsNeeded_data()

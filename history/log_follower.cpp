@@ -1,14 +1,14 @@
 #include "log_follower.h"
 
 #include "change_store.h"
-
-#include <QFile>
+#include "log_line.h"
+#include "open_log_for_reading.h"
+#include "skipped_lines_line.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,9 +18,6 @@ namespace {
 // and storing them; a check of a growing file reads at most PiecesPerCheck of them.
 constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
-// A time, a comma, a one-digit value, a comma, five pins with their commas and the LF. A line
-// without a reading is shorter, but such lines are few: a log of them grows the store.
-constexpr std::size_t ShortestLogLine = 43;
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
 
@@ -46,12 +43,6 @@ LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics,
     connect(&timer_, &QTimer::timeout, this, &LogFollower::check);
 }
 
-LogFollower::~LogFollower()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-}
-
 bool LogFollower::open(const QString &name)
 {
     name_ = name;
@@ -60,25 +51,20 @@ bool LogFollower::open(const QString &name)
                      << "\": " << reason << '\n';
         return false;
     };
-    // Without O_NONBLOCK opening a FIFO would wait for a writer.
-    descriptor_ = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor_ < 0)
-        return fail(std::strerror(errno));
-    struct stat status = {};
-    if (::fstat(descriptor_, &status) != 0)
-        return fail(std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        return fail(std::strerror(EISDIR));
-    if (!S_ISREG(status.st_mode))
+    LogForReading log = openLogForReading(name);
+    if (!log.error.empty())
+        return fail(log.error.c_str());
+    if (!S_ISREG(log.status.st_mode))
         return fail("not a regular file");
-    // No line with a reading is shorter than this: at most one change per such stretch of bytes.
-    store_.reserve(std::size_t(status.st_size) / ShortestLogLine + 1);
+    descriptor_ = std::move(log.descriptor);
+    // Lines with a reading are no shorter than this; those without are few.
+    store_.reserve(std::size_t(log.status.st_size) / ShortestLogLine + 1);
     if (!readOn(Reading::All))
         return false;
     if (reader_.header() != LogReader::Header::Found)
-        return fail(status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
-                                        : "not a log of portlampen --log (another first line)");
-    if (nowMsecs() - modified(status) > TornAfterMsecs)
+        return fail(log.status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
+                                            : "not a log of portlampen --log (another first line)");
+    if (nowMsecs() - modified(log.status) > TornAfterMsecs)
         reader_.finish();
     reportSkipped(0);
     return true;
@@ -93,7 +79,7 @@ bool LogFollower::readOn(Reading reading)
 {
     std::vector<char> buffer(PieceSize);
     for (int piece = 1;; ++piece) {
-        const ssize_t count = ::pread(descriptor_, buffer.data(), buffer.size(), offset_);
+        const ssize_t count = ::pread(descriptor_.get(), buffer.data(), buffer.size(), offset_);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -121,7 +107,7 @@ bool LogFollower::readOn(Reading reading)
 void LogFollower::check()
 {
     struct stat status = {};
-    if (::fstat(descriptor_, &status) != 0)
+    if (::fstat(descriptor_.get(), &status) != 0)
         return;
     if (status.st_size < offset_) {
         // Cut back or emptied: what it holds now is read from its start, and the old record
@@ -162,8 +148,5 @@ void LogFollower::reportSkipped(std::int64_t before)
     const std::int64_t skipped = reader_.skippedLines();
     if (skipped == before)
         return;
-    diagnostics_ << "portlampen: skipped " << skipped
-                 << (skipped == 1 ? " unreadable line" : " unreadable lines") << " of the log \""
-                 << name_.toStdString() << "\", the first at line " << reader_.firstSkippedLine()
-                 << '\n';
+    diagnostics_ << skippedLinesLine(name_, skipped, reader_.firstSkippedLine());
 }

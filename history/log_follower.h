@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_descriptor.h"
 #include "log_reader.h"
 
 #include <QObject>
@@ -25,7 +26,6 @@ public:
 
     LogFollower(ChangeStore &store, std::ostream &diagnostics = std::cerr,
                 std::chrono::milliseconds checkInterval = DefaultCheckInterval);
-    ~LogFollower() override;
 
     // Reads the whole file as it stands. When it cannot be read or is no log, says why in one
     // line on the diagnostics stream and returns false; lines it skipped get one line too.
@@ -50,7 +50,7 @@ private:
     ChangeStore &store_;
     std::ostream &diagnostics_;
     QString name_;
-    int descriptor_ = -1;
+    FileDescriptor descriptor_;
     std::int64_t offset_ = 0;
     LogReader reader_;
     std::vector<LogRecord> records_;

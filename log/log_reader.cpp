@@ -4,6 +4,7 @@
 #include "status_pins.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -32,29 +33,6 @@ bool isDigit(char c)
 int twoDigits(const char *text)
 {
     return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : Days[month - 1];
-}
-
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar (H. Hinnant's
-// days_from_civil): QDateTime would cost more than all the rest of a line.
-std::int64_t daysSinceEpoch(int year, int month, int day)
-{
-    year -= month <= 2;
-    const int era = year / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return std::int64_t(era) * 146097 + dayOfEra - 719468;
 }
 
 // "2026-12-14T08:15:02.123+01:00": the date and the offset, then the time of day.
@@ -115,16 +93,17 @@ bool timeHasItsForm(const char *text)
 // Milliseconds since the epoch at the start of the line's day in its offset.
 std::optional<std::int64_t> dayStart(const char *text)
 {
-    const int year = twoDigits(text) * 100 + twoDigits(text + 2);
-    const int month = twoDigits(text + 5);
-    const int day = twoDigits(text + 8);
+    using namespace std::chrono;
+    const year_month_day date{year(twoDigits(text) * 100 + twoDigits(text + 2)),
+                              month(unsigned(twoDigits(text + 5))),
+                              day(unsigned(twoDigits(text + 8)))};
     const int offsetHours = twoDigits(text + OffsetAt + 1);
     const int offsetMinutes = twoDigits(text + OffsetAt + 4);
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || offsetHours > 14 ||
-        offsetMinutes > 59)
+    // ok(): a month of the year, a day of that month, 29 February only in a leap year.
+    if (!date.ok() || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
-    const int offset = (text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
-    return (daysSinceEpoch(year, month, day) * 86400 - offset) * 1000;
+    const minutes offset((text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
+    return milliseconds(sys_days(date).time_since_epoch() - offset).count();
 }
 
 std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
@@ -187,6 +166,8 @@ constexpr std::string_view NoReadingColumns = ",,,,,,";
 // form test reads fit.
 constexpr std::size_t ShortestLine = TimeLength + 1 + NoReadingColumns.size();
 static_assert(ShortestLine >= 8 * FormWords);
+static_assert(TimeLength + 3 + PinsLength + 1 == ShortestLogLine,
+              "the shortest line with a reading the log's writer makes");
 
 // The pins' columns of every value, made once from the pin table.
 using PinColumns = std::array<char, PinsLength>;
@@ -252,51 +233,42 @@ std::optional<LogRecord> parseLogLine(std::string_view line)
     return record;
 }
 
+LogReader::LogReader() : splitter_(MaximumLineLength) {}
+
 void LogReader::read(std::string_view bytes, std::vector<LogRecord> &records)
 {
-    while (header_ != Header::Foreign && !bytes.empty()) {
-        const char *end = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
-        if (!end) {
-            keepUnfinished(bytes);
-            return;
-        }
-        const std::size_t length = std::size_t(end - bytes.data());
-        if (unfinished_.empty() && !overlong_) {
-            readLine(bytes.substr(0, length), records);
-        } else {
-            keepUnfinished(bytes.substr(0, length));
-            if (header_ == Header::Foreign)
-                return;
-            if (overlong_) {
-                ++lineNumber_;
-                skip();
-            } else {
-                readLine(unfinished_, records);
-            }
-            unfinished_.clear();
-            overlong_ = false;
-        }
-        bytes.remove_prefix(length + 1);
+    if (header_ == Header::Foreign)
+        return;
+    splitter_.split(
+        bytes, [&](std::string_view line) { readLine(line, records); }, [this] { skipOverlong(); });
+    // A first line that has already left the header's way, or grown too long for it, is no
+    // header: there is no need to wait for its end.
+    if (header_ == Header::Awaited) {
+        const std::optional<std::string_view> start = splitter_.unfinished();
+        if (!start || !headerLine().starts_with(withoutCarriageReturn(*start)))
+            header_ = Header::Foreign;
     }
 }
 
 void LogReader::finish()
 {
-    if (header_ == Header::Found && (overlong_ || !unfinished_.empty())) {
-        ++lineNumber_;
-        skip();
-    }
-    unfinished_.clear();
-    overlong_ = false;
+    // A last line without its LF was torn off, however it reads.
+    const auto tornOff = [this] {
+        if (header_ == Header::Found) {
+            ++lineNumber_;
+            skip();
+        }
+    };
+    splitter_.finish([&](std::string_view) { tornOff(); }, tornOff);
 }
 
 void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
 {
-    ++lineNumber_;
-    if (header_ == Header::Awaited) {
-        header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
+    if (header_ != Header::Found) {
+        readFirstLine(line);
         return;
     }
+    ++lineNumber_;
     LogRecord &record = records.emplace_back();
     if (!parseLogLine(line, day_, record)) {
         records.pop_back();
@@ -304,22 +276,28 @@ void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
     }
 }
 
-void LogReader::keepUnfinished(std::string_view bytes)
+void LogReader::readFirstLine(std::string_view line)
 {
-    if (overlong_)
+    // After another first line nothing more is read.
+    if (header_ == Header::Foreign)
         return;
-    if (unfinished_.size() + bytes.size() > MaximumLineLength) {
-        overlong_ = true;
-        unfinished_.clear();
-        // A first line that long is no header: there is no need to wait for its end.
-        if (header_ == Header::Awaited)
-            header_ = Header::Foreign;
+    ++lineNumber_;
+    header_ = withoutCarriageReturn(line) == headerLine() ? Header::Found : Header::Foreign;
+}
+
+void LogReader::skipOverlong()
+{
+    switch (header_) {
+    case Header::Awaited:
+        header_ = Header::Foreign;
+        return;
+    case Header::Found:
+        ++lineNumber_;
+        skip();
+        return;
+    case Header::Foreign:
         return;
     }
-    unfinished_.append(bytes);
-    // Nor for the end of a first line that has already left the header's way.
-    if (header_ == Header::Awaited && !headerLine().starts_with(withoutCarriageReturn(unfinished_)))
-        header_ = Header::Foreign;
 }
 
 void LogReader::skip()

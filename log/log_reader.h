@@ -1,11 +1,11 @@
 #pragma once
 
 #include "lamp_set.h"
+#include "line_splitter.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +48,8 @@ public:
         Foreign, // another first line: not a log, and nothing more is read
     };
 
+    LogReader();
+
     // Appends the records of the lines that bytes complete to records.
     void read(std::string_view bytes, std::vector<LogRecord> &records);
     // The file ends here: a last line without its LF was torn off, and is skipped.
@@ -60,16 +62,15 @@ public:
 
 private:
     void readLine(std::string_view line, std::vector<LogRecord> &records);
-    void keepUnfinished(std::string_view bytes);
+    void readFirstLine(std::string_view line);
+    void skipOverlong();
     void skip();
 
     Header header_ = Header::Awaited;
     std::int64_t lineNumber_ = 0;
     std::int64_t skipped_ = 0;
     std::int64_t firstSkipped_ = 0;
-    // The start of a line whose LF has not come yet; a line too long to be one of the log's
-    // is not kept, only remembered as unreadable.
-    std::string unfinished_;
-    bool overlong_ = false;
+    // A line too long to be one of the log's is not kept, only counted as unreadable.
+    LineSplitter splitter_;
     LogDayCache day_;
 };

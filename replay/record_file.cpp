@@ -1,6 +1,7 @@
 #include "record_file.h"
 
-#include <QFile>
+#include "log_line.h"
+#include "open_log_for_reading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,28 +14,6 @@ namespace {
 
 constexpr int WriterWaitMsecs = 500;
 constexpr std::size_t ChunkSize = 1 << 20;
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
-
-std::string errorText(int error)
-{
-    return std::strerror(error);
-}
 
 // A FIFO opened without waiting is worth reading once poll sees data or a writer's end.
 bool writerCame(int descriptor)
@@ -56,7 +35,7 @@ std::string readLog(int descriptor, LogReader &reader, std::vector<LogRecord> &r
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return errorText(errno);
+            return std::strerror(errno);
         if (count == 0)
             return {};
         reader.read(std::string_view(chunk.data(), std::size_t(count)), records);
@@ -70,35 +49,24 @@ std::string readLog(int descriptor, LogReader &reader, std::vector<LogRecord> &r
 RecordFile readRecordFile(const QString &name)
 {
     RecordFile file;
-    // Without O_NONBLOCK, opening a FIFO waits for its writer, possibly for ever.
-    const Descriptor descriptor(
-        ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (descriptor.get() < 0) {
-        file.error = errorText(errno);
+    LogForReading log = openLogForReading(name);
+    if (!log.error.empty()) {
+        file.error = std::move(log.error);
         return file;
     }
-    struct stat status
-    {};
-    if (::fstat(descriptor.get(), &status) != 0) {
-        file.error = errorText(errno);
-        return file;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        file.error = errorText(EISDIR);
-        return file;
-    }
-    if (S_ISFIFO(status.st_mode) && !writerCame(descriptor.get())) {
+    const int descriptor = log.descriptor.get();
+    if (S_ISFIFO(log.status.st_mode) && !writerCame(descriptor)) {
         file.error = "a FIFO that gave nothing within half a second";
         return file;
     }
     // From here a read waits for the writer's bytes, as cat would.
-    ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
 
-    // A line of the log is some 48 bytes: room for the records of a file at once.
-    if (S_ISREG(status.st_mode))
-        file.records.reserve(std::size_t(status.st_size) / 44);
+    // No line of a log is shorter: room for all the records of a file at once.
+    if (S_ISREG(log.status.st_mode))
+        file.records.reserve(std::size_t(log.status.st_size) / ShortestLogLine);
     LogReader reader;
-    file.error = readLog(descriptor.get(), reader, file.records);
+    file.error = readLog(descriptor, reader, file.records);
     if (!file.error.empty())
         return file;
     reader.finish();

@@ -41,8 +41,3 @@ std::string germanChangesText(std::size_t changes, std::int64_t msecs)
         return "1 Änderung";
     return grouped(changes, '.') + " Änderungen über " + durationText(msecs);
 }
-
-std::string linesText(std::int64_t lines)
-{
-    return std::to_string(lines) + (lines == 1 ? " line" : " lines");
-}

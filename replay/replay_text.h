@@ -10,5 +10,3 @@ std::string durationText(std::int64_t msecs);
 std::string changesText(std::size_t changes, std::int64_t msecs);
 // The same in German for the tooltip: "3.211 Änderungen über 4 h 12 min".
 std::string germanChangesText(std::size_t changes, std::int64_t msecs);
-// "1 line", "3 lines".
-std::string linesText(std::int64_t lines);

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Far longer than any value with its blanks; a longer line is kept only as unreadable.
+// Far longer than any value with its blanks.
 constexpr std::size_t MaximumLineLength = 64;
 
 std::string_view trimmed(std::string_view text)
@@ -35,42 +35,23 @@ std::optional<std::uint8_t> parseValueLine(std::string_view line)
     return std::uint8_t(value);
 }
 
+ValueLines::ValueLines() : splitter_(MaximumLineLength) {}
+
 void ValueLines::read(std::string_view bytes, std::vector<Line> &lines)
 {
-    for (std::size_t end = bytes.find('\n'); end != std::string_view::npos;
-         end = bytes.find('\n')) {
-        const std::string_view piece = bytes.substr(0, end);
-        if (unfinished_.empty() && !overlong_) {
-            endLine(piece, lines);
-        } else {
-            if (unfinished_.size() + piece.size() > MaximumLineLength)
-                overlong_ = true;
-            else
-                unfinished_.append(piece);
-            endLine(unfinished_, lines);
-        }
-        unfinished_.clear();
-        overlong_ = false;
-        bytes.remove_prefix(end + 1);
-    }
-    if (unfinished_.size() + bytes.size() > MaximumLineLength)
-        overlong_ = true;
-    else
-        unfinished_.append(bytes);
+    splitter_.split(
+        bytes, [&](std::string_view line) { endLine(parseValueLine(line), lines); },
+        [&] { endLine(std::nullopt, lines); });
 }
 
 void ValueLines::finish(std::vector<Line> &lines)
 {
-    if (!unfinished_.empty() || overlong_)
-        endLine(unfinished_, lines);
-    unfinished_.clear();
-    overlong_ = false;
+    splitter_.finish([&](std::string_view line) { endLine(parseValueLine(line), lines); },
+                     [&] { endLine(std::nullopt, lines); });
 }
 
-void ValueLines::endLine(std::string_view line, std::vector<Line> &lines)
+void ValueLines::endLine(std::optional<std::uint8_t> value, std::vector<Line> &lines)
 {
     ++lineNumber_;
-    lines.push_back({lineNumber_, overlong_ || line.size() > MaximumLineLength
-                                      ? std::nullopt
-                                      : parseValueLine(line)});
+    lines.push_back({lineNumber_, value});
 }

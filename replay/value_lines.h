@@ -1,8 +1,9 @@
 #pragma once
 
+#include "line_splitter.h"
+
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,15 +22,17 @@ public:
         bool operator==(const Line &) const = default;
     };
 
+    ValueLines();
+
     // Appends the lines that bytes complete.
     void read(std::string_view bytes, std::vector<Line> &lines);
     // The stream ends: a last line without its LF still counts.
     void finish(std::vector<Line> &lines);
 
 private:
-    void endLine(std::string_view line, std::vector<Line> &lines);
+    void endLine(std::optional<std::uint8_t> value, std::vector<Line> &lines);
 
     std::int64_t lineNumber_ = 0;
-    std::string unfinished_;
-    bool overlong_ = false;
+    // A line too long to be a value is not kept, only named as no value.
+    LineSplitter splitter_;
 };

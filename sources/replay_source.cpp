@@ -2,6 +2,7 @@
 
 #include "record_file.h"
 #include "replay_text.h"
+#include "skipped_lines_line.h"
 #include "stdin_values.h"
 
 #include <csignal>
@@ -94,8 +95,6 @@ std::unique_ptr<ReplaySource> ReplaySource::open(const QString &name, std::ostre
         return nullptr;
     }
     if (file.skippedLines > 0)
-        diagnostics << "portlampen: \"" << name.toStdString() << "\": skipped "
-                    << linesText(file.skippedLines) << " that could not be read, the first is line "
-                    << file.firstSkippedLine << '\n';
+        diagnostics << skippedLinesLine(name, file.skippedLines, file.firstSkippedLine);
     return std::make_unique<RecordSource>(name, file.records, std::move(now));
 }

@@ -85,6 +85,31 @@ std::string tableFileBytes(const std::vector<LampRow> &rows)
     return bytes;
 }
 
+namespace {
+
+// Cells up to this long, which is every cell of a usual table, are copied without a branch on
+// their length: a mispredicted branch per cell cost as much as the rest of the copy.
+constexpr size_t ShortCell = 8;
+
+// Writes the cell and its CR LF at `out`, and ShortCell bytes past `out` at the least; returns
+// the end of the line. The bytes past it are garbage, overwritten by whatever comes next.
+char *putLine(char *out, const std::string &cell)
+{
+    const char *const text = cell.data();
+    const size_t size = cell.size();
+    if (size <= ShortCell) {
+        // Reads no further than text[size], the null that ends every std::string's data().
+        for (size_t i = 0; i < ShortCell; ++i)
+            out[i] = text[std::min(i, size)];
+    } else {
+        std::memcpy(out, text, size);
+    }
+    std::memcpy(out + size, "\r\n", 2);
+    return out + size + 2;
+}
+
+} // namespace
+
 // Walks the rows once: sizing the whole file first walked them twice.
 bool writeTableBytes(const std::vector<LampRow> &rows, const ByteSink &sink)
 {
@@ -93,24 +118,22 @@ bool writeTableBytes(const std::vector<LampRow> &rows, const ByteSink &sink)
     char *const begin = chunk.get();
     char *const end = begin + ChunkSize;
     char *out = begin;
-    const auto put = [&](const std::string &cell) {
-        const size_t size = cell.size();
-        if (size_t(end - out) < size + 2) {
+    for (const LampRow &row : rows) {
+        // Room for both lines and what putLine writes past the last of them.
+        const size_t room = row.value.size() + row.lamps.size() + 4 + ShortCell;
+        if (size_t(end - out) < room) {
             if (!sink(begin, size_t(out - begin)))
                 return false;
             out = begin;
-            if (size + 2 > ChunkSize)
-                return sink(cell.data(), size) && sink("\r\n", 2);
+            // A row larger than a piece goes to the sink as it is.
+            if (room > ChunkSize) {
+                if (!sink(row.value.data(), row.value.size()) || !sink("\r\n", 2) ||
+                    !sink(row.lamps.data(), row.lamps.size()) || !sink("\r\n", 2))
+                    return false;
+                continue;
+            }
         }
-        std::memcpy(out, cell.data(), size);
-        out += size;
-        std::memcpy(out, "\r\n", 2);
-        out += 2;
-        return true;
-    };
-    for (const LampRow &row : rows) {
-        if (!put(row.value) || !put(row.lamps))
-            return false;
+        out = putLine(putLine(out, row.value), row.lamps);
     }
     return sink(begin, size_t(out - begin));
 }

@@ -67,8 +67,8 @@ void TestReplayOption::unreadableLinesAreCountedOnOneLine()
     process.kill();
     QVERIFY(process.waitForFinished());
     QCOMPARE(lines,
-             QStringList({"portlampen: \"werte.csv\": skipped 2 lines that could not be read, the "
-                          "first is line 3",
+             QStringList({"portlampen: skipped 2 unreadable lines of the log \"werte.csv\", the "
+                          "first at line 3",
                           "portlampen: replaying werte.csv, 3 changes over 3 s, instead of a "
                           "port"}));
 }

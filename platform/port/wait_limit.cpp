@@ -9,6 +9,9 @@
 
 namespace {
 
+// The first real-time signal the C library leaves to programs, which nothing else in this
+// program (Qt, libieee1284) uses. Its default action ends the process, and an ignored signal
+// interrupts no call: it gets a handler that does nothing.
 int interruptSignal()
 {
     return SIGRTMIN;
@@ -47,7 +50,11 @@ WaitLimit::WaitLimit(std::chrono::microseconds limit)
     sigevent event = {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = interruptSignal();
-    event._sigev_un._tid = ::gettid(); // glibc 2.36 names no field for it
+#ifdef sigev_notify_thread_id
+    event.sigev_notify_thread_id = ::gettid();
+#else
+    event._sigev_un._tid = ::gettid(); // glibc 2.36 lacks the documented name: the field it names
+#endif
 
     if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
         return;

@@ -1,0 +1,25 @@
+#include "open_log_for_reading.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+
+LogForReading openLogForReading(const QString &name)
+{
+    LogForReading log;
+    // Without O_NONBLOCK, opening a FIFO waits for its writer, possibly for ever.
+    log.descriptor = FileDescriptor(
+        ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!log.descriptor)
+        log.error = std::strerror(errno);
+    else if (::fstat(log.descriptor.get(), &log.status) != 0)
+        log.error = std::strerror(errno);
+    else if (S_ISDIR(log.status.st_mode))
+        log.error = std::strerror(EISDIR);
+    if (!log.error.empty())
+        log.descriptor.close();
+    return log;
+}

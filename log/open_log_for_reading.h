@@ -1,0 +1,23 @@
+#pragma once
+
+#include "file_descriptor.h"
+
+#include <QString>
+
+#include <string>
+
+#include <sys/stat.h>
+
+// A log opened for reading with what fstat said of it, or why it could not be opened.
+struct LogForReading
+{
+    // Open when error is empty, with O_NONBLOCK set.
+    FileDescriptor descriptor;
+    struct stat status = {};
+    // The system's text of the failure, empty when the log is open.
+    std::string error;
+};
+
+// Opens the log at name for reading without waiting (a FIFO would wait for its writer) and
+// refuses a folder. Whether anything else but a regular file will do is for the caller to say.
+LogForReading openLogForReading(const QString &name);

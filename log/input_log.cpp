@@ -10,11 +10,6 @@ void InputLog::pollingStarted()
     lastWritten_.reset();
 }
 
-void InputLog::tick(const PortReading &shown, LampSet lit)
-{
-    record(QDateTime::currentMSecsSinceEpoch(), shown, lit);
-}
-
 void InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
 {
     const Entry entry{reading.byte(), lit};

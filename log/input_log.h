@@ -18,8 +18,6 @@ public:
     explicit InputLog(LogFile &file) : file_(file) {}
 
     void pollingStarted();
-    // A tick, now: the reading Label1 shows and the lamps lit.
-    void tick(const PortReading &shown, LampSet lit);
     // A reading at the time it was read.
     void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 

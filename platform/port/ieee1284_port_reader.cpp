@@ -108,6 +108,9 @@ PortReading Ieee1284PortReader::readClaimed(int port)
         return NoReading::PortHeld;
     const int value = port == DataPort ? api_.readData(port_) : api_.readStatus(port_);
     api_.release(port_);
+    // An error code of the library, the port claimed: the register did not let itself be read.
+    if (value < 0)
+        return NoReading::NoAccess;
     // libieee1284 reports line levels; the XOR gives back the status register's inverted bit.
     return static_cast<std::uint8_t>(port == StatusPort ? value ^ S1284_INVERTED : value);
 }

@@ -161,7 +161,8 @@ PortReading PortReaderThread::read(int port)
     shared.answer.reset();
     shared.askedAt = now;
     shared.work.notify_all();
-    shared.answered.wait_for(lock, shared.answerLimit, [&shared] { return shared.answer.has_value(); });
+    shared.answered.wait_for(lock, shared.answerLimit,
+                             [&shared] { return shared.answer.has_value(); });
     shared.waited = false;
     if (const std::optional<PortReading> answer = std::exchange(shared.answer, std::nullopt))
         return *answer;

@@ -6,7 +6,7 @@
 // Why a read of a port gave no byte.
 enum class NoReading : std::uint8_t
 {
-    HungInKernel,   // an earlier read is still under way on the reader's thread: the kernel holds it
+    HungInKernel, // an earlier read is still under way on the reader's thread: the kernel holds it
     NoAnswerInTime, // the answer did not come within the answer limit
     PortHeld,       // another device or program holds the port, or another copy's turn did not
                     // come within the read's wait limit

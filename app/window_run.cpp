@@ -39,6 +39,8 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
     QObject::connect(&window_, &TForm1::pollingStopped, &window_, [this] {
         if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
             recordSamples(*samples);
+        if (history_)
+            history_->recordChanged();
     });
 
     // The session is ending: the table is written as a close writes it, and the program runs
@@ -80,6 +82,9 @@ void WindowRun::tick(const PortReading &shown, LampSet lit)
 
 void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
 {
+    // Taken all the same, so that they do not pile up.
+    if (!log_ && !history_)
+        return;
     for (const PortReaderThread::Sample &sample : samples.changes)
         record(sample.msecsSinceEpoch, sample.reading, window_.lampsLitFor(sample.reading));
     if (!samples.changes.empty())

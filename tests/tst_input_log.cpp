@@ -1,5 +1,6 @@
 // The log through the window: "lesen" ticked over a fake port, the real timer ticking, and
 // sampled between the ticks as --sample does.
+#include "blocking_port_reader.h"
 #include "file_contents.h"
 #include "form_controls.h"
 #include "input_log.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <limits>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -110,6 +112,8 @@ private slots:
     void secondRunAppends();
     void samplingCatchesAPulseBetweenTicks();
     void samplingAnUnchangingByteWritesNoMore();
+    void aStallIsOneLineWithoutAReading_data();
+    void aStallIsOneLineWithoutAReading();
 };
 
 void TestInputLog::linesOfARun_data()
@@ -190,6 +194,32 @@ void TestInputLog::secondRunAppends()
 // How often the tests below sample, as --sample 10 does.
 constexpr std::int64_t SamplePeriod = 10;
 
+// The window reading through a reader's thread, as the program reads a port, with its log, and
+// sampling as --sample 10 does when asked to.
+struct ThreadLoggedWindow
+{
+    ThreadLoggedWindow(const QString &logName, PortReaderThread::MakeReader makeReader,
+                       bool sampled)
+        : reader(std::move(makeReader), 25ms)
+    {
+        QVERIFY(file.open(logName, logHeader()));
+        fixture.reader = &reader;
+        if (sampled) {
+            fixture.source.sampled = &reader;
+            fixture.source.samplePeriod = std::chrono::milliseconds(SamplePeriod);
+        }
+        fixture.run({.log = &log});
+        form().lampTable().setDataRows({{"7", "1"}, {"9", "2"}, {"255", "5"}});
+    }
+
+    TForm1 &form() { return *fixture.window; }
+
+    PortReaderThread reader;
+    LogFile file;
+    InputLog log{file};
+    WindowFixture fixture;
+};
+
 // A pulse three periods long between two ticks is in the log with both its edges, each within
 // a period of when the port changed, with the lamps the table lights for its value.
 void TestInputLog::samplingCatchesAPulseBetweenTicks()
@@ -198,29 +228,21 @@ void TestInputLog::samplingCatchesAPulseBetweenTicks()
     const QString logName = folder.filePath(QStringLiteral("werte.csv"));
     constexpr std::int64_t Width = 3 * SamplePeriod;
     std::atomic<std::int64_t> rises = std::numeric_limits<std::int64_t>::max();
-    PortReaderThread reader(
+    ThreadLoggedWindow logged(
+        logName,
         [&rises] {
             return std::make_unique<ClockedPortReader>(
                 [&rises](std::int64_t now) { return now >= rises && now < rises + Width ? 9 : 7; });
         },
-        25ms);
-    LogFile file;
-    QVERIFY(file.open(logName, logHeader()));
-    InputLog log(file);
-    WindowFixture fixture;
-    fixture.reader = &reader;
-    fixture.source.sampled = &reader;
-    fixture.source.samplePeriod = std::chrono::milliseconds(SamplePeriod);
-    TForm1 &form = fixture.run({.log = &log});
-    form.lampTable().setDataRows({{"7", "1"}, {"9", "2"}});
+        true);
 
-    QSignalSpy ticks(&form, &TForm1::ticked);
-    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QSignalSpy ticks(&logged.form(), &TForm1::ticked);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
     // Between the first tick and the second.
     QVERIFY(ticks.wait());
     rises = QDateTime::currentMSecsSinceEpoch() + 30;
     QTRY_VERIFY(timedLines(logName).size() >= 3);
-    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
 
     const auto lines = timedLines(logName);
     QCOMPARE(lines.size(), 3);
@@ -239,30 +261,63 @@ void TestInputLog::samplingAnUnchangingByteWritesNoMore()
     QTemporaryDir folder;
     const QString logName = folder.filePath(QStringLiteral("werte.csv"));
     std::atomic<int> reads = 0;
-    PortReaderThread reader(
+    ThreadLoggedWindow logged(
+        logName,
         [&reads] {
             return std::make_unique<ClockedPortReader>([&reads](std::int64_t) {
                 ++reads;
                 return 7;
             });
         },
-        25ms);
-    LogFile file;
-    QVERIFY(file.open(logName, logHeader()));
-    InputLog log(file);
-    WindowFixture fixture;
-    fixture.reader = &reader;
-    fixture.source.sampled = &reader;
-    fixture.source.samplePeriod = std::chrono::milliseconds(SamplePeriod);
-    TForm1 &form = fixture.run({.log = &log});
-    form.lampTable().setDataRows({{"7", "1"}});
+        true);
 
-    QSignalSpy ticks(&form, &TForm1::ticked);
-    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QSignalSpy ticks(&logged.form(), &TForm1::ticked);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
     // Some ten samples between each two ticks.
     QTRY_VERIFY(ticks.size() >= 3 && reads >= 30);
-    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
     QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", ""}));
+}
+
+void TestInputLog::aStallIsOneLineWithoutAReading_data()
+{
+    QTest::addColumn<bool>("sampled");
+    QTest::newRow("ticks alone") << false;
+    QTest::newRow("sampled") << true;
+}
+
+// Reads that hang write one line without a reading, not 255, however many ticks pass; once they
+// come back the next reading is written, not the hung read's late byte.
+void TestInputLog::aStallIsOneLineWithoutAReading()
+{
+    QFETCH(bool, sampled);
+    QTemporaryDir folder;
+    const QString logName = folder.filePath(QStringLiteral("werte.csv"));
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(7);
+    ThreadLoggedWindow logged(
+        logName, [gate] { return std::make_unique<BlockingPortReader>(gate); }, sampled);
+    TForm1 &form = logged.form();
+    QSignalSpy ticks(&form, &TForm1::ticked);
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    QTRY_COMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", ""}));
+
+    gate->setShut(true);
+    QTRY_COMPARE(controls(form).Label1->text(), "255");
+    ticks.clear();
+    QTRY_VERIFY(ticks.size() >= 3);
+    gate->setValue(9);
+    const std::int64_t reopened = QDateTime::currentMSecsSinceEpoch();
+    gate->setShut(false);
+    // No tick runs meanwhile, so none can have its first read hang and its second answered.
+    while (logged.reader.busyFor() != std::chrono::steady_clock::duration::zero())
+        std::this_thread::yield();
+    QTRY_COMPARE(controls(form).Label1->text(), "9");
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+
+    QCOMPARE(recorded(logName),
+             QStringList({"header", "7,0,1,0,0,0,1", ",,,,,,5", "9,0,1,0,0,1,2", ""}));
+    QVERIFY(timedLines(logName).last().first >= reopened);
 }
 
 QTEST_MAIN(TestInputLog)

@@ -21,9 +21,11 @@ class PortSource : public InputSource
     Q_OBJECT
 
 public:
+    // How often --sample reads the port between the window's reads; none without it.
+    using SamplePeriod = std::optional<std::chrono::milliseconds>;
+
     // Surveys the ports and picks one; when --port names none of them, says so in one line on
     // errors and returns nothing.
-    using SamplePeriod = std::optional<std::chrono::milliseconds>;
     static std::unique_ptr<PortSource> choose(const std::optional<QString> &port,
                                               SamplePeriod samplePeriod, std::ostream &errors);
     PortSource(std::optional<ParallelPort> chosen, SamplePeriod samplePeriod);

@@ -11,7 +11,7 @@
 std::unique_ptr<InputSource> openInputSource(const CommandLine &commandLine, std::ostream &errors)
 {
     if (!commandLine.replayFile)
-        return PortSource::choose(commandLine.port, errors);
+        return PortSource::choose(commandLine.port, commandLine.samplePeriod, errors);
     if (commandLine.port) {
         errors << "portlampen: --replay and --port exclude each other: the values come from a "
                   "log or from a port\n";

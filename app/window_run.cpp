@@ -20,19 +20,28 @@ constexpr std::size_t LiveChanges = 1'000'000;
 } // namespace
 
 WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &options)
-    : record_(LiveChanges), window_(reader)
+    : source_(source), log_(options.log), record_(LiveChanges), window_(reader)
 {
     window_.setInputNote(source.note());
     QObject::connect(&source, &InputSource::noteChanged, &window_, &TForm1::setInputNote);
+    // Before the record's own: sampling starts with polling, and has stopped when the last
+    // samples are taken.
     QObject::connect(&window_, &TForm1::pollingStarted, &source, &InputSource::pollingStarted);
     QObject::connect(&window_, &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
 
-    if (InputLog *log = options.log) {
-        QObject::connect(&window_, &TForm1::pollingStarted, &window_,
-                         [log] { log->pollingStarted(); });
-        QObject::connect(&window_, &TForm1::ticked, &window_,
-                         [log](int shownValue, LampSet lit) { log->tick(shownValue, lit); });
-    }
+    QObject::connect(&window_, &TForm1::pollingStarted, &window_, [this] {
+        lastSample_.reset();
+        if (log_)
+            log_->pollingStarted();
+    });
+    QObject::connect(&window_, &TForm1::ticked, &window_,
+                     [this](PortReading shown, LampSet lit) { tick(shown, lit); });
+    QObject::connect(&window_, &TForm1::pollingStopped, &window_, [this] {
+        if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
+            recordSamples(*samples);
+        if (history_)
+            history_->recordChanged();
+    });
 
     // The session is ending: the table is written as a close writes it, and the program runs
     // on until the session ends it.
@@ -58,13 +67,39 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
         history_->setAttribute(Qt::WA_ShowWithoutActivating);
         QObject::connect(&window_, &TForm1::pollingStarted, history_.get(),
                          [this] { record_.startRun(); });
-        QObject::connect(&window_, &TForm1::ticked, history_.get(),
-                         [this](int shownValue, LampSet lit) {
-                             record_.record(QDateTime::currentMSecsSinceEpoch(),
-                                            ChangeStore::state(shownValue, lit));
-                             history_->recordChanged();
-                         });
     }
+}
+
+void WindowRun::tick(const PortReading &shown, LampSet lit)
+{
+    if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
+        recordSamples(*samples);
+    else
+        record(QDateTime::currentMSecsSinceEpoch(), shown, lit);
+    if (history_)
+        history_->recordChanged();
+}
+
+void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
+{
+    // Taken all the same, so that they do not pile up.
+    if (!log_ && !history_)
+        return;
+    for (const PortReaderThread::Sample &sample : samples.changes)
+        record(sample.msecsSinceEpoch, sample.reading, window_.lampsLitFor(sample.reading));
+    if (!samples.changes.empty())
+        lastSample_ = samples.changes.back().reading;
+    // Moves the record on to now, and writes a line when the table lights other lamps now.
+    if (lastSample_)
+        record(samples.until, *lastSample_, window_.lampsLitFor(*lastSample_));
+}
+
+void WindowRun::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
+{
+    if (log_)
+        log_->record(msecsSinceEpoch, reading, lit);
+    if (history_)
+        record_.record(msecsSinceEpoch, ChangeStore::state(reading, lit));
 }
 
 WindowRun::~WindowRun() = default;

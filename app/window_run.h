@@ -2,9 +2,11 @@
 
 #include "change_store.h"
 #include "main_window.h"
+#include "port_reader_thread.h"
 #include "termination_signals.h"
 
 #include <memory>
+#include <optional>
 
 class HistoryWindow;
 class InputLog;
@@ -18,10 +20,15 @@ class PortReader;
 // One port value from the read to the record:
 //   platform/port/port_reader_thread.cpp  reads the status register for Form1's tick;
 //   window/main_window.cpp                Timer1Timer puts the first read into Label1 and
-//                                         lights the lamps by the second (monitor/lamp_match.cpp);
-//   app/window_run.cpp                    hands the tick on (below);
+//                                         lights the lamps by the second (monitor/lamp_match.cpp),
+//                                         showing no reading as 255;
+//   app/window_run.cpp                    hands the tick's reading on (below);
 //   log/input_log.cpp                     writes a line when it differs (log/log_line.cpp);
 //   history/change_store.h                keeps it for "Verlauf" (history/view/timing_diagram.cpp).
+//
+// A source that samples (--sample) reads the port between the ticks as well: then every reading
+// of the port, the ticks' own included, comes with the time it was read, and the record is made
+// of those alone, each with the lamps the table lights for it.
 class WindowRun
 {
 public:
@@ -50,6 +57,16 @@ public:
     int exitStatus() const;
 
 private:
+    void tick(const PortReading &shown, LampSet lit);
+    // The source's samples since the last look, and the last of them once more at the time of
+    // the look, with the lamps the table lights then.
+    void recordSamples(const PortReaderThread::Samples &samples);
+    void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+
+    InputSource &source_;
+    InputLog *log_;
+    // The last sample of this run of polling, which holds until the next.
+    std::optional<PortReading> lastSample_;
     // Before the window: a signal during the start-up boxes ends the program at once.
     TerminationSignals terminationSignals_;
     ChangeStore record_;

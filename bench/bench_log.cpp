@@ -38,8 +38,26 @@ void logLineWritten(benchmark::State &state)
     InputLog log(file);
     int value = 0;
     for (auto _ : state) {
-        log.tick(value, LampSet(value));
+        log.record(QDateTime::currentMSecsSinceEpoch(), std::uint8_t(value), LampSet(value));
         value = (value + 1) & 0xff;
+    }
+}
+
+// A tick without a reading after one with other lamps: its line costs no more than a change's.
+void logNoReadingLineWritten(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    LogFile file;
+    if (!file.open(QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("log.csv"))),
+                   logHeader())) {
+        state.SkipWithError("cannot open the log");
+        return;
+    }
+    InputLog log(file);
+    int value = 0;
+    for (auto _ : state) {
+        log.record(QDateTime::currentMSecsSinceEpoch(), NoReading::NoAnswerInTime, LampSet(value));
+        value = (value + 1) & 0x1f;
     }
 }
 
@@ -60,5 +78,6 @@ void logLineFloor(benchmark::State &state)
 
 BENCHMARK(logLineMade);
 BENCHMARK(logLineWritten);
+BENCHMARK(logNoReadingLineWritten);
 BENCHMARK(logLineFloor);
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // the two reads of a tick from the record.
 #include "bench_rows.h"
 #include "log_line.h"
+#include "lpt1.h"
 #include "record_file.h"
 #include "replay_clock.h"
 #include "replay_port_readers.h"
@@ -106,8 +107,8 @@ void replayTickReads(benchmark::State &state)
                             });
     port.play();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(port.readPortByte(889));
-        benchmark::DoNotOptimize(port.readPortByte(889));
+        benchmark::DoNotOptimize(port.read(StatusPort));
+        benchmark::DoNotOptimize(port.read(StatusPort));
     }
 }
 

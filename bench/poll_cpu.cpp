@@ -3,10 +3,11 @@
 // changes on every read, the worst case, or with "steady" stays the same, as idle inputs do.
 // With "log" the inputs are also logged to a file beside the table, as --log does; with
 // "history" the "Verlauf" window is open beside it, as with --history. With "replay" the byte
-// comes from a record that changes on every tick, as --replay plays one.
+// comes from a record that changes on every tick, as --replay plays one. With "sample" the
+// reader's thread also samples the port every millisecond, as --sample 1 does.
 //
-//     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay]]]     (60 s and 1,000 rows by
-//     default; offscreen)
+//     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay] [sample]]]     (60 s and 1,000
+//     rows by default; offscreen)
 #include "bench_rows.h"
 #include "change_store.h"
 #include "fake_input_source.h"
@@ -73,10 +74,13 @@ int main(int argc, char *argv[])
         return std::find(words.begin(), words.end(), word) != words.end();
     };
     const bool steady = given("steady");
-    // A new byte on every read repaints the number on every tick and the lamps on most.
-    QList<int> values;
-    for (const int value : randomPortValues(steady ? 1 : std::size_t(seconds * 10 * 2 + 100)))
-        values.append(value);
+    const bool sampled = given("sample");
+    // A new byte on every read repaints the number on every tick and the lamps on most; sampled,
+    // every sample is a change as well.
+    const std::size_t reads = std::size_t(seconds * (sampled ? 1000 + 20 : 20) + 1000);
+    QList<PortReading> values;
+    for (const int value : randomPortValues(steady ? 1 : reads))
+        values.append(std::uint8_t(value));
     // Reads cross to a reader thread of their own, as in the program.
     PortReaderThread port(
         [values] {
@@ -99,6 +103,10 @@ int main(int argc, char *argv[])
         return 1;
 
     FakeInputSource source(reader);
+    if (sampled) {
+        source.sampled = &port;
+        source.samplePeriod = std::chrono::milliseconds(1);
+    }
     std::unique_ptr<WindowRun> run;
     {
         // Its own timer would be counted too, so it goes once the start-up notice is closed.

@@ -66,6 +66,8 @@ def main():
     share = 100 * log_times["logLineWritten"] / 100e6
     rows.append(("log line, share of a 100 ms tick", f"{share:.4f} %", "", "", "<= 0.1 %",
                  "yes" if share <= 0.1 else "no"))
+    ratio_row("log line without a reading, against a change line",
+              log_times["logNoReadingLineWritten"], written, 1)
 
     history = median_times(work / "history.json")
     ratio_row("open a log of 1,000,000 changes", history["logOpened"], history["logOpenedFloor"], 3)
@@ -141,6 +143,23 @@ def main():
     replay = fields((work / "poll-replay.txt").read_text())["cpu_percent"]
     rows.append(("CPU while polling, --replay, against the fake port", f"{replay:.2f} %",
                  f"{changing:.2f} %", f"{replay / changing:.2f}x", "(context)", ""))
+
+    # --sample 1: every millisecond a read on the reader's thread, against polling alone and
+    # against a thread that only wakes as often.
+    percent = lambda v: f"{v:.2f} %"
+    sample = fields((work / "poll-sample.txt").read_text())["cpu_percent"]
+    steady_sample = fields((work / "poll-sample-steady.txt").read_text())["cpu_percent"]
+    sample_log = fields((work / "poll-sample-log.txt").read_text())["cpu_percent"]
+    wake = fields((work / "wake.txt").read_text())["cpu_percent"]
+    rows.append(("CPU, --sample 1, byte changing", percent(sample), "", "", "<= 2 %",
+                 "yes" if sample <= 2 else "no"))
+    ratio_row("CPU, --sample 1, against polling alone", sample, changing, 3, percent)
+    rows.append(("CPU, --sample 1, byte steady", percent(steady_sample), "", "", "<= 1 %",
+                 "yes" if steady_sample <= 1 else "no"))
+    rows.append(("CPU, --sample 1, byte changing, --log", percent(sample_log), "", "",
+                 "(context)", ""))
+    rows.append(("CPU, a thread that only wakes every 1 ms", percent(wake), "", "", "(context)",
+                 ""))
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

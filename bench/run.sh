@@ -29,7 +29,7 @@ mkdir -p "$build"
 echo "building in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1
 cmake --build "$build" --parallel 2 --target portlampen bench_table bench_log bench_history \
-    bench_replay table_memory make_table bare_window poll_cpu start_wait >>"$log" 2>&1
+    bench_replay table_memory make_table bare_window poll_cpu start_wait wake_cpu >>"$log" 2>&1
 
 work=$(mktemp -d)
 xvfb=""
@@ -93,12 +93,17 @@ for round in $(seq 1 17); do
     done
 done
 
-echo "measuring the CPU time of polling, four times for $seconds s" >&2
+echo "measuring the CPU time of polling, nine times for $seconds s" >&2
 "$build/bench/poll_cpu" "$seconds" 1000 >"$work/poll.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 steady >"$work/poll-steady.txt" 2>>"$log"
 # With a line on every tick, to the project's disk as a log beside werte.dat would go.
 TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 log >"$work/poll-log.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 history >"$work/poll-history.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 replay >"$work/poll-replay.txt" 2>>"$log"
+# --sample 1, a new byte on every sample or none; and its floor, a thread that only wakes as often.
+"$build/bench/poll_cpu" "$seconds" 1000 sample >"$work/poll-sample.txt" 2>>"$log"
+"$build/bench/poll_cpu" "$seconds" 1000 steady sample >"$work/poll-sample-steady.txt" 2>>"$log"
+TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 sample log >"$work/poll-sample-log.txt" 2>>"$log"
+"$build/bench/wake_cpu" "$seconds" 1 >"$work/wake.txt" 2>>"$log"
 
 python3 "$here/bench/report.py" "$work"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lamp_set.h"
+#include "port_reading.h"
 
 #include <cstdint>
 #include <limits>
@@ -25,6 +26,10 @@ public:
     static State noReading(LampSet lit)
     {
         return State(NoReadingBit | (lit.to_ulong() << LampShift));
+    }
+    static State state(const PortReading &reading, LampSet lit)
+    {
+        return reading ? state(reading.value(), lit) : noReading(lit);
     }
     static bool isReading(State state) { return (state & NoReadingBit) == 0; }
     static int valueOf(State state) { return state & ValueMask; }

@@ -10,11 +10,12 @@ void InputLog::pollingStarted()
     lastWritten_.reset();
 }
 
-void InputLog::tick(int shownValue, LampSet lit)
+void InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
 {
-    const Entry entry{shownValue, lit};
+    const Entry entry{reading.byte(), lit};
     if (!file_.isWriting() || entry == lastWritten_)
         return;
-    file_.writeLine(logLine(QDateTime::currentDateTime(), shownValue, lit));
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
+    file_.writeLine(reading ? logLine(time, reading.value(), lit) : noReadingLine(time, lit));
     lastWritten_ = entry;
 }

@@ -1,25 +1,30 @@
 #pragma once
 
 #include "lamp_set.h"
+#include "port_reading.h"
 
+#include <cstdint>
 #include <optional>
 
 class LogFile;
 
-// Decides which ticks of polling go into the log: the first tick after polling starts, then
-// every tick whose shown value or lit lamps differ from the last line written.
+// Decides which readings go into the log: the first after polling starts, then every one whose
+// byte or lit lamps differ from the last line written. A reading is a byte or no reading, whatever
+// its cause, so a span without readings is one line, and the next reading writes its line as any
+// change does.
 class InputLog
 {
 public:
     explicit InputLog(LogFile &file) : file_(file) {}
 
     void pollingStarted();
-    void tick(int shownValue, LampSet lit);
+    // A reading at the time it was read.
+    void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
 private:
     struct Entry
     {
-        int shownValue;
+        std::optional<std::uint8_t> byte;
         LampSet lit;
         bool operator==(const Entry &) const = default;
     };

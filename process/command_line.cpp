@@ -24,6 +24,19 @@ const QString Description = QStringLiteral(
     "A file whose name starts with a dash is written ./-name: an option given as the\n"
     "value of another counts as a missing value.");
 
+// --sample's milliseconds: digits only, 1 to the tick's 100.
+std::optional<std::chrono::milliseconds> samplePeriodOf(const QString &text)
+{
+    constexpr int LongestPeriod = 100;
+    bool number = false;
+    const int msecs = text.toInt(&number);
+    const bool digitsOnly =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!number || !digitsOnly || msecs < 1 || msecs > LongestPeriod)
+        return std::nullopt;
+    return std::chrono::milliseconds(msecs);
+}
+
 // How an option is typed: "-h, --help", "--port <port>".
 QString optionSyntax(const QCommandLineOption &option)
 {
@@ -152,6 +165,14 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "output) at its first tick and whenever the value or the lit lamps "
                        "change: the time, the value, the five input pins and the lamps."),
         QStringLiteral("file"));
+    const QCommandLineOption sample(
+        QStringLiteral("sample"),
+        QStringLiteral("While \"lesen\" is ticked, also read the port every <ms> milliseconds "
+                       "(1 to 100) between the ticks, and put every change into the log and "
+                       "\"Verlauf\" with the time it was read: a pulse twice as long as <ms> is "
+                       "always caught, shorter ones may be. The window's ticks stay as they are. "
+                       "Not with --replay or --show-log."),
+        QStringLiteral("ms"));
     const QCommandLineOption history(
         QStringLiteral("history"),
         QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
@@ -170,7 +191,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "staying; or with - from standard input, one value a line (0-255 or "
                        "0x-hex), each counting as it arrives. Not with --port."),
         QStringLiteral("file"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port, log, history, showLog, replay};
+    const QList<QCommandLineOption> ownOptions{listPorts, port,    log,   sample,
+                                               history,   showLog, replay};
     parser.addOptions(ownOptions);
 
     QStringList parsedArguments;
@@ -191,6 +213,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         commandLine.port = textOf(parser.value(port));
     if (parser.isSet(log))
         commandLine.logFile = bytesOf(parser.value(log));
+    if (parser.isSet(sample))
+        commandLine.samplePeriod = samplePeriodOf(textOf(parser.value(sample)));
     commandLine.history = parser.isSet(history);
     if (parser.isSet(showLog))
         commandLine.showLog = bytesOf(parser.value(showLog));
@@ -212,11 +236,21 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     } else if (parser.isSet(listPorts)) {
         commandLine.request = CommandLine::Request::ListPorts;
-    } else if (parser.isSet(showLog) && (parser.isSet(port) || parser.isSet(log) ||
-                                         parser.isSet(history) || parser.isSet(replay))) {
+    } else if (parser.isSet(showLog) &&
+               (parser.isSet(port) || parser.isSet(log) || parser.isSet(sample) ||
+                parser.isSet(history) || parser.isSet(replay))) {
         commandLine.request = CommandLine::Request::Fail;
-        commandLine.text =
-            QStringLiteral("--show-log goes with none of --port, --log, --history, --replay");
+        commandLine.text = QStringLiteral(
+            "--show-log goes with none of --port, --log, --sample, --history, --replay");
+    } else if (parser.isSet(sample) && !commandLine.samplePeriod) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--sample takes milliseconds from 1 to 100, not \"%1\"")
+                               .arg(parser.value(sample));
+    } else if (parser.isSet(sample) && parser.isSet(replay)) {
+        // A replay reads no port: its record holds the changes it has, with their times.
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--sample reads a port between the ticks, and --replay "
+                                          "reads no port");
     }
     return commandLine;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // What the command line asks the program to do. Parsed before any application object exists,
@@ -24,6 +25,9 @@ struct CommandLine
     // File names are the bytes given, which need not be text in any encoding.
     // The file to append the log of the inputs to, "-" for standard output; none for no log.
     std::optional<QByteArray> logFile;
+    // How often the port is also read between the window's ticks while polling, for the log and
+    // "Verlauf"; none for only the ticks.
+    std::optional<std::chrono::milliseconds> samplePeriod;
     // Whether the "Verlauf" window opens beside the main window.
     bool history = false;
     // A log to show in the "Verlauf" window alone, without the port and the main window.

@@ -15,8 +15,7 @@ ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
             due += step < 0 ? PollTickMsecs : step;
         }
         dueAt_.push_back(due);
-        // A line without a reading plays as a read that gave nothing does: 255.
-        values_.push_back(records[i].value.value_or(255));
+        values_.push_back(records[i].value);
     }
 }
 
@@ -43,10 +42,10 @@ std::int64_t ReplayClock::position(std::int64_t now) const
     return playedBefore_ + (running_ ? std::max<std::int64_t>(0, now - runningSince_) : 0);
 }
 
-std::uint8_t ReplayClock::valueAt(std::int64_t now) const
+std::optional<std::uint8_t> ReplayClock::valueAt(std::int64_t now) const
 {
     if (!started_ || values_.empty())
-        return 255;
+        return std::nullopt;
     const auto after = std::upper_bound(dueAt_.begin(), dueAt_.end(), position(now));
     return values_[std::size_t(after - dueAt_.begin()) - 1];
 }

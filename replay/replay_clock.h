@@ -3,6 +3,7 @@
 #include "log_reader.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Which byte of a recorded log is due at an instant of playing it. The record plays at its
@@ -11,7 +12,7 @@
 // long passed where the clock was set back (a later line with an earlier time) the log does
 // not say: such a step counts as one tick of polling, the shortest step between two lines, so
 // the line before it still shows; the lines after it keep their own pace. After the last line
-// its value stays.
+// its value stays. A line without a reading plays as no byte.
 //
 // Instants are milliseconds of any steady clock; the clock runs only between play() and
 // pause(). Nothing here knows where the instants come from.
@@ -25,8 +26,9 @@ public:
     // The record stops where it is; a stopped record stays stopped.
     void pause(std::int64_t now);
 
-    // The byte due at now: 255 before the record first plays and when it has no lines.
-    std::uint8_t valueAt(std::int64_t now) const;
+    // The byte due at now; nothing where its line has no reading, before the record first
+    // plays and when it has no lines.
+    std::optional<std::uint8_t> valueAt(std::int64_t now) const;
 
     std::size_t changes() const { return values_.size(); }
     // From the first line to the last, in playing time.
@@ -37,7 +39,7 @@ private:
 
     // Kept apart so that a look-up walks only the times.
     std::vector<std::int64_t> dueAt_; // playing time of each line, from 0, never decreasing
-    std::vector<std::uint8_t> values_;
+    std::vector<std::optional<std::uint8_t>> values_;
     bool started_ = false;
     bool running_ = false;
     std::int64_t playedBefore_ = 0; // up to the last pause

@@ -1,12 +1,8 @@
 #include "replay_port_readers.h"
 
+#include "lpt1.h"
+
 #include <chrono>
-
-namespace {
-
-constexpr int StatusPort = 889;
-
-} // namespace
 
 std::int64_t RecordedPortReader::steadyNow()
 {
@@ -31,15 +27,19 @@ void RecordedPortReader::pause()
     clock_.pause(now_());
 }
 
-std::uint8_t RecordedPortReader::readPortByte(int port)
+PortReading RecordedPortReader::read(int port)
 {
     if (port != StatusPort)
-        return 255;
+        return NoReading::NoPort;
     const std::lock_guard lock(mutex_);
-    return clock_.valueAt(now_());
+    const std::optional<std::uint8_t> value = clock_.valueAt(now_());
+    return value ? PortReading(*value) : NoReading::NotRecorded;
 }
 
-std::uint8_t StreamPortReader::readPortByte(int port)
+PortReading StreamPortReader::read(int port)
 {
-    return port == StatusPort ? std::uint8_t(value_.load(std::memory_order_relaxed)) : 255;
+    if (port != StatusPort)
+        return NoReading::NoPort;
+    const int value = value_.load(std::memory_order_relaxed);
+    return value == NoValueYet ? PortReading(NoReading::NotRecorded) : std::uint8_t(value);
 }

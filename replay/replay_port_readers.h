@@ -8,9 +8,9 @@
 #include <functional>
 #include <mutex>
 
-// Stand-ins for a port that give the status register's byte from elsewhere. Like a port they
-// answer 889 only; 888 and every other number give 255, and so does 889 until the first value.
-// Reads may come from any thread.
+// Stand-ins for a port that give the status register's byte from elsewhere. They answer
+// StatusPort only: every other number is NoPort. Where the record has no byte (a line without
+// a reading, or before the first value) a read is NotRecorded. Reads may come from any thread.
 
 // Plays a recorded log at its recorded pace while polling runs.
 class RecordedPortReader : public PortReader
@@ -24,7 +24,7 @@ public:
 
     void play();
     void pause();
-    std::uint8_t readPortByte(int port) override;
+    PortReading read(int port) override;
 
     std::size_t changes() const { return clock_.changes(); }
     std::int64_t duration() const { return clock_.duration(); }
@@ -40,8 +40,9 @@ class StreamPortReader : public PortReader
 {
 public:
     void setValue(std::uint8_t value) { value_.store(value, std::memory_order_relaxed); }
-    std::uint8_t readPortByte(int port) override;
+    PortReading read(int port) override;
 
 private:
-    std::atomic<int> value_{255};
+    static constexpr int NoValueYet = -1;
+    std::atomic<int> value_{NoValueYet};
 };

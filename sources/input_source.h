@@ -1,11 +1,12 @@
 #pragma once
 
+#include "port_reader_thread.h"
+
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <string>
-
-class PortReader;
 
 // Where the values of this run come from, a port or a replay. The window sees only the reader
 // and the note; the wiring hands the source the start and the stop of polling.
@@ -21,9 +22,12 @@ public:
     virtual std::string startLine() const = 0;
     // The same in German for the tooltips of the value and of "lesen", one sentence a line.
     virtual QString note() const = 0;
+    // The readings taken between the window's reads (--sample) since the last call: every
+    // change with the time it was read. Nothing from a source that does not sample.
+    virtual std::optional<PortReaderThread::Samples> takeSamples() { return std::nullopt; }
 
 public slots:
-    // A recorded log plays only while polling runs.
+    // A recorded log plays, and a port is sampled, only while polling runs.
     virtual void pollingStarted() {}
     virtual void pollingStopped() {}
 

@@ -7,7 +7,7 @@
 #include <iostream>
 
 std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &port,
-                                               std::ostream &errors)
+                                               SamplePeriod samplePeriod, std::ostream &errors)
 {
     const std::vector<ParallelPort> ports = surveyParports(realParportSystem());
     std::optional<ParallelPort> chosen = defaultParport(ports);
@@ -18,10 +18,12 @@ std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &por
             return nullptr;
         }
     }
-    return std::make_unique<PortSource>(std::move(chosen));
+    return std::make_unique<PortSource>(std::move(chosen), samplePeriod);
 }
 
-PortSource::PortSource(std::optional<ParallelPort> chosen) : chosen_(std::move(chosen)) {}
+PortSource::PortSource(std::optional<ParallelPort> chosen, SamplePeriod samplePeriod)
+    : chosen_(std::move(chosen)), samplePeriod_(samplePeriod)
+{}
 
 PortSource::~PortSource() = default;
 
@@ -42,4 +44,23 @@ std::string PortSource::startLine() const
 QString PortSource::note() const
 {
     return QString::fromStdString(diagnosis_.toolTip);
+}
+
+std::optional<PortReaderThread::Samples> PortSource::takeSamples()
+{
+    if (!samplePeriod_)
+        return std::nullopt;
+    return port_->takeSamples();
+}
+
+void PortSource::pollingStarted()
+{
+    if (samplePeriod_)
+        port_->startSampling(*samplePeriod_);
+}
+
+void PortSource::pollingStopped()
+{
+    if (samplePeriod_)
+        port_->stopSampling();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port_reader.h"
+#include "port_reading_text.h"
 
 #include <condition_variable>
 #include <memory>
@@ -14,7 +15,7 @@ struct PortGate
     std::mutex mutex;
     std::condition_variable changed;
     bool shut = false;
-    int value = 0;
+    int value = 0;   // what a read gives: the value when it began, as a late answer does
     int reads = 0;   // reads begun
     int waiting = 0; // reads held at the gate now
     std::thread::id readerThread;
@@ -51,14 +52,15 @@ public:
         gate_->readerThread = std::this_thread::get_id();
     }
 
-    std::uint8_t readPortByte(int) override
+    PortReading read(int) override
     {
         std::unique_lock lock(gate_->mutex);
         ++gate_->reads;
         ++gate_->waiting;
+        const int value = gate_->value;
         gate_->changed.wait(lock, [this] { return !gate_->shut; });
         --gate_->waiting;
-        return std::uint8_t(gate_->value);
+        return std::uint8_t(value);
     }
 
 private:

@@ -1,20 +1,37 @@
 #pragma once
 
 #include "port_reader.h"
+#include "port_reading_text.h"
 
+#include <QDateTime>
 #include <QList>
 
-// Yields the scripted values in order, then repeats the last one.
+#include <functional>
+
+// Yields the scripted readings in order, then repeats the last one.
 class FakePortReader : public PortReader
 {
 public:
-    QList<int> values{0};
+    QList<PortReading> values{0};
     QList<int> portsRead;
 
-    std::uint8_t readPortByte(int port) override
+    PortReading read(int port) override
     {
         portsRead.append(port);
-        const int value = values.size() > 1 ? values.takeFirst() : values.first();
-        return std::uint8_t(value);
+        return values.size() > 1 ? values.takeFirst() : values.first();
     }
+};
+
+// Reads what the wiring gives at the wall-clock time of the read, as a switch the test works
+// by the clock between the window's ticks.
+class ClockedPortReader : public PortReader
+{
+public:
+    using Wiring = std::function<std::uint8_t(std::int64_t msecsSinceEpoch)>;
+    explicit ClockedPortReader(Wiring wiring) : wiring_(std::move(wiring)) {}
+
+    PortReading read(int) override { return wiring_(QDateTime::currentMSecsSinceEpoch()); }
+
+private:
+    Wiring wiring_;
 };

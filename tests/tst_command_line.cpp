@@ -61,6 +61,8 @@ private slots:
     void keepsFileNamesAsTheirBytes();
     void refusesAnOptionAsAValue_data();
     void refusesAnOptionAsAValue();
+    void readsTheSamplePeriod_data();
+    void readsTheSamplePeriod();
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
@@ -226,7 +228,9 @@ void TestCommandLine::refusesAnOptionAsAValue_data()
         QTest::addRow("%s twice", qPrintable(option))
             << QStringList{option, "a", option, "b"}
             << QStringLiteral("%1 is given 2 times, but only once is allowed").arg(option);
-        // How a file whose name starts with a dash is given.
+        // How a file whose name starts with a dash is given; --sample takes a number.
+        if (option == "--sample")
+            continue;
         QTest::addRow("%s ./--history", qPrintable(option))
             << QStringList{option, "./--history"} << QString();
         QTest::addRow("%s -", qPrintable(option)) << QStringList{option, "-"} << QString();
@@ -251,22 +255,63 @@ void TestCommandLine::refusesAnOptionAsAValue()
     QCOMPARE(commandLine.text, error);
 }
 
+void TestCommandLine::readsTheSamplePeriod_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<int>("milliseconds"); // 0: not sampled
+
+    QTest::newRow("not given") << QStringList{} << Request::StartWindow << 0;
+    QTest::newRow("5") << QStringList{"--sample", "5"} << Request::StartWindow << 5;
+    QTest::newRow("=1, the least") << QStringList{"--sample=1"} << Request::StartWindow << 1;
+    QTest::newRow("100, a tick") << QStringList{"--sample", "100"} << Request::StartWindow << 100;
+    QTest::newRow("with --log, --history and --port")
+        << QStringList{"--log", "a.csv", "--sample", "2", "--history", "--port", "parport0"}
+        << Request::StartWindow << 2;
+    QTest::newRow("0") << QStringList{"--sample", "0"} << Request::Fail << 0;
+    QTest::newRow("101") << QStringList{"--sample", "101"} << Request::Fail << 0;
+    QTest::newRow("with its unit") << QStringList{"--sample", "5ms"} << Request::Fail << 0;
+    QTest::newRow("with a sign") << QStringList{"--sample", "+5"} << Request::Fail << 0;
+    QTest::newRow("with a blank") << QStringList{"--sample", " 5"} << Request::Fail << 0;
+    QTest::newRow("empty") << QStringList{"--sample="} << Request::Fail << 0;
+    QTest::newRow("without a value") << QStringList{"--sample"} << Request::Fail << 0;
+    // A replay reads no port, and --show-log reads a log alone.
+    QTest::newRow("with --replay")
+        << QStringList{"--sample", "5", "--replay", "r.csv"} << Request::Fail << 5;
+    QTest::newRow("with --show-log")
+        << QStringList{"--show-log", "werte.csv", "--sample", "5"} << Request::Fail << 5;
+}
+
+void TestCommandLine::readsTheSamplePeriod()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(int, milliseconds);
+
+    const CommandLine commandLine = parsed(QStringList{"portlampen"} + arguments);
+
+    QCOMPARE(commandLine.request, request);
+    QCOMPARE(int(commandLine.samplePeriod.value_or(std::chrono::milliseconds(0)).count()),
+             milliseconds);
+}
+
 void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 {
     const QString help = parsed({"/usr/bin/portlampen", "--help"}).text;
     QVERIFY2(help.startsWith("Usage: portlampen [options]\nShows the input lines"),
              qPrintable(help));
-    for (const char *option :
-         {"--list-ports", "--port <port>", "--log <file>", "--replay <file>", "--version",
-          "portlampen --log werte.csv", "pandas.read_csv", "portlampen --replay werte.csv"})
+    for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--sample <ms>",
+                               "--replay <file>", "--version", "portlampen --log werte.csv",
+                               "pandas.read_csv", "portlampen --replay werte.csv"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     // Each option starts a line, its text in one column beside it, no line past 79 characters.
     const QStringList lines = help.split(u'\n');
     for (const char *start :
          {"  -h, --help         Displays help", "  -v, --version      Displays version",
           "  --list-ports       List the parallel ports", "  --port <port>      Read <port>",
-          "  --log <file>       While \"lesen\"", "  --history          Open the window",
-          "  --show-log <file>  Only show the log", "  --replay <file>    Read no port"})
+          "  --log <file>       While \"lesen\"", "  --sample <ms>      While \"lesen\"",
+          "  --history          Open the window", "  --show-log <file>  Only show the log",
+          "  --replay <file>    Read no port"})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [start](const QString &line) { return line.startsWith(start); }),
                  start);
@@ -388,6 +433,12 @@ void TestCommandLine::answersWithoutADisplayOrWindow_data()
         << "portlampen: no parallel port  888; ";
     QTest::newRow("--port with 0x twice") << QStringList{"--port=0x0x378"} << 2 << ""
                                           << "portlampen: no parallel port 0x0x378; ";
+    QTest::newRow("--sample out of range")
+        << QStringList{"--sample", "500"} << 1 << ""
+        << "portlampen: --sample takes milliseconds from 1 to 100, not \"500\"; ";
+    QTest::newRow("--sample with --replay")
+        << QStringList{"--sample", "5", "--replay", "r.csv"} << 1 << ""
+        << "portlampen: --sample reads a port between the ticks, and --replay reads no port; ";
 }
 
 void TestCommandLine::answersWithoutADisplayOrWindow()

@@ -132,7 +132,7 @@ void TestDiskFull::logOnAFullDisk()
     // A new value on every tick, a line each, until the page is full.
     int value = 0;
     while (file.isWriting() && value < 1000) {
-        fixture.port.values = {value % 3, value % 3};
+        fixture.port.values = {std::uint8_t(value % 3), std::uint8_t(value % 3)};
         form.Timer1Timer(controls(form).Timer1);
         ++value;
     }

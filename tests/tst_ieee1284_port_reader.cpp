@@ -1,8 +1,10 @@
 #include "device_turn.h"
 #include "ieee1284_port_reader.h"
+#include "lpt1.h"
 #include "parallel_port.h"
 #include "port_choice.h"
 #include "port_diagnosis.h"
+#include "port_reading_text.h"
 
 #include <ieee1284.h>
 
@@ -553,8 +555,8 @@ void TestIeee1284PortReader::holdsThePortOnlyWhileReading()
         QCOMPARE(calls, QStringList({"find", "open parport0"}));
         calls.clear();
 
-        reader.readPortByte(889);
-        reader.readPortByte(889);
+        reader.read(StatusPort);
+        reader.read(StatusPort);
         QCOMPARE(calls,
                  QStringList({"claim parport0", "read status parport0", "release parport0",
                               "claim parport0", "read status parport0", "release parport0"}));
@@ -570,11 +572,11 @@ void TestIeee1284PortReader::neverClaimsAPortAnotherHolds()
     machine.holders[0] = "lp0";
     calls.clear();
 
-    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
     QCOMPARE(calls, QStringList{});
 
     machine.holders[0] = "none";
-    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
 }
 
 // Another copy's turn (its lock on the device file) keeps even the start-up listing away.
@@ -589,15 +591,15 @@ void TestIeee1284PortReader::takesTurnsWithOtherCopies()
     calls.clear();
 
     Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
-    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
     QCOMPARE(calls, QStringList{});
 
     otherCopy.give();
-    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
     QVERIFY(otherCopy.take()); // the reader gives its turn back after each read
 }
 
-// Two copies reading at once must both show the port's value, not 255 whenever their reads
+// Two copies reading at once must both read the port, not miss it whenever their reads
 // meet: a read waits for the other copy's turn, which lasts one read.
 void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
 {
@@ -622,10 +624,10 @@ void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
         }
         otherCopy.give();
     });
-    const int value = reader.readPortByte(889);
+    const PortReading reading = reader.read(StatusPort);
     readDone = true;
     other.join();
-    QCOMPARE(value, 0xF8);
+    QCOMPARE(reading, PortReading(0xF8));
 }
 
 void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()
@@ -636,11 +638,11 @@ void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()
                Library{.status = 0x78}),
         kFakeLibrary, kFakeSystem);
     QCOMPARE(reader.status()->name, "parport1");
-    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
     QCOMPARE(calls, QStringList{});
 
     machine.holders[0] = "none";
-    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
     QCOMPARE(calls.mid(0, 3), QStringList({"find", "open parport1", "claim parport1"}));
 }
 
@@ -650,12 +652,12 @@ void TestIeee1284PortReader::leavesTheKernelsWaitListAfterAClaimGivesUp()
                               kFakeLibrary, kFakeSystem);
     calls.clear();
 
-    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
     QCOMPARE(calls, QStringList({"claim parport0", "close parport0"}));
 
     library.claimResult = E1284_OK;
     calls.clear();
-    QCOMPARE(int(reader.readPortByte(889)), 0xF8);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
     QCOMPARE(calls, QStringList({"open parport0", "claim parport0", "read status parport0",
                                  "release parport0"}));
 }
@@ -673,10 +675,13 @@ void TestIeee1284PortReader::readsOnlyWithAccess()
     {
         Ieee1284PortReader reader(survey(situation.setup, Library{.status = 0x78}), kFakeLibrary,
                                   kFakeSystem);
-        QCOMPARE(int(reader.readPortByte(889)), readable ? 0xF8 : 255);
-        if (readable)
+        const PortReading status = reader.read(StatusPort);
+        if (readable) {
+            QCOMPARE(status, PortReading(0xF8));
             return;
-        QCOMPARE(int(reader.readPortByte(888)), 255);
+        }
+        QVERIFY(!status);
+        QVERIFY(!reader.read(DataPort));
     }
     QCOMPARE(calls, QStringList{});
 }
@@ -691,7 +696,7 @@ void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
     QCOMPARE(reader.status()->error, EBUSY);
     QVERIFY(text(diagnosePort(reader.status()).line).contains("Device or resource busy"));
     calls.clear();
-    QCOMPARE(int(reader.readPortByte(889)), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAccess));
     QCOMPARE(calls, QStringList{});
 }
 
@@ -700,23 +705,28 @@ void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly_data()
     QTest::addColumn<Machine>("setup");
     QTest::addColumn<Library>("lib");
     QTest::addColumn<int>("port");
-    QTest::addColumn<int>("expected");
+    QTest::addColumn<PortReading>("expected");
 
     const Library lines{.data = 0xA5, .status = 0x78};
-    QTest::newRow("888 data as is") << Machine{} << lines << 888 << 0xA5;
-    QTest::newRow("889 status, Busy low") << Machine{} << lines << 889 << 0xF8;
-    QTest::newRow("889 status, Busy high") << Machine{} << Library{.status = 0x80} << 889 << 0x00;
-    QTest::newRow("889 of a card elsewhere") << Machine{.bases = {0xd010}} << lines << 889 << 0xF8;
+    QTest::newRow("888 data as is") << Machine{} << lines << 888 << PortReading(0xA5);
+    QTest::newRow("889 status, Busy low") << Machine{} << lines << 889 << PortReading(0xF8);
+    QTest::newRow("889 status, Busy high")
+        << Machine{} << Library{.status = 0x80} << 889 << PortReading(0x00);
+    QTest::newRow("889 of a card elsewhere")
+        << Machine{.bases = {0xd010}} << lines << 889 << PortReading(0xF8);
     QTest::newRow("889 by raw I/O as root")
         << Machine{.openErrors = {ENOENT}, .root = true} << Library{.rawIo = true, .status = 0x78}
-        << 889 << 0xF8;
+        << 889 << PortReading(0xF8);
     QTest::newRow("890 control, which ppdev shows only in part")
-        << Machine{} << lines << 890 << 255;
-    QTest::newRow("887") << Machine{} << lines << 887 << 255;
-    // Read errors are chosen so that their low byte is not 255.
-    QTest::newRow("data read error") << Machine{} << Library{.data = E1284_NOTAVAIL} << 888 << 255;
-    QTest::newRow("status read error") << Machine{} << Library{.status = E1284_SYS} << 889 << 255;
-    QTest::newRow("listing fails") << Machine{} << Library{.findResult = E1284_NOMEM} << 889 << 255;
+        << Machine{} << lines << 890 << PortReading(NoReading::NoPort);
+    QTest::newRow("887") << Machine{} << lines << 887 << PortReading(NoReading::NoPort);
+    // An error code must not pass for a byte.
+    QTest::newRow("data read error")
+        << Machine{} << Library{.data = E1284_NOTAVAIL} << 888 << PortReading(NoReading::NoAccess);
+    QTest::newRow("status read error")
+        << Machine{} << Library{.status = E1284_SYS} << 889 << PortReading(NoReading::NoAccess);
+    QTest::newRow("listing fails") << Machine{} << Library{.findResult = E1284_NOMEM} << 889
+                                   << PortReading(NoReading::NoAccess);
 }
 
 void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly()
@@ -724,10 +734,10 @@ void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly()
     QFETCH(Machine, setup);
     QFETCH(Library, lib);
     QFETCH(int, port);
-    QFETCH(int, expected);
+    QFETCH(PortReading, expected);
     Ieee1284PortReader reader(survey(setup, lib), kFakeLibrary, kFakeSystem);
 
-    QCOMPARE(int(reader.readPortByte(port)), expected);
+    QCOMPARE(reader.read(port), expected);
     QCOMPARE(claimed, nullptr);
 }
 

@@ -102,7 +102,7 @@ void TestPolling::editsCountFromTheNextTick()
     // Typing 120 into the value cell while the port reads 1, then 12, then 120.
     const QList<QPair<char, int>> steps{{'1', 1}, {'2', 12}, {'0', 120}};
     for (const auto &[key, value] : steps) {
-        fixture.port.values = {value};
+        fixture.port.values = {std::uint8_t(value)};
         form.Timer1Timer(controls(form).Timer1);
         QCOMPARE(litLamps(form), "");
         QTest::keyClick(QApplication::focusWidget(), key);
@@ -162,7 +162,8 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     QTRY_COMPARE(litLamps(form), "24");
 
-    // A read hangs: the ticks go on at their pace, each showing 255 at once.
+    // A read hangs: the ticks go on at their pace, each showing 255 at once, and handing on
+    // no reading.
     PaintCounter labelPaints;
     controls(form).Label1->installEventFilter(&labelPaints);
     gate->setShut(true);
@@ -172,7 +173,7 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 4);
     for (const QList<QVariant> &tick : ticks)
-        QCOMPARE(tick.at(0).toInt(), 255);
+        QVERIFY(!*static_cast<const PortReading *>(tick.at(0).constData()));
     QCOMPARE(gate->readsBegun(), readsBegun);
     QCOMPARE(litLamps(form), "");
     QVERIFY(labelPaints.paints > 0);
@@ -185,7 +186,7 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
     QTRY_COMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
     ticks.clear();
     QTRY_VERIFY(!ticks.isEmpty());
-    QCOMPARE(ticks.first().at(0).toInt(), 200);
+    QCOMPARE(*static_cast<const PortReading *>(ticks.first().at(0).constData()), PortReading(200));
     QCOMPARE(controls(form).Label1->text(), "200");
     QCOMPARE(litLamps(form), "24");
 

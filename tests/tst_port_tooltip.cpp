@@ -1,4 +1,5 @@
 #include "blocking_port_reader.h"
+#include "lpt1.h"
 #include "port_diagnosis.h"
 #include "port_reader_thread.h"
 #include "port_stall_report.h"
@@ -113,7 +114,7 @@ void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
     connect(&report, &PortStallReport::noteChanged, this, [&] { busyWhenSaid = reader.busyFor(); });
 
     gate->setShut(true);
-    QCOMPARE(reader.readPortByte(889), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAnswerInTime));
     QTRY_VERIFY(!errors.str().empty());
     // Not before the read has hung for as long as it takes.
     QVERIFY(busyWhenSaid >= timing.stuckAfter);
@@ -245,7 +246,7 @@ void TestPortTooltip::followsWhoIsInTheWayWhileAReadHangs()
     const auto lastNote = [&] { return notes.last().at(0).toString(); };
 
     gate->setShut(true);
-    QCOMPARE(reader.readPortByte(889), 255);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAnswerInTime));
     QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 3000);
     QVERIFY(lastNote().contains("claim_port (PID 812)"));
     QVERIFY(lastNote().contains("(PID 901)"));

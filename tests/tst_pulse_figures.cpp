@@ -20,7 +20,7 @@ QString pulseText(const std::optional<Pulse> &pulse)
 
 const QString Pulses = QStringLiteral("0L 100H 150L 400H 420L 1000e");
 const QString Gap = QStringLiteral("0L 100H 200| 300H 350L 400H 500e");
-const QString NoReading = QStringLiteral("0L 100H 200N 300H 350L 1000e");
+const QString NoReadingSpan = QStringLiteral("0L 100H 200N 300H 350L 1000e");
 
 } // namespace
 
@@ -81,10 +81,10 @@ void TestPulseFigures::figures_data()
         << QStringList{"", "", "350-400", "350-400"};
     // Neither high nor low without a reading, and no edge into or out of it.
     QTest::newRow("a span without a reading")
-        << NoReading << Ack << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100}
+        << NoReadingSpan << Ack << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100}
         << QStringList{"", "", "", ""};
     QTest::newRow("a lamp across a span without a reading")
-        << NoReading << Lamp1 << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100}
+        << NoReadingSpan << Lamp1 << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100}
         << QStringList{"", "", "", ""};
     QTest::newRow("before the record")
         << Pulses << Ack << -500 << -100 << QList<int>{0, 0, 0, 0, 0, 400}
@@ -159,9 +159,9 @@ void TestPulseFigures::steps_data()
     QTest::newRow("a gap: where readings end and begin")
         << Gap << Busy << 0 << QList<int>{200, 300, 500} << QList<int>{};
     QTest::newRow("a span without a reading: its start and end")
-        << NoReading << PaperEnd << 50 << QList<int>{200, 300, 1000} << QList<int>{0};
+        << NoReadingSpan << PaperEnd << 50 << QList<int>{200, 300, 1000} << QList<int>{0};
     QTest::newRow("a lamp lit on through a span without a reading")
-        << NoReading << Lamp1 << 0 << QList<int>{100, 200, 300, 350, 1000} << QList<int>{};
+        << NoReadingSpan << Lamp1 << 0 << QList<int>{100, 200, 300, 350, 1000} << QList<int>{};
     QTest::newRow("before the record")
         << Pulses << Ack << -50 << QList<int>{0, 100, 150, 400, 420, 1000} << QList<int>{};
 }

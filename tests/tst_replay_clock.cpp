@@ -5,7 +5,7 @@
 
 namespace {
 
-// "time=value ..." with the log's times, offsets and all.
+// "time=value ..." with the log's times, offsets and all; "time=-" for a line without a reading.
 std::vector<LogRecord> records(const QString &text)
 {
     std::vector<LogRecord> result;
@@ -13,7 +13,10 @@ std::vector<LogRecord> records(const QString &text)
         const QStringList parts = entry.split(QLatin1Char('='));
         const QDateTime time = QDateTime::fromString(parts[0], Qt::ISODateWithMs);
         Q_ASSERT(time.isValid());
-        result.push_back({time.toMSecsSinceEpoch(), std::uint8_t(parts[1].toInt()), {}});
+        std::optional<std::uint8_t> value;
+        if (parts[1] != QStringLiteral("-"))
+            value = std::uint8_t(parts[1].toInt());
+        result.push_back({time.toMSecsSinceEpoch(), value, {}});
     }
     return result;
 }
@@ -35,13 +38,13 @@ void TestReplayClock::byteDueAtAnInstant_data()
 {
     QTest::addColumn<QString>("log");
     // Steps in order, in milliseconds of the steady clock: "play T", "pause T", and "T=V" for
-    // the byte V due at T.
+    // the byte V due at T, "T=-" for no byte.
     QTest::addColumn<QString>("steps");
 
     const QString three =
         QStringLiteral("2026-12-14T08:00:00.000+01:00=1 2026-12-14T08:00:01.000+01:00=2 "
                        "2026-12-14T08:00:03.500+01:00=3");
-    QTest::newRow("255 until it first plays") << three << "0=255, 5000=255, play 7000, 7000=1";
+    QTest::newRow("no byte until it first plays") << three << "0=-, 5000=-, play 7000, 7000=1";
     QTest::newRow("recorded pace") << three << "play 100, 100=1, 1099=1, 1100=2, 3599=2, 3600=3";
     QTest::newRow("last value holds after the end") << three << "play 0, 3500=3, 86400000=3";
     QTest::newRow("paused, it stays where it was; played again, it goes on")
@@ -65,8 +68,11 @@ void TestReplayClock::byteDueAtAnInstant_data()
     QTest::newRow("lines of the same instant: the last one shows")
         << "2026-12-14T08:00:00.000Z=1 2026-12-14T08:00:00.000Z=2 2026-12-14T08:00:00.100Z=3"
         << "play 0, 0=2, 100=3";
-    QTest::newRow("no lines: every read gives 255") << ""
-                                                    << "play 0, 0=255, 100000=255";
+    QTest::newRow("no lines: no byte ever") << ""
+                                            << "play 0, 0=-, 100000=-";
+    QTest::newRow("a line without a reading: no byte until the next line")
+        << "2026-12-14T08:00:00.000Z=1 2026-12-14T08:00:00.100Z=- 2026-12-14T08:00:02.000Z=2"
+        << "play 0, 99=1, 100=-, 1999=-, 2000=2";
 }
 
 void TestReplayClock::byteDueAtAnInstant()
@@ -83,10 +89,9 @@ void TestReplayClock::byteDueAtAnInstant()
             clock.pause(words[1].toLongLong());
         } else {
             const QStringList due = step.split(QLatin1Char('='));
-            QVERIFY2(clock.valueAt(due[0].toLongLong()) == due[1].toInt(),
-                     qPrintable(QStringLiteral("%1 gives %2")
-                                    .arg(step)
-                                    .arg(clock.valueAt(due[0].toLongLong()))));
+            const std::optional<std::uint8_t> value = clock.valueAt(due[0].toLongLong());
+            const QString given = value ? QString::number(*value) : QStringLiteral("-");
+            QVERIFY2(given == due[1], qPrintable(QStringLiteral("%1 gives %2").arg(step, given)));
         }
     }
 }

@@ -1,7 +1,9 @@
 // The window with --replay: the lamps follow a recorded log, or values on standard input.
 #include "file_contents.h"
 #include "form_controls.h"
+#include "input_log.h"
 #include "lamp.h"
+#include "log_file.h"
 #include "log_line.h"
 #include "main_window.h"
 #include "message_box_closer.h"
@@ -38,16 +40,16 @@ struct ReplayWindow
         QDir::setCurrent(previousFolder);
     }
 
-    TForm1 &start(std::unique_ptr<ReplaySource> replay)
+    TForm1 &start(std::unique_ptr<ReplaySource> replay, const WindowRun::Options &options = {})
     {
         source = std::move(replay);
         PortReader &reader = source->start();
         {
             MessageBoxCloser boxes;
-            run = std::make_unique<WindowRun>(*source, reader, WindowRun::Options{});
+            run = std::make_unique<WindowRun>(*source, reader, options);
         }
         TForm1 &window = run->window();
-        window.lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}});
+        window.lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}, {"255", "5"}});
         run->show();
         return window;
     }
@@ -62,6 +64,7 @@ class TestReplayWindow : public QObject
 private slots:
     void lampsFollowTheRecord();
     void lampsFollowStandardInput();
+    void aLineWithoutAReadingPlaysAsNoReading();
 };
 
 void TestReplayWindow::lampsFollowTheRecord()
@@ -112,6 +115,46 @@ void TestReplayWindow::lampsFollowTheRecord()
     form.Timer1Timer(controls(form).Timer1);
     QCOMPARE(controls(form).Label1->text(), "0");
     QCOMPARE(fixture.diagnostics.str(), std::string());
+}
+
+// The window shows 255 for it, as for any read that gave nothing, and a log of the replay marks
+// it as no reading again instead of a byte of 255.
+void TestReplayWindow::aLineWithoutAReadingPlaysAsNoReading()
+{
+    ReplayWindow fixture;
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0), QTimeZone(3600));
+    QVERIFY(writeFile(fixture.folder.filePath(QStringLiteral("werte.csv")),
+                      QByteArray::fromStdString(logHeader() + logLine(start, 120, LampSet(0b101)) +
+                                                noReadingLine(start.addMSecs(1000), LampSet(0)) +
+                                                logLine(start.addMSecs(2000), 7, LampSet(0b10)))));
+    const QString newLog = fixture.folder.filePath(QStringLiteral("neu.csv"));
+    LogFile file;
+    QVERIFY(file.open(QFile::encodeName(newLog), logHeader()));
+    InputLog log(file);
+    std::int64_t now = 1000000;
+    TForm1 &form = fixture.start(
+        ReplaySource::open(QByteArray("werte.csv"), fixture.diagnostics, [&now] { return now; }),
+        {.log = &log});
+
+    QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "120");
+    now += 1000;
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "255");
+    QCOMPARE(litLamps(form), "5");
+    now += 500;
+    form.Timer1Timer(controls(form).Timer1);
+    now += 500;
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(controls(form).Label1->text(), "7");
+
+    QStringList lines;
+    for (const QString &line : QString::fromLatin1(fileContents(newLog)).split(u'\n'))
+        lines.append(line.section(u',', 1));
+    QCOMPARE(lines, QStringList({"value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,"
+                                 "pin15_error,lamps",
+                                 "120,1,1,1,1,1,13", ",,,,,,5", "7,0,1,0,0,0,2", ""}));
 }
 
 void TestReplayWindow::lampsFollowStandardInput()

@@ -96,32 +96,41 @@ void TestStatusText::stateAtACursor_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("ackRow");
     QTest::addColumn<QString>("lampRow");
+    QTest::addColumn<QString>("tooltipLines");
 
     const QString record = QStringLiteral("0L 100H 200| 400N 500H 600e");
     QTest::newRow("low") << record << 50
                          << "10:04:12.395 · Wert 0 · ACK tief · BUSY hoch · PAPER END tief · "
                             "SELECT tief · ERROR tief · Lampen aus"
                          << "Pin 10 ACK tief"
-                         << "Lampe 1 aus";
+                         << "Lampe 1 aus"
+                         << "Wert 0|Pin 10 ACK: tief|Pin 11 BUSY: hoch|Pin 12 PAPER END: tief|"
+                            "Pin 13 SELECT: tief|Pin 15 ERROR: tief|Lampen: keine";
     QTest::newRow("high, on its edge")
         << record << 100
         << "10:04:12.445 · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief · SELECT tief · "
            "ERROR tief · Lampen 1"
         << "Pin 10 ACK hoch"
-        << "Lampe 1 an";
+        << "Lampe 1 an"
+        << "Wert 64|Pin 10 ACK: hoch|Pin 11 BUSY: hoch|Pin 12 PAPER END: tief|Pin 13 SELECT: "
+           "tief|Pin 15 ERROR: tief|Lampen: 1";
     QTest::newRow("the last reading of a run, in its tick")
         << record << 250
         << "10:04:12.595 · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief · SELECT tief · "
            "ERROR tief · Lampen 1"
         << "Pin 10 ACK hoch"
-        << "Lampe 1 an";
+        << "Lampe 1 an"
+        << "Wert 64|Pin 10 ACK: hoch|Pin 11 BUSY: hoch|Pin 12 PAPER END: tief|Pin 13 SELECT: "
+           "tief|Pin 15 ERROR: tief|Lampen: 1";
     QTest::newRow("a gap") << record << 350 << "10:04:12.695 · keine Werte"
                            << "Pin 10 ACK keine Werte"
-                           << "Lampe 1 keine Werte";
+                           << "Lampe 1 keine Werte"
+                           << "keine Werte";
     QTest::newRow("no reading") << record << 450
                                 << "10:04:12.795 · keine Antwort vom Port · Lampen 1"
                                 << "Pin 10 ACK keine Antwort vom Port"
-                                << "Lampe 1 an";
+                                << "Lampe 1 an"
+                                << "keine Antwort vom Port|Lampen: 1";
 }
 
 void TestStatusText::stateAtACursor()
@@ -131,6 +140,7 @@ void TestStatusText::stateAtACursor()
     QFETCH(QString, text);
     QFETCH(QString, ackRow);
     QFETCH(QString, lampRow);
+    QFETCH(QString, tooltipLines);
 
     const ChangeStore shifted = recordFromTable(record, Begin);
     const qint64 time = Begin + at;
@@ -140,6 +150,10 @@ void TestStatusText::stateAtACursor()
     QCOMPARE(StatusText::rowState(shifted, DiagramRows::FirstPin, time), ackRow);
     QCOMPARE(StatusText::rowState(shifted, DiagramRows::FirstLamp, time), lampRow);
     QVERIFY(StatusText::clock(shifted, time, true).startsWith("14.12.2026 10:04:12."));
+    // The pointer's tooltip says the same below its time, a line each.
+    const QStringList tip = StatusText::tooltip(shifted, time).split(u'\n');
+    QCOMPARE(tip.first(), StatusText::clock(shifted, time, true));
+    QCOMPARE(tip.mid(1).join(u'|'), tooltipLines);
 }
 
 void TestStatusText::figuresOfAStretch()

@@ -1,4 +1,6 @@
 // Values read from a pipe as they arrive, as the window's thread reads standard input.
+#include "lpt1.h"
+#include "port_reading_text.h"
 #include "replay_port_readers.h"
 #include "stdin_values.h"
 
@@ -45,8 +47,6 @@ struct Pipe
     }
 };
 
-constexpr int StatusPort = 889;
-
 } // namespace
 
 void TestStdinValues::valuesTakeEffectAsTheyArrive()
@@ -58,16 +58,16 @@ void TestStdinValues::valuesTakeEffectAsTheyArrive()
     connect(&values, &StdinValues::valueArrived, this,
             [&port](std::uint8_t value) { port.setValue(value); });
 
-    QCOMPARE(port.readPortByte(StatusPort), 255);
+    QCOMPARE(port.read(StatusPort), PortReading(NoReading::NotRecorded));
     pipe.write("120\n");
-    QTRY_COMPARE(port.readPortByte(StatusPort), 120);
+    QTRY_COMPARE(port.read(StatusPort), PortReading(120));
     // Half a line changes nothing until its end comes.
     pipe.write("1");
     QTest::qWait(50);
-    QCOMPARE(port.readPortByte(StatusPort), 120);
+    QCOMPARE(port.read(StatusPort), PortReading(120));
     pipe.write("3\n");
-    QTRY_COMPARE(port.readPortByte(StatusPort), 13);
-    QCOMPARE(port.readPortByte(888), 255);
+    QTRY_COMPARE(port.read(StatusPort), PortReading(13));
+    QCOMPARE(port.read(DataPort), PortReading(NoReading::NoPort));
     QCOMPARE(diagnostics.str(), std::string());
 }
 

@@ -2,6 +2,7 @@
 
 #include "lamp.h"
 #include "lamp_match.h"
+#include "lpt1.h"
 #include "port_reader.h"
 #include "show_message.h"
 #include "string_grid.h"
@@ -24,7 +25,6 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-constexpr int StatusPort = 889; // status register of the port at 0x378
 constexpr auto PollInterval = 100ms;
 constexpr QSize DesignedClientSize(536, 345);
 constexpr QPoint DesignedFramePosition(192, 109);
@@ -43,6 +43,13 @@ QFont gridFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
+}
+
+// The one place where no reading becomes a byte: the window shows and lights what a port that
+// does not answer reads as, and tables rely on that.
+int shownByte(const PortReading &reading)
+{
+    return reading.value_or(ShownForNoReading);
 }
 
 // The width of an auto-sized label follows its text; an unchanged text costs nothing, as most
@@ -257,10 +264,15 @@ void TForm1::lesenClick(QObject *)
 
 void TForm1::Timer1Timer(QObject *)
 {
-    const int shown = port_.readPortByte(StatusPort);
-    setCaption(Label1, QString::fromStdString(portValueText(shown)));
-    lampUpdate(port_.readPortByte(StatusPort));
+    const PortReading shown = port_.read(StatusPort);
+    setCaption(Label1, QString::fromStdString(portValueText(shownByte(shown))));
+    lampUpdate(shownByte(port_.read(StatusPort)));
     emit ticked(shown, litLamps());
+}
+
+LampSet TForm1::lampsLitFor(const PortReading &reading) const
+{
+    return lampsFor(lampTable_, shownByte(reading));
 }
 
 LampSet TForm1::litLamps() const

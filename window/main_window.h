@@ -2,6 +2,7 @@
 
 #include "lamp_match.h"
 #include "lamp_table.h"
+#include "port_reading.h"
 
 #include <QScrollArea>
 
@@ -44,14 +45,16 @@ public:
     // Where the values come from and how that goes, in German, as the tooltip of the value and
     // of "lesen": people who start the program from the menu never see standard error.
     void setInputNote(const QString &note);
+    // The lamps a tick lights for a reading by the table as it is now.
+    LampSet lampsLitFor(const PortReading &reading) const;
 
 signals:
     // "lesen" was ticked: the next tick is the first of a run.
     void pollingStarted();
     // "lesen" was unticked: no tick comes until it is ticked again.
     void pollingStopped();
-    // After each tick: the value Label1 shows and the lamps lit by the second read.
-    void ticked(int shownValue, LampSet lit);
+    // After each tick: the first read, which Label1 shows, and the lamps lit by the second.
+    void ticked(PortReading shown, LampSet lit);
 
 public slots:
     void Timer1Timer(QObject *Sender);

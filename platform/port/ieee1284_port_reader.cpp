@@ -1,5 +1,6 @@
 #include "ieee1284_port_reader.h"
 
+#include "lpt1.h"
 #include "wait_limit.h"
 
 #include <ieee1284.h>
@@ -8,13 +9,6 @@
 #include <string_view>
 
 namespace {
-
-// The program uses LPT1's port numbers; whichever port is chosen answers to them.
-constexpr int kDataPort = 0x378;
-constexpr int kStatusPort = 0x379;
-
-// What a read of an absent port gives on a PC bus.
-constexpr std::uint8_t kAbsent = 0xFF;
 
 bool mayTry(const std::optional<ParallelPort> &status)
 {
@@ -61,16 +55,16 @@ Ieee1284PortReader::~Ieee1284PortReader()
 }
 
 // Lists the library's ports once and opens the chosen one; opening claims nothing.
-bool Ieee1284PortReader::setUp()
+std::optional<NoReading> Ieee1284PortReader::setUp()
 {
     if (!ports_) {
         // The library's first listing claims the first port it can open, to see that it
         // works: that waits until no port is held.
         if (anyParportHeld(system_))
-            return false;
+            return NoReading::PortHeld;
         auto ports = std::make_unique<parport_list>();
         if (api_.findPorts(ports.get(), 0) != E1284_OK)
-            return false;
+            return NoReading::NoAccess;
         ports_ = std::move(ports);
         for (int i = 0; i < ports_->portc; ++i) {
             if (status_->name == ports_->portv[i]->name)
@@ -78,14 +72,14 @@ bool Ieee1284PortReader::setUp()
         }
     }
     if (open_)
-        return true;
+        return std::nullopt;
     if (port_ == nullptr || api_.open(port_, 0, nullptr) != E1284_OK) {
         status_->access = ParallelPort::Access::CannotOpen;
         status_->error = port_ == nullptr ? ENODEV : errno;
-        return false;
+        return NoReading::NoAccess;
     }
     open_ = true;
-    return true;
+    return std::nullopt;
 }
 
 bool Ieee1284PortReader::heldByAnother() const
@@ -106,27 +100,37 @@ bool Ieee1284PortReader::claim()
     return false;
 }
 
-int Ieee1284PortReader::readClaimed(int port)
+PortReading Ieee1284PortReader::readClaimed(int port)
 {
-    if (!setUp() || heldByAnother() || !claim())
-        return -1;
-    const int value = port == kDataPort ? api_.readData(port_) : api_.readStatus(port_);
+    if (const std::optional<NoReading> failed = setUp())
+        return *failed;
+    if (heldByAnother() || !claim())
+        return NoReading::PortHeld;
+    const int value = port == DataPort ? api_.readData(port_) : api_.readStatus(port_);
     api_.release(port_);
-    return value;
+    // An error code of the library, the port claimed: the register did not let itself be read.
+    if (value < 0)
+        return NoReading::NoAccess;
+    // libieee1284 reports line levels; the XOR gives back the status register's inverted bit.
+    return static_cast<std::uint8_t>(port == StatusPort ? value ^ S1284_INVERTED : value);
 }
 
-std::uint8_t Ieee1284PortReader::readPortByte(int port)
+PortReading Ieee1284PortReader::read(int port)
 {
+    if (port != DataPort && port != StatusPort)
+        return NoReading::NoPort;
     // Without port access there is nothing to wait for, and no timer to set per tick.
-    if ((port != kDataPort && port != kStatusPort) || !mayTry(status_))
-        return kAbsent;
+    if (!status_)
+        return NoReading::NoPort;
+    if (!mayTry(status_))
+        return NoReading::NoAccess;
     const WaitLimit limit(waitLimit_);
-    if (!limit.armed() || !takeTurn())
-        return kAbsent;
-    const int value = readClaimed(port);
+    // A read whose wait nothing would end is not made.
+    if (!limit.armed())
+        return NoReading::NoAccess;
+    if (!takeTurn())
+        return NoReading::PortHeld;
+    const PortReading reading = readClaimed(port);
     giveTurn();
-    if (value < 0)
-        return kAbsent;
-    // libieee1284 reports line levels; the XOR gives back the status register's inverted bit.
-    return static_cast<std::uint8_t>(port == kStatusPort ? value ^ S1284_INVERTED : value);
+    return reading;
 }

@@ -11,13 +11,15 @@
 #include <optional>
 
 // Reads a PC parallel port through libieee1284: through ppdev when the kernel offers it, as
-// root without ppdev straight from the I/O ports. Port number 888 reads the data register and
-// 889 the status register of that port, whatever its address; any other number gives 255.
+// root without ppdev straight from the I/O ports. DataPort reads the data register and
+// StatusPort the status register of that port, whatever its address; any other number reads
+// nothing (NoPort): ppdev shows no other register whole, and a byte that was not read is no
+// reading.
 //
 // Other drivers and programs share the port: it is claimed for each read and released at
 // once, never while another device holds it. Copies of the program take turns; a read that
-// has waited a few milliseconds for its turn and the port gives up. Such a read gives 255, as
-// does every read without port access.
+// has waited a few milliseconds for its turn and the port gives up (PortHeld). Without port
+// access every read is NoAccess, without a port NoPort.
 class Ieee1284PortReader : public PortReader
 {
 public:
@@ -36,17 +38,18 @@ public:
     // The port read and how, or why it cannot be: found at start and by the library's open.
     const std::optional<ParallelPort> &status() const { return status_; }
 
-    std::uint8_t readPortByte(int port) override;
+    PortReading read(int port) override;
 
 private:
-    // These two wait for the port only within the caller's WaitLimit.
-    bool setUp();
+    // These two wait for the port only within the caller's WaitLimit. setUp() gives why it
+    // failed, nothing when the port is open.
+    std::optional<NoReading> setUp();
     bool claim();
     bool heldByAnother() const;
     bool takeTurn();
     void giveTurn();
-    // The byte as the library gives it, or -1 when the port could not be claimed.
-    int readClaimed(int port);
+    // The byte as the library gives it, or why the port could not be claimed.
+    PortReading readClaimed(int port);
 
     Ieee1284Api api_;
     ParportSystem system_;

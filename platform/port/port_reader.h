@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "port_reading.h"
 
-// Reads one byte from an x86 I/O port number. A read reports no failure: what comes back
-// is shown and used as it is.
+// Reads one of LPT1's I/O port numbers (lpt1.h): the byte, or no reading with its cause.
 class PortReader
 {
 public:
     virtual ~PortReader() = default;
-    virtual std::uint8_t readPortByte(int port) = 0;
+    virtual PortReading read(int port) = 0;
 };

@@ -1,5 +1,7 @@
 #include "port_reader_thread.h"
 
+#include "lpt1.h"
+
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -8,10 +10,9 @@
 
 #include <pthread.h>
 
-namespace {
+using Clock = std::chrono::steady_clock;
 
-// What a read of an absent port gives on a PC bus, and what a read that gives up shows.
-constexpr std::uint8_t kNoAnswer = 0xFF;
+namespace {
 
 // Process signals go to the other threads: one stuck in the kernel could not take them, and a
 // SIGTERM would wait there with it. A WaitLimit lets its own signal through.
@@ -22,40 +23,103 @@ void blockSignals()
     ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
 }
 
+std::int64_t wallMsecs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 // Shared with the thread, which keeps it alive when it is left behind in a hung read.
 struct PortReaderThread::Shared
 {
+    explicit Shared(std::chrono::microseconds limit) : answerLimit(limit) {}
+
+    const std::chrono::microseconds answerLimit;
     std::mutex mutex;
-    std::condition_variable work;     // a request or the end, for the reader's thread
+    std::condition_variable work;     // a request, sampling or the end, for the reader's thread
     std::condition_variable answered; // an answer or the thread's end, for the asker
     std::optional<int> request;       // the port to read, not yet taken up
+    Clock::time_point askedAt;
+    bool waited = false; // the asker still waits for this request's answer
+    std::optional<PortReading> answer;
+
+    // The read under way.
     bool reading = false;
-    bool waited = false; // the asker still waits for this read's answer
-    std::optional<std::uint8_t> answer;
-    std::chrono::steady_clock::time_point askedAt;
+    bool readingAsked = false;   // for an asker, not a sample
+    bool readingSpoiled = false; // an asker gave up meanwhile: its byte is of no certain time
+    Clock::time_point readingSince;
+
+    std::optional<std::chrono::microseconds> samplePeriod; // while sampling
+    Clock::time_point nextSampleAt;
+    std::optional<PortReading> lastNoted;
+    std::vector<Sample> changes;
+
     bool stop = false;
     bool ended = false;
+
+    // With the mutex held.
+    void note(const PortReading &reading)
+    {
+        if (!samplePeriod || (lastNoted && lastNoted->byte() == reading.byte()))
+            return;
+        lastNoted = reading;
+        // Taken under the mutex, so the times of the changes and of a look follow their order.
+        changes.push_back({wallMsecs(), reading});
+    }
+
+    // With the mutex held: the asker goes without an answer.
+    PortReading giveUp(int port, NoReading cause)
+    {
+        readingSpoiled = true;
+        if (port == StatusPort)
+            note(cause);
+        return cause;
+    }
+
+    bool earlierReadHangs(Clock::time_point now) const
+    {
+        return request || (reading && (readingAsked || now - readingSince >= answerLimit));
+    }
 
     void serve(const MakeReader &make)
     {
         blockSignals();
         std::unique_ptr<PortReader> reader = make();
         std::unique_lock lock(mutex);
-        for (;;) {
-            work.wait(lock, [this] { return request || stop; });
-            if (stop)
-                break;
-            const int port = *request;
+        while (!stop) {
+            const Clock::time_point now = Clock::now();
+            const bool sampleDue = samplePeriod && now >= nextSampleAt;
+            if (!request && !sampleDue) {
+                if (samplePeriod)
+                    work.wait_until(lock, nextSampleAt);
+                else
+                    work.wait(lock);
+                continue;
+            }
+            readingAsked = request.has_value();
+            const int port = request.value_or(StatusPort);
             request.reset();
+            if (!readingAsked) {
+                nextSampleAt += *samplePeriod;
+                // After a stall, the next period starts now instead of a burst of those missed.
+                if (nextSampleAt <= now)
+                    nextSampleAt = now + *samplePeriod;
+            }
             reading = true;
+            readingSpoiled = false;
+            readingSince = now;
             lock.unlock();
-            const std::uint8_t value = reader->readPortByte(port);
+            const PortReading value = reader->read(port);
             lock.lock();
             reading = false;
-            if (waited)
+            if (readingAsked && waited)
                 answer = value;
+            // A read that took longer than an asker waits may have read at any time in between.
+            if (port == StatusPort && !readingSpoiled && Clock::now() - now < answerLimit)
+                note(value);
             answered.notify_all();
         }
         lock.unlock();
@@ -67,7 +131,7 @@ struct PortReaderThread::Shared
 };
 
 PortReaderThread::PortReaderThread(MakeReader make, std::chrono::microseconds answerLimit)
-    : shared_(std::make_shared<Shared>()), answerLimit_(answerLimit),
+    : shared_(std::make_shared<Shared>(answerLimit)),
       thread_([shared = shared_, make = std::move(make)] { shared->serve(make); })
 {}
 
@@ -77,7 +141,7 @@ PortReaderThread::~PortReaderThread()
     shared_->stop = true;
     shared_->work.notify_all();
     const bool ended =
-        shared_->answered.wait_for(lock, answerLimit_, [this] { return shared_->ended; });
+        shared_->answered.wait_for(lock, shared_->answerLimit, [this] { return shared_->ended; });
     lock.unlock();
     if (ended)
         thread_.join();
@@ -85,26 +149,58 @@ PortReaderThread::~PortReaderThread()
         thread_.detach();
 }
 
-std::uint8_t PortReaderThread::readPortByte(int port)
+PortReading PortReaderThread::read(int port)
 {
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->request || shared_->reading)
-        return kNoAnswer;
-    shared_->request = port;
-    shared_->waited = true;
-    shared_->answer.reset();
-    shared_->askedAt = std::chrono::steady_clock::now();
+    Shared &shared = *shared_;
+    std::unique_lock lock(shared.mutex);
+    const Clock::time_point now = Clock::now();
+    if (shared.earlierReadHangs(now))
+        return shared.giveUp(port, NoReading::HungInKernel);
+    shared.request = port;
+    shared.waited = true;
+    shared.answer.reset();
+    shared.askedAt = now;
+    shared.work.notify_all();
+    shared.answered.wait_for(lock, shared.answerLimit,
+                             [&shared] { return shared.answer.has_value(); });
+    shared.waited = false;
+    if (const std::optional<PortReading> answer = std::exchange(shared.answer, std::nullopt))
+        return *answer;
+    // Not taken up, as a sample held the thread: nobody waits for it any more.
+    shared.request.reset();
+    return shared.giveUp(port, NoReading::NoAnswerInTime);
+}
+
+void PortReaderThread::startSampling(std::chrono::microseconds period)
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->samplePeriod = period;
+    shared_->nextSampleAt = Clock::now();
+    shared_->lastNoted.reset();
+    shared_->changes.clear();
     shared_->work.notify_all();
-    shared_->answered.wait_for(lock, answerLimit_, [this] { return shared_->answer.has_value(); });
-    shared_->waited = false;
-    const std::optional<std::uint8_t> answer = std::exchange(shared_->answer, std::nullopt);
-    return answer.value_or(kNoAnswer);
+}
+
+void PortReaderThread::stopSampling()
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->samplePeriod.reset();
+    shared_->work.notify_all();
+}
+
+PortReaderThread::Samples PortReaderThread::takeSamples()
+{
+    const std::lock_guard lock(shared_->mutex);
+    return {std::exchange(shared_->changes, {}), wallMsecs()};
 }
 
 std::chrono::steady_clock::duration PortReaderThread::busyFor() const
 {
     const std::lock_guard lock(shared_->mutex);
-    if (!shared_->request && !shared_->reading)
-        return {};
-    return std::chrono::steady_clock::now() - shared_->askedAt;
+    // A request may wait behind a sample, which began before it.
+    if (shared_->reading)
+        return Clock::now() - shared_->readingSince;
+    if (shared_->request)
+        return Clock::now() - shared_->askedAt;
+    return {};
 }

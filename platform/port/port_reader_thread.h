@@ -3,19 +3,39 @@
 #include "port_reader.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // Serves the reads of a PortReader from a thread of its own, so that a read the kernel holds up
 // never holds up the thread that asks: ppdev serves one call at a time, and another program's
 // claim that waits for the port keeps a read waiting, unkillably, until that claim ends. The
 // reader is made on that thread and never touched from any other, as its wait limit belongs to
 // the thread that arms it.
+//
+// While sampling, the thread also reads the status register on its own between the reads asked
+// of it, and notes every change among all its readings of that register with the time it was
+// read, for a record finer than the asker's pace.
 class PortReaderThread : public PortReader
 {
 public:
     using MakeReader = std::function<std::unique_ptr<PortReader>()>;
+
+    // A change of the status register, with the wall-clock time it was read.
+    struct Sample
+    {
+        std::int64_t msecsSinceEpoch;
+        PortReading reading;
+    };
+    // The changes since the last look, in the order read, and the time of the look: the last
+    // change (or the one before them) held until then.
+    struct Samples
+    {
+        std::vector<Sample> changes;
+        std::int64_t until;
+    };
 
     PortReaderThread(MakeReader make, std::chrono::microseconds answerLimit);
     // Waits for a read under way no longer than the answer limit; one that hangs is left to
@@ -24,9 +44,22 @@ public:
     PortReaderThread(const PortReaderThread &) = delete;
     PortReaderThread &operator=(const PortReaderThread &) = delete;
 
-    // The byte, or 255 when the answer has not come within the answer limit or an earlier read
-    // is still under way; such a late answer is dropped, so nothing stale comes after a hang.
-    std::uint8_t readPortByte(int port) override;
+    // The reader's answer, which waits behind a sample under way. No reading when the answer
+    // has not come within the answer limit (NoAnswerInTime), and at once while an earlier read
+    // is still under way, one asked for or a sample past the answer limit (HungInKernel); a
+    // late answer is dropped, so nothing stale comes after a hang.
+    PortReading read(int port) override;
+
+    // From now on the status register is also read every period, and every change among all
+    // readings of it is noted: a byte that differs from the reading before, or a change into or
+    // out of no reading. The first reading counts as a change. A read that hangs stops the
+    // sampling until it returns; its byte, of no certain time, is dropped, and the period starts
+    // anew from there instead of catching up.
+    void startSampling(std::chrono::microseconds period);
+    // Notes nothing more; the changes noted stay for takeSamples().
+    void stopSampling();
+    // Never waits for a read.
+    Samples takeSamples();
 
     // How long the read under way has been waiting for its answer; zero when none is.
     std::chrono::steady_clock::duration busyFor() const;
@@ -34,6 +67,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    std::chrono::microseconds answerLimit_;
     std::thread thread_;
 };

@@ -159,7 +159,8 @@ list_ports alice
 report "held: --list-ports" "holder $holder_name; exit $list_status; $list_out" \
     all '[ "$list_status" = 1 ]' 'contains "$list_out" "$holder_name"'
 read=$(read_as alice)
-report "held: a read gives 255" "read ${read:-nothing}" test "$read" = 255
+# The window shows such a read as 255.
+report "held: a read gives no reading" "read ${read:-nothing}" test "$read" = "no reading"
 start_line alice keep
 report "held: line at start" "$line" contains "$line" "$holder_name"
 kill -TERM "$holder"

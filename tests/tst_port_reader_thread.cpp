@@ -123,7 +123,8 @@ void TestPortReaderThread::aHungReadGivesNoReadingUntilItReturns()
     QTRY_VERIFY(gate->holdsARead());
     QCOMPARE(reader.read(StatusPort), PortReading(NoReading::HungInKernel));
     QCOMPARE(gate->readsBegun(), 1);
-    QVERIFY(reader.busyFor() >= kGivesUpSoon);
+    // Counted from when the thread began the read, which may be after the asker began waiting.
+    QTRY_VERIFY(reader.busyFor() >= kGivesUpSoon);
 
     // Its answer, of its time, is dropped: the first answer after it brings the value of now.
     gate->setValue(8);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // The bytes of a file, or a marker that no table file can hold.
 inline QByteArray fileContents(const QString &path)
@@ -24,4 +27,16 @@ inline bool appendToFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+// Everything beneath a folder, to see that nothing was made in it.
+inline QStringList everythingIn(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        entries << walk.next();
+    entries.sort();
+    return entries;
 }

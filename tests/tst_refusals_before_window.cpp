@@ -30,18 +30,6 @@ QByteArray aLog()
                                      logLine(start.addSecs(1), 2, LampSet()));
 }
 
-// Everything beneath a folder, to see that nothing was made in it.
-QStringList everythingIn(const QString &folder)
-{
-    QStringList entries;
-    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext())
-        entries << walk.next();
-    entries.sort();
-    return entries;
-}
-
 } // namespace
 
 class TestRefusalsBeforeWindow : public QObject

@@ -15,17 +15,6 @@ namespace {
 
 const QByteArray Table("120\r\n13\r\n");
 
-QStringList everythingIn(const QString &folder)
-{
-    QStringList entries;
-    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext())
-        entries << walk.next();
-    entries.sort();
-    return entries;
-}
-
 } // namespace
 
 class TestTableFileClash : public QObject

@@ -1,7 +1,7 @@
-#include "list_ports.h"
+#include "app/list_ports.h"
 
-#include "parallel_port.h"
-#include "port_diagnosis.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/port_diagnosis.h"
 
 #include <iostream>
 

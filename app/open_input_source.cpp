@@ -1,10 +1,10 @@
-#include "open_input_source.h"
+#include "app/open_input_source.h"
 
-#include "command_line.h"
-#include "port_source.h"
-#include "quoted_file_name.h"
-#include "replay_source.h"
-#include "table_file_clash.h"
+#include "platform/file/quoted_file_name.h"
+#include "process/command_line.h"
+#include "sources/port_source.h"
+#include "sources/replay_source.h"
+#include "table/table_file_clash.h"
 
 #include <ostream>
 

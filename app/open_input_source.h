@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input_source.h"
+#include "sources/input_source.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "show_log.h"
+#include "app/show_log.h"
 
-#include "application_title.h"
-#include "change_store.h"
-#include "command_line.h"
-#include "command_line_error.h"
-#include "display_opening.h"
-#include "history_window.h"
-#include "log_follower.h"
-#include "portlampen_application.h"
-#include "termination_signals.h"
+#include "history/change_store.h"
+#include "history/log_follower.h"
+#include "history/view/history_window.h"
+#include "process/application_title.h"
+#include "process/command_line.h"
+#include "process/command_line_error.h"
+#include "process/display_opening.h"
+#include "process/portlampen_application.h"
+#include "process/termination_signals.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "window_run.h"
+#include "app/window_run.h"
 
-#include "history_window.h"
-#include "input_log.h"
-#include "input_source.h"
-#include "table_file.h"
-#include "window_placement.h"
+#include "history/view/history_window.h"
+#include "log/input_log.h"
+#include "sources/input_source.h"
+#include "table/table_file.h"
+#include "window/window_placement.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

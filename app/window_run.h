@@ -1,9 +1,9 @@
 #pragma once
 
-#include "change_store.h"
-#include "main_window.h"
-#include "port_reader_thread.h"
-#include "termination_signals.h"
+#include "history/change_store.h"
+#include "platform/port/port_reader_thread.h"
+#include "process/termination_signals.h"
+#include "window/main_window.h"
 
 #include <memory>
 #include <optional>

@@ -3,15 +3,15 @@
 // heap a stored change takes; a cursor's step to the next change with its repaint, the pulse
 // figures of the whole record, and its saving as CSV against writing the same bytes. And with
 // 10,000,000 changes: opening, a repaint of the whole, and the heap per change.
-#include "change_store.h"
-#include "cursor_steps.h"
-#include "diagram_rows.h"
-#include "log_follower.h"
-#include "log_line.h"
-#include "pulse_figures.h"
-#include "range_log.h"
-#include "timing_diagram.h"
-#include "view_range.h"
+#include "history/change_store.h"
+#include "history/cursor_steps.h"
+#include "history/diagram_rows.h"
+#include "history/log_follower.h"
+#include "history/pulse_figures.h"
+#include "history/range_log.h"
+#include "history/view/timing_diagram.h"
+#include "history/view_range.h"
+#include "log/log_line.h"
 
 #include <QDateTime>
 #include <QDir>

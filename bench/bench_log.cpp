@@ -1,7 +1,7 @@
 // What a line of the log costs, against the one write() it ends in.
-#include "input_log.h"
-#include "log_file.h"
-#include "log_line.h"
+#include "log/input_log.h"
+#include "log/log_file.h"
+#include "log/log_line.h"
 
 #include <QDateTime>
 #include <QDir>

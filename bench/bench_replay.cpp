@@ -1,11 +1,11 @@
 // What --replay costs: loading a recorded log against reading and splitting its lines, and
 // the two reads of a tick from the record.
-#include "bench_rows.h"
-#include "log_line.h"
-#include "lpt1.h"
-#include "record_file.h"
-#include "replay_clock.h"
-#include "replay_port_readers.h"
+#include "bench/bench_rows.h"
+#include "log/log_line.h"
+#include "replay/record_file.h"
+#include "replay/replay_clock.h"
+#include "replay/replay_port_readers.h"
+#include "vocabulary/lpt1.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lamp_table.h"
+#include "table/lamp_table.h"
 
 #include <cstddef>
 #include <random>

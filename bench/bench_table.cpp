@@ -1,8 +1,8 @@
 // The lamp update and the table file against floors that do the least the same job needs.
-#include "bench_rows.h"
-#include "lamp_match.h"
-#include "lamp_table.h"
-#include "table_file.h"
+#include "bench/bench_rows.h"
+#include "table/lamp_match.h"
+#include "table/lamp_table.h"
+#include "table/table_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Writes a table file of random rows as the program would save it: make_table ROWS PATH.
-#include "bench_rows.h"
-#include "lamp_table.h"
-#include "table_file.h"
+#include "bench/bench_rows.h"
+#include "table/lamp_table.h"
+#include "table/table_file.h"
 
 #include <cstdlib>
 

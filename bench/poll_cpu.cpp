@@ -8,21 +8,21 @@
 //
 //     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay] [sample]]]     (60 s and 1,000
 //     rows by default; offscreen)
-#include "bench_rows.h"
-#include "change_store.h"
-#include "fake_input_source.h"
-#include "fake_port_reader.h"
-#include "form_controls.h"
-#include "history_window.h"
-#include "input_log.h"
-#include "log_file.h"
-#include "log_line.h"
-#include "main_window.h"
-#include "message_box_closer.h"
-#include "port_reader_thread.h"
-#include "replay_port_readers.h"
-#include "table_file.h"
-#include "window_run.h"
+#include "app/window_run.h"
+#include "bench/bench_rows.h"
+#include "history/change_store.h"
+#include "history/view/history_window.h"
+#include "log/input_log.h"
+#include "log/log_file.h"
+#include "log/log_line.h"
+#include "platform/port/port_reader_thread.h"
+#include "replay/replay_port_readers.h"
+#include "table/table_file.h"
+#include "tests/support/fake_input_source.h"
+#include "tests/support/fake_port_reader.h"
+#include "tests/support/form_controls.h"
+#include "tests/support/message_box_closer.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

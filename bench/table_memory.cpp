@@ -1,8 +1,8 @@
 // Prints what the lamp table holds on the heap per row above an empty table, loaded from a
 // file of random short rows: "bytes_per_row N".
-#include "bench_rows.h"
-#include "lamp_table.h"
-#include "table_file.h"
+#include "bench/bench_rows.h"
+#include "table/lamp_table.h"
+#include "table/table_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

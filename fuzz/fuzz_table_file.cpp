@@ -1,8 +1,8 @@
 // Any bytes as werte.dat: the loader takes them without a crash or a hang, leaves at least one
 // data row and no line break in a cell, and from then on a save and a load agree: load, save,
 // load gives the same table and save, load, save the same bytes.
-#include "lamp_table.h"
-#include "table_file.h"
+#include "table/lamp_table.h"
+#include "table/table_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "change_store.h"
+#include "history/change_store.h"
 
-#include "log_line.h"
+#include "log/log_line.h"
 
 #include <algorithm>
 

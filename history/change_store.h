@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lamp_set.h"
-#include "port_reading.h"
+#include "vocabulary/lamp_set.h"
+#include "vocabulary/port_reading.h"
 
 #include <cstdint>
 #include <limits>

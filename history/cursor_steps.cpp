@@ -1,7 +1,7 @@
-#include "cursor_steps.h"
+#include "history/cursor_steps.h"
 
-#include "change_store.h"
-#include "diagram_rows.h"
+#include "history/change_store.h"
+#include "history/diagram_rows.h"
 
 #include <algorithm>
 

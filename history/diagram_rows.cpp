@@ -1,6 +1,6 @@
-#include "diagram_rows.h"
+#include "history/diagram_rows.h"
 
-#include "status_pins.h"
+#include "vocabulary/status_pins.h"
 
 namespace DiagramRows {
 

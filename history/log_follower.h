@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_descriptor.h"
-#include "log_reader.h"
+#include "log/log_reader.h"
+#include "platform/file/file_descriptor.h"
 
 #include <QByteArray>
 #include <QObject>

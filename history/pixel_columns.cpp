@@ -1,6 +1,6 @@
-#include "pixel_columns.h"
+#include "history/pixel_columns.h"
 
-#include "log_line.h"
+#include "log/log_line.h"
 
 #include <cmath>
 

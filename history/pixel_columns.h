@@ -1,6 +1,6 @@
 #pragma once
 
-#include "change_store.h"
+#include "history/change_store.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "pulse_figures.h"
+#include "history/pulse_figures.h"
 
-#include "change_store.h"
-#include "diagram_rows.h"
+#include "history/change_store.h"
+#include "history/diagram_rows.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "range_log.h"
+#include "history/range_log.h"
 
-#include "change_store.h"
-#include "log_line.h"
+#include "history/change_store.h"
+#include "log/log_line.h"
 
 #include <QDateTime>
 

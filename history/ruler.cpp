@@ -1,4 +1,4 @@
-#include "ruler.h"
+#include "history/ruler.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
-#include "status_text.h"
+#include "history/status_text.h"
 
-#include "change_store.h"
-#include "diagram_rows.h"
-#include "pulse_figures.h"
-#include "ruler.h"
-#include "status_pins.h"
+#include "history/change_store.h"
+#include "history/diagram_rows.h"
+#include "history/pulse_figures.h"
+#include "history/ruler.h"
+#include "vocabulary/status_pins.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "view_range.h"
+#include "history/view_range.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "input_log.h"
+#include "log/input_log.h"
 
-#include "log_file.h"
-#include "log_line.h"
+#include "log/log_file.h"
+#include "log/log_line.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "line_splitter.h"
+#include "log/line_splitter.h"
 
 void LineSplitter::keep(std::string_view bytes)
 {

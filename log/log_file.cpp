@@ -1,6 +1,6 @@
-#include "log_file.h"
+#include "log/log_file.h"
 
-#include "quoted_file_name.h"
+#include "platform/file/quoted_file_name.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "log_line.h"
+#include "log/log_line.h"
 
-#include "status_pins.h"
+#include "vocabulary/status_pins.h"
 
 #include <QDateTime>
 

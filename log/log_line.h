@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lamp_set.h"
+#include "vocabulary/lamp_set.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "log_reader.h"
+#include "log/log_reader.h"
 
-#include "log_line.h"
-#include "status_pins.h"
+#include "log/log_line.h"
+#include "vocabulary/status_pins.h"
 
 #include <array>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lamp_set.h"
-#include "line_splitter.h"
+#include "log/line_splitter.h"
+#include "vocabulary/lamp_set.h"
 
 #include <array>
 #include <cstdint>

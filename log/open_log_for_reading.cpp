@@ -1,4 +1,4 @@
-#include "open_log_for_reading.h"
+#include "log/open_log_for_reading.h"
 
 #include <cerrno>
 #include <cstring>

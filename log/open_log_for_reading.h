@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_descriptor.h"
+#include "platform/file/file_descriptor.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "skipped_lines_line.h"
+#include "log/skipped_lines_line.h"
 
-#include "quoted_file_name.h"
+#include "platform/file/quoted_file_name.h"
 
 std::string skippedLinesLine(const QByteArray &name, std::int64_t skipped,
                              std::int64_t firstSkipped)

@@ -1,4 +1,4 @@
-#include "command_line_error.h"
+#include "process/command_line_error.h"
 
 #include <cstdio>
 

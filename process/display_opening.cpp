@@ -1,4 +1,4 @@
-#include "display_opening.h"
+#include "process/display_opening.h"
 
 #include <QByteArray>
 #include <QList>

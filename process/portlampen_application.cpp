@@ -1,6 +1,6 @@
-#include "portlampen_application.h"
+#include "process/portlampen_application.h"
 
-#include "show_message.h"
+#include "window/show_message.h"
 
 #include <exception>
 

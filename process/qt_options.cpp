@@ -1,6 +1,6 @@
-#include "qt_options.h"
+#include "process/qt_options.h"
 
-#include "command_line.h"
+#include "process/command_line.h"
 
 #include <QApplication>
 

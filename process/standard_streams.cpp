@@ -1,4 +1,4 @@
-#include "standard_streams.h"
+#include "process/standard_streams.h"
 
 #include <cerrno>
 #include <initializer_list>

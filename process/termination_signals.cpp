@@ -1,6 +1,6 @@
-#include "termination_signals.h"
+#include "process/termination_signals.h"
 
-#include "table_file.h"
+#include "table/table_file.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "bad_value_lines.h"
+#include "replay/bad_value_lines.h"
 
 #include <limits>
 #include <ostream>

@@ -1,7 +1,7 @@
-#include "record_file.h"
+#include "replay/record_file.h"
 
-#include "log_line.h"
-#include "open_log_for_reading.h"
+#include "log/log_line.h"
+#include "log/open_log_for_reading.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log_reader.h"
+#include "log/log_reader.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "replay_clock.h"
+#include "replay/replay_clock.h"
 
-#include "log_line.h"
+#include "log/log_line.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "replay_port_readers.h"
+#include "replay/replay_port_readers.h"
 
-#include "lpt1.h"
+#include "vocabulary/lpt1.h"
 
 #include <chrono>
 

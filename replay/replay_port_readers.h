@@ -1,7 +1,7 @@
 #pragma once
 
-#include "port_reader.h"
-#include "replay_clock.h"
+#include "platform/port/port_reader.h"
+#include "replay/replay_clock.h"
 
 #include <atomic>
 #include <cstdint>

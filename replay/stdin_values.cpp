@@ -1,4 +1,4 @@
-#include "stdin_values.h"
+#include "replay/stdin_values.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bad_value_lines.h"
-#include "value_lines.h"
+#include "replay/bad_value_lines.h"
+#include "replay/value_lines.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "value_lines.h"
+#include "replay/value_lines.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_splitter.h"
+#include "log/line_splitter.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port_reader_thread.h"
+#include "platform/port/port_reader_thread.h"
 
 #include <QObject>
 #include <QString>

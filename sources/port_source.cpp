@@ -1,8 +1,8 @@
-#include "port_source.h"
+#include "sources/port_source.h"
 
-#include "open_port.h"
-#include "port_choice.h"
-#include "port_stall_report.h"
+#include "platform/port/open_port.h"
+#include "platform/port/port_choice.h"
+#include "sources/port_stall_report.h"
 
 #include <iostream>
 

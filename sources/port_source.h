@@ -1,8 +1,8 @@
 #pragma once
 
-#include "input_source.h"
-#include "parallel_port.h"
-#include "port_diagnosis.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/port_diagnosis.h"
+#include "sources/input_source.h"
 
 #include <QString>
 

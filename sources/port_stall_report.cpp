@@ -1,7 +1,7 @@
-#include "port_stall_report.h"
+#include "sources/port_stall_report.h"
 
-#include "port_diagnosis.h"
-#include "port_reader_thread.h"
+#include "platform/port/port_diagnosis.h"
+#include "platform/port/port_reader_thread.h"
 
 #include <algorithm>
 #include <chrono>

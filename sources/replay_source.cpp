@@ -1,10 +1,10 @@
-#include "replay_source.h"
+#include "sources/replay_source.h"
 
-#include "quoted_file_name.h"
-#include "record_file.h"
-#include "replay_text.h"
-#include "skipped_lines_line.h"
-#include "stdin_values.h"
+#include "log/skipped_lines_line.h"
+#include "platform/file/quoted_file_name.h"
+#include "replay/record_file.h"
+#include "replay/replay_text.h"
+#include "replay/stdin_values.h"
 
 #include <csignal>
 #include <ostream>

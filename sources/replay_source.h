@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input_source.h"
-#include "replay_port_readers.h"
+#include "replay/replay_port_readers.h"
+#include "sources/input_source.h"
 
 #include <QByteArray>
 

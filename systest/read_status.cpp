@@ -2,11 +2,11 @@
 // same choice of port, so the system test can hold it against the machine's own register.
 // Given a count, it reads that many times in a row instead, each read claiming and releasing the
 // port as a sample of --sample does, and prints what one read costs: "reads N wall_us W cpu_us C".
-#include "ieee1284_port_reader.h"
-#include "lpt1.h"
-#include "parallel_port.h"
-#include "parport_system.h"
-#include "port_choice.h"
+#include "platform/port/ieee1284_port_reader.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/parport_system.h"
+#include "platform/port/port_choice.h"
+#include "vocabulary/lpt1.h"
 
 #include <chrono>
 #include <cstdlib>

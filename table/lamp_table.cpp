@@ -1,4 +1,4 @@
-#include "lamp_table.h"
+#include "table/lamp_table.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "table_file.h"
+#include "table/table_file.h"
 
-#include "descriptor_io.h"
-#include "file_descriptor.h"
-#include "lamp_table.h"
+#include "platform/file/descriptor_io.h"
+#include "platform/file/file_descriptor.h"
+#include "table/lamp_table.h"
 
 #include <exception>
 #include <fcntl.h>

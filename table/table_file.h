@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table_file_format.h"
+#include "table/table_file_format.h"
 
 class LampTable;
 

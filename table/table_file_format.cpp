@@ -1,6 +1,6 @@
-#include "table_file_format.h"
+#include "table/table_file_format.h"
 
-#include "lamp_table.h"
+#include "table/lamp_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_rewrite.h"
+#include "platform/file/file_rewrite.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "lamp.h"
+#include "window/lamp.h"
 
-#include "lamp_red.h"
+#include "vocabulary/lamp_red.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "main_window.h"
+#include "window/main_window.h"
 
-#include "lamp.h"
-#include "lamp_match.h"
-#include "lpt1.h"
-#include "port_reader.h"
-#include "show_message.h"
-#include "string_grid.h"
-#include "table_file.h"
-#include "window_placement.h"
+#include "platform/port/port_reader.h"
+#include "table/lamp_match.h"
+#include "table/table_file.h"
+#include "vocabulary/lpt1.h"
+#include "window/lamp.h"
+#include "window/show_message.h"
+#include "window/string_grid.h"
+#include "window/window_placement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

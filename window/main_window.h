@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lamp_match.h"
-#include "lamp_table.h"
-#include "port_reading.h"
+#include "table/lamp_match.h"
+#include "table/lamp_table.h"
+#include "vocabulary/port_reading.h"
 
 #include <QScrollArea>
 

@@ -1,4 +1,4 @@
-#include "show_message.h"
+#include "window/show_message.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "string_grid.h"
+#include "window/string_grid.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "diagram_accessible.h"
+#include "history/view/diagram_accessible.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>

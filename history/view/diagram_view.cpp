@@ -1,10 +1,10 @@
-#include "diagram_view.h"
+#include "history/view/diagram_view.h"
 
-#include "change_store.h"
-#include "cursor_steps.h"
-#include "diagram_accessible.h"
-#include "diagram_rows.h"
-#include "status_text.h"
+#include "history/change_store.h"
+#include "history/cursor_steps.h"
+#include "history/diagram_rows.h"
+#include "history/status_text.h"
+#include "history/view/diagram_accessible.h"
 
 #include <QApplication>
 #include <QClipboard>

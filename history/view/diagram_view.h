@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pulse_figures.h"
-#include "timing_diagram.h"
-#include "view_range.h"
+#include "history/pulse_figures.h"
+#include "history/view/timing_diagram.h"
+#include "history/view_range.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "history_window.h"
+#include "history/view/history_window.h"
 
-#include "change_store.h"
-#include "diagram_rows.h"
-#include "diagram_view.h"
-#include "status_text.h"
-#include "view_saving.h"
+#include "history/change_store.h"
+#include "history/diagram_rows.h"
+#include "history/status_text.h"
+#include "history/view/diagram_view.h"
+#include "history/view/view_saving.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "ruler_painting.h"
+#include "history/view/ruler_painting.h"
 
-#include "change_store.h"
-#include "ruler.h"
-#include "view_range.h"
+#include "history/change_store.h"
+#include "history/ruler.h"
+#include "history/view_range.h"
 
 #include <QFontMetrics>
 #include <QPainter>

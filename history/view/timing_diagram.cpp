@@ -1,12 +1,12 @@
-#include "timing_diagram.h"
+#include "history/view/timing_diagram.h"
 
-#include "change_store.h"
-#include "diagram_rows.h"
-#include "lamp_red.h"
-#include "pixel_columns.h"
-#include "ruler_painting.h"
-#include "status_text.h"
-#include "view_range.h"
+#include "history/change_store.h"
+#include "history/diagram_rows.h"
+#include "history/pixel_columns.h"
+#include "history/status_text.h"
+#include "history/view/ruler_painting.h"
+#include "history/view_range.h"
+#include "vocabulary/lamp_red.h"
 
 #include <QBrush>
 #include <QFontMetrics>

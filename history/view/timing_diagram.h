@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pulse_figures.h"
+#include "history/pulse_figures.h"
 
 #include <QRect>
 #include <QString>

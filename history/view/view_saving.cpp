@@ -1,7 +1,7 @@
-#include "view_saving.h"
+#include "history/view/view_saving.h"
 
-#include "change_store.h"
-#include "range_log.h"
+#include "history/change_store.h"
+#include "history/range_log.h"
 
 #include <QImage>
 #include <QImageWriter>

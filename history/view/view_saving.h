@@ -1,7 +1,7 @@
 #pragma once
 
-#include "timing_diagram.h"
-#include "view_range.h"
+#include "history/view/timing_diagram.h"
+#include "history/view_range.h"
 
 #include <QFont>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "descriptor_io.h"
+#include "platform/file/descriptor_io.h"
 
 #include <algorithm>
 #include <cerrno>

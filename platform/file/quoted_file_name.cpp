@@ -1,4 +1,4 @@
-#include "quoted_file_name.h"
+#include "platform/file/quoted_file_name.h"
 
 namespace {
 

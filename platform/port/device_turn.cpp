@@ -1,4 +1,4 @@
-#include "device_turn.h"
+#include "platform/port/device_turn.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "ieee1284_api.h"
+#include "platform/port/ieee1284_api.h"
 
 #include <ieee1284.h>
 

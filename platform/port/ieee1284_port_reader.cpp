@@ -1,7 +1,7 @@
-#include "ieee1284_port_reader.h"
+#include "platform/port/ieee1284_port_reader.h"
 
-#include "lpt1.h"
-#include "wait_limit.h"
+#include "platform/port/wait_limit.h"
+#include "vocabulary/lpt1.h"
 
 #include <ieee1284.h>
 

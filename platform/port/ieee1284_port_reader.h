@@ -1,10 +1,10 @@
 #pragma once
 
-#include "device_turn.h"
-#include "ieee1284_api.h"
-#include "parallel_port.h"
-#include "parport_system.h"
-#include "port_reader.h"
+#include "platform/port/device_turn.h"
+#include "platform/port/ieee1284_api.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/parport_system.h"
+#include "platform/port/port_reader.h"
 
 #include <chrono>
 #include <memory>

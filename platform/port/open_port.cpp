@@ -1,6 +1,6 @@
-#include "open_port.h"
+#include "platform/port/open_port.h"
 
-#include "ieee1284_port_reader.h"
+#include "platform/port/ieee1284_port_reader.h"
 
 #include <chrono>
 

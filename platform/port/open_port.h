@@ -1,7 +1,7 @@
 #pragma once
 
-#include "parallel_port.h"
-#include "port_reader_thread.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/port_reader_thread.h"
 
 #include <memory>
 #include <optional>

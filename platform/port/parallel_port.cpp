@@ -1,4 +1,4 @@
-#include "parallel_port.h"
+#include "platform/port/parallel_port.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parport_system.h"
+#include "platform/port/parport_system.h"
 
 #include <string>
 #include <vector>

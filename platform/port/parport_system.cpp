@@ -1,4 +1,4 @@
-#include "parport_system.h"
+#include "platform/port/parport_system.h"
 
 #include <algorithm>
 #include <cerrno>

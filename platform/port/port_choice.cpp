@@ -1,4 +1,4 @@
-#include "port_choice.h"
+#include "platform/port/port_choice.h"
 
 #include <algorithm>
 #include <charconv>

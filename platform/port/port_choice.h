@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parallel_port.h"
+#include "platform/port/parallel_port.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "port_diagnosis.h"
+#include "platform/port/port_diagnosis.h"
 
 #include <algorithm>
 #include <cstring>

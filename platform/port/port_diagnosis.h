@@ -1,7 +1,7 @@
 #pragma once
 
-#include "parallel_port.h"
-#include "parport_system.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/parport_system.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port_reading.h"
+#include "vocabulary/port_reading.h"
 
 // Reads one of LPT1's I/O port numbers (lpt1.h): the byte, or no reading with its cause.
 class PortReader

@@ -1,6 +1,6 @@
-#include "port_reader_thread.h"
+#include "platform/port/port_reader_thread.h"
 
-#include "lpt1.h"
+#include "vocabulary/lpt1.h"
 
 #include <condition_variable>
 #include <csignal>

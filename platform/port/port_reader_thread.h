@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port_reader.h"
+#include "platform/port/port_reader.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "wait_limit.h"
+#include "platform/port/wait_limit.h"
 
 #include <csignal>
 #include <mutex>

@@ -1,0 +1,235 @@
+#include "platform/port/port_reader_thread.h"
+#include "tests/support/blocking_port_reader.h"
+#include "vocabulary/lpt1.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <vector>
+
+#include <pthread.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An answer limit that a read which is answered never reaches, however busy the machine: the
+// test waits on the read itself.
+constexpr auto kNeverReached = 1min;
+// A limit for reads that hang, which only the asker's giving up ends.
+constexpr auto kGivesUpSoon = 20ms;
+
+PortReaderThread::MakeReader makeBlocking(std::shared_ptr<PortGate> gate)
+{
+    return [gate] { return std::make_unique<BlockingPortReader>(gate); };
+}
+
+std::int64_t wallNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The samples taken so far, gathered over the looks at them.
+struct SampleLog
+{
+    PortReaderThread &reader;
+    std::vector<PortReaderThread::Sample> samples;
+
+    // The bytes noted, -1 for no reading.
+    QList<int> bytes()
+    {
+        for (const PortReaderThread::Sample &sample : reader.takeSamples().changes)
+            samples.push_back(sample);
+        QList<int> result;
+        for (const PortReaderThread::Sample &sample : samples)
+            result.append(sample.reading ? sample.reading.value() : -1);
+        return result;
+    }
+};
+
+} // namespace
+
+class TestPortReaderThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsOnAThreadOfItsOwn();
+    void readsBesideAHungOneAreHungInTheKernelAtOnce();
+    void aHungReadGivesNoReadingUntilItReturns();
+    void leavesAHungReadBehindWhenItGoes();
+    void processSignalsGoElsewhere();
+    void samplingNotesEachChangeOnceWithItsTime();
+    void aStallStopsSamplingUntilReadsReturn();
+};
+
+void TestPortReaderThread::readsOnAThreadOfItsOwn()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(120);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+
+    QCOMPARE(reader.read(StatusPort), PortReading(120));
+    QVERIFY(gate->readerThread != std::thread::id());
+    QVERIFY(gate->readerThread != std::this_thread::get_id());
+    QCOMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
+}
+
+// Reads asked while another still waits for its answer neither wait nor queue up behind it.
+void TestPortReaderThread::readsBesideAHungOneAreHungInTheKernelAtOnce()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(7);
+    gate->setShut(true);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    std::atomic<bool> firstAnswered = false;
+    std::optional<PortReading> firstAnswer;
+    std::jthread firstAsker([&] {
+        firstAnswer = reader.read(StatusPort);
+        firstAnswered = true;
+    });
+    const auto openAtTheEnd = qScopeGuard([&] { gate->setShut(false); });
+    QTRY_VERIFY(gate->holdsARead());
+
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(reader.read(StatusPort), PortReading(NoReading::HungInKernel));
+        // One that waited would have waited as long as the first asker, or for ever.
+        QVERIFY(!firstAnswered);
+    }
+    QCOMPARE(gate->readsBegun(), 1);
+
+    // The asker still waiting gets its answer.
+    gate->setShut(false);
+    firstAsker.join();
+    QVERIFY(firstAnswer);
+    QCOMPARE(*firstAnswer, PortReading(7));
+    QCOMPARE(gate->readsBegun(), 1);
+}
+
+void TestPortReaderThread::aHungReadGivesNoReadingUntilItReturns()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(7);
+    gate->setShut(true);
+    PortReaderThread reader(makeBlocking(gate), kGivesUpSoon);
+
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAnswerInTime));
+    QTRY_VERIFY(gate->holdsARead());
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::HungInKernel));
+    QCOMPARE(gate->readsBegun(), 1);
+    // Counted from when the thread began the read, which may be after the asker began waiting.
+    QTRY_VERIFY(reader.busyFor() >= kGivesUpSoon);
+
+    // Its answer, of its time, is dropped: the first answer after it brings the value of now.
+    gate->setValue(8);
+    gate->setShut(false);
+    QTRY_COMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
+    QCOMPARE(gate->readsBegun(), 1);
+    // A busy machine may keep the reader's thread past the limit: such reads give none as well.
+    PortReading answer = NoReading::NoAnswerInTime;
+    QTRY_VERIFY((answer = reader.read(StatusPort)));
+    QCOMPARE(answer, PortReading(8));
+}
+
+void TestPortReaderThread::leavesAHungReadBehindWhenItGoes()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setShut(true);
+    auto reader = std::make_unique<PortReaderThread>(makeBlocking(gate), kGivesUpSoon);
+    QCOMPARE(reader->read(StatusPort), PortReading(NoReading::NoAnswerInTime));
+    QTRY_VERIFY(gate->holdsARead());
+
+    // Gone while the read still hangs: had it waited for the read, it would never have gone.
+    reader.reset();
+    QVERIFY(gate->holdsARead());
+
+    // The thread left behind ends by itself once the read returns, taking its reader along.
+    gate->setShut(false);
+    QTRY_COMPARE(gate.use_count(), 1);
+}
+
+void TestPortReaderThread::processSignalsGoElsewhere()
+{
+    auto gate = std::make_shared<PortGate>();
+    bool termBlocked = false;
+    PortReaderThread reader(
+        [gate, &termBlocked] {
+            sigset_t mask;
+            ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+            termBlocked = sigismember(&mask, SIGTERM) && sigismember(&mask, SIGINT) &&
+                          sigismember(&mask, SIGHUP);
+            return std::make_unique<BlockingPortReader>(gate);
+        },
+        kNeverReached);
+    reader.read(StatusPort); // the reader is made before the first read is served
+    QVERIFY(termBlocked);
+}
+
+void TestPortReaderThread::samplingNotesEachChangeOnceWithItsTime()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    SampleLog log{reader, {}};
+
+    const std::int64_t before = wallNow();
+    reader.startSampling(1ms);
+    QTRY_VERIFY(gate->readsBegun() >= 5);
+    // The asker's reads count among the readings, and make no line of their own.
+    QCOMPARE(reader.read(StatusPort), PortReading(1));
+    const std::int64_t changedAt = wallNow();
+    gate->setValue(2);
+    QTRY_COMPARE(log.bytes(), QList<int>({1, 2}));
+    const int begun = gate->readsBegun();
+    QTRY_VERIFY(gate->readsBegun() >= begun + 5);
+    const std::int64_t after = wallNow();
+    QCOMPARE(log.bytes(), QList<int>({1, 2}));
+    QVERIFY(log.samples[0].msecsSinceEpoch >= before);
+    QVERIFY(log.samples[1].msecsSinceEpoch >= changedAt);
+    QVERIFY(log.samples[1].msecsSinceEpoch <= after);
+
+    // Stopped, it notes nothing more, though the asker still reads; started again, its first
+    // reading counts as a change.
+    reader.stopSampling();
+    gate->setValue(3);
+    QCOMPARE(reader.read(StatusPort), PortReading(3));
+    QCOMPARE(log.bytes(), QList<int>({1, 2}));
+    gate->setValue(2);
+    reader.startSampling(1ms);
+    QTRY_COMPARE(log.bytes(), QList<int>({1, 2, 2}));
+}
+
+// A read that hangs holds the sampling up with it: nothing new is begun, the asker's tick is
+// noted as no reading, and the held read's late answer, of no certain time, is dropped.
+void TestPortReaderThread::aStallStopsSamplingUntilReadsReturn()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kGivesUpSoon);
+    SampleLog log{reader, {}};
+    reader.startSampling(1ms);
+    QTRY_COMPARE(log.bytes(), QList<int>({1}));
+
+    gate->setShut(true);
+    QTRY_VERIFY(gate->holdsARead());
+    const int begun = gate->readsBegun();
+    gate->setValue(2);
+    QVERIFY(!reader.read(StatusPort));
+    QVERIFY(!reader.read(StatusPort));
+    QCOMPARE(gate->readsBegun(), begun);
+    QCOMPARE(log.bytes(), QList<int>({1, -1}));
+
+    const std::int64_t reopened = wallNow();
+    gate->setShut(false);
+    QTRY_COMPARE(log.bytes(), QList<int>({1, -1, 2}));
+    QVERIFY(log.samples[2].msecsSinceEpoch >= reopened);
+}
+
+QTEST_APPLESS_MAIN(TestPortReaderThread)
+#include "tst_port_reader_thread.moc"

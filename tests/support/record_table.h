@@ -1,0 +1,35 @@
+#pragma once
+
+#include "history/change_store.h"
+
+#include <QString>
+#include <QStringList>
+
+// A small record written as a line, for tables of tests: "0L 100H 150L 200| 300H 500e" is, at
+// these milliseconds, a reading with pin 10 ACK low (value 0, no lamp), high (value 64, lamp 1
+// lit), "N" a tick without a reading (lamp 1 lit, as 255 lights it), "|" the last reading of a
+// run ("lesen" goes off), "e" the last reading of all. The times count from origin.
+inline ChangeStore recordFromTable(const QString &table, qint64 origin = 0)
+{
+    ChangeStore store;
+    store.startRun();
+    ChangeStore::State last = 0;
+    for (const QString &token : table.split(u' ', Qt::SkipEmptyParts)) {
+        const qint64 time = origin + token.chopped(1).toLongLong();
+        switch (token.back().unicode()) {
+        case 'L':
+            last = ChangeStore::state(0, {});
+            break;
+        case 'H':
+            last = ChangeStore::state(64, LampSet(1));
+            break;
+        case 'N':
+            last = ChangeStore::noReading(LampSet(1));
+            break;
+        }
+        store.record(time, last);
+        if (token.back() == u'|')
+            store.startRun();
+    }
+    return store;
+}

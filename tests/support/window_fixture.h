@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/window_run.h"
+#include "tests/support/fake_input_source.h"
+#include "tests/support/fake_port_reader.h"
+#include "tests/support/message_box_closer.h"
+#include "window/main_window.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A main window over a fake port, started in an empty working directory of its own so the
+// table file is the test's. Its start-up boxes are closed and noted in boxes. start() and
+// show() build Form1 alone; run() builds it wired as the program wires it, with a log or
+// "Verlauf" when the options ask for them.
+struct WindowFixture
+{
+    QTemporaryDir folder;
+    QString previousFolder = QDir::currentPath();
+    FakePortReader port;
+    // What the window reads from: the fake above, unless a test puts another in.
+    PortReader *reader = &port;
+    FakeInputSource source{port};
+    MessageBoxCloser boxes;
+    std::unique_ptr<WindowRun> wired;
+    std::unique_ptr<TForm1> alone;
+    // The window built last.
+    TForm1 *window = nullptr;
+
+    WindowFixture() { QDir::setCurrent(folder.path()); }
+    ~WindowFixture()
+    {
+        wired.reset();
+        alone.reset();
+        QDir::setCurrent(previousFolder);
+    }
+
+    QString tableFile() const { return folder.filePath(QStringLiteral("werte.dat")); }
+
+    TForm1 &start()
+    {
+        alone = std::make_unique<TForm1>(*reader);
+        window = alone.get();
+        return *window;
+    }
+
+    TForm1 &show()
+    {
+        start();
+        return activate();
+    }
+
+    TForm1 &run(const WindowRun::Options &options = {})
+    {
+        wired = std::make_unique<WindowRun>(source, *reader, options);
+        window = &wired->window();
+        wired->show();
+        return activate();
+    }
+
+private:
+    TForm1 &activate()
+    {
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning("main window did not become active");
+        return *window;
+    }
+};

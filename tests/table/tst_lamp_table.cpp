@@ -1,0 +1,126 @@
+#include "table/lamp_table.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+class TestLampTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithTheDesignedRows();
+    void rowCountKeepsTextAndNeverDropsBelowTwo();
+    void modelStaysConsistent();
+    void editedTextIsStoredAsBytes_data();
+    void editedTextIsStoredAsBytes();
+    void bytesShowAsOneCharacterEach();
+    void headerIsBlank();
+};
+
+void TestLampTable::startsWithTheDesignedRows()
+{
+    LampTable table;
+    QCOMPARE(table.RowCount(), 100);
+    QCOMPARE(table.rowCount(), 99);
+    QCOMPARE(table.columnCount(), 2);
+    for (int row = 1; row < table.RowCount(); ++row) {
+        QVERIFY(table.cell(LampTable::ValueColumn, row).empty());
+        QVERIFY(table.cell(LampTable::LampColumn, row).empty());
+    }
+}
+
+void TestLampTable::rowCountKeepsTextAndNeverDropsBelowTwo()
+{
+    LampTable table;
+    table.setCell(LampTable::ValueColumn, 1, "120");
+    table.setCell(LampTable::LampColumn, 3, "13");
+
+    table.setRowCount(4);
+    QCOMPARE(table.RowCount(), 4);
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1), "120");
+    QCOMPARE(table.cell(LampTable::LampColumn, 3), "13");
+
+    table.setRowCount(6);
+    QCOMPARE(table.RowCount(), 6);
+    QCOMPARE(table.cell(LampTable::LampColumn, 3), "13");
+    QVERIFY(table.cell(LampTable::ValueColumn, 5).empty());
+
+    table.setRowCount(0);
+    QCOMPARE(table.RowCount(), 2);
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1), "120");
+
+    table.setDataRows({});
+    QCOMPARE(table.RowCount(), 2);
+    QVERIFY(table.cell(LampTable::ValueColumn, 1).empty());
+}
+
+void TestLampTable::modelStaysConsistent()
+{
+    LampTable table;
+    QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
+
+    table.setRowCount(5);
+    table.setRowCount(120);
+    table.setCell(LampTable::LampColumn, 2, "35");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex(), table.index(1, LampTable::LampColumn));
+    table.setCell(LampTable::LampColumn, 2, "35");
+    QCOMPARE(changed.size(), 1); // same text, no repaint
+    table.setDataRows({{"1", "2"}, {"3", "4"}});
+    QCOMPARE(table.RowCount(), 3);
+    QVERIFY(table.setData(table.index(0, 0), QStringLiteral("9")));
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1), "9");
+}
+
+void TestLampTable::editedTextIsStoredAsBytes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("digits") << "120" << QByteArray("120");
+    QTest::newRow("pasted letters stay") << "abc" << QByteArray("abc");
+    QTest::newRow("Latin-1 letter is one byte") << "\u00e4" << QByteArray("\xe4");
+    QTest::newRow("no Latin-1 byte becomes ?") << "5\u20ac" << QByteArray("5?");
+    QTest::newRow("cut at LF") << "12\n34" << QByteArray("12");
+    QTest::newRow("cut at CR") << "12\r\n34" << QByteArray("12");
+    QTest::newRow("line break first leaves it empty") << "\n12" << QByteArray();
+    QTest::newRow("NUL stays") << QString::fromLatin1("2\0"
+                                                      "3",
+                                                      3)
+                               << QByteArray("2\0"
+                                             "3",
+                                             3);
+}
+
+void TestLampTable::editedTextIsStoredAsBytes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    LampTable table;
+    QVERIFY(table.setData(table.index(0, LampTable::LampColumn), typed));
+    QCOMPARE(QByteArray::fromStdString(table.cell(LampTable::LampColumn, 1)), stored);
+}
+
+void TestLampTable::bytesShowAsOneCharacterEach()
+{
+    LampTable table;
+    const std::string bytes = "\xef\xbb\xbf"
+                              "12";
+    table.setCell(LampTable::ValueColumn, 1, bytes);
+    const QString shown = table.data(table.index(0, 0)).toString();
+    QCOMPARE(shown.size(), 5);
+    QVERIFY(table.setData(table.index(0, 0), shown));
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1), bytes);
+}
+
+void TestLampTable::headerIsBlank()
+{
+    LampTable table;
+    for (int section : {0, 1}) {
+        QVERIFY(!table.headerData(section, Qt::Horizontal).isValid());
+    }
+    QVERIFY(table.flags(table.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+QTEST_GUILESS_MAIN(TestLampTable)
+#include "tst_lamp_table.moc"

@@ -1,0 +1,418 @@
+#include "history/view/history_window.h"
+#include "process/termination_signals.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/form_controls.h"
+#include "tests/support/window_fixture.h"
+#include "window/show_message.h"
+#include "window/string_grid.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <QWindow>
+#include <QtTest>
+
+#include <csignal>
+#include <utility>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Notice = QStringLiteral("Werte aus \"werte.dat\" lesen");
+const QString LoadFailed =
+    QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start");
+const QString SaveFailed = QStringLiteral("Fehler beim Schreiben der Datei");
+
+} // namespace
+
+class TestStartAndClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noTableFile();
+    void noticeComesBeforeTheFileIsRead();
+    void tableFileLoadsBeforeTheWindowShows();
+    void closeWritesTheTable();
+    void closeWritesWhatAnOpenEditorHolds();
+    void failedSaveStillCloses_data();
+    void failedSaveStillCloses();
+    void unreadTableFileOutlivesTheClose_data();
+    void unreadTableFileOutlivesTheClose();
+    void terminationSignalClosesAndWrites();
+    void signalDuringStartEndsAtOnce_data();
+    void signalDuringStartEndsAtOnce();
+    void signalWhileTheWriteFailureIsShownEnds_data();
+    void signalWhileTheWriteFailureIsShownEnds();
+    void signalWhileAnErrorIsShownSavesAndEnds();
+};
+
+void TestStartAndClose::noTableFile()
+{
+    WindowFixture fixture;
+    fixture.boxes.whileOpen = [] { QVERIFY(!Form1 || !Form1->isVisible()); };
+    TForm1 &form = fixture.show();
+    QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
+    QCOMPARE(form.lampTable().RowCount(), 100);
+
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("\r\n").repeated(198));
+}
+
+void TestStartAndClose::noticeComesBeforeTheFileIsRead()
+{
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    fixture.boxes.whileOpen = [&] {
+        if (fixture.boxes.seen.size() == 1)
+            QVERIFY(writeFile(file, "42\r\n5\r\n"));
+    };
+    TForm1 &form = fixture.start();
+    QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
+    QCOMPARE(form.lampTable().RowCount(), 3);
+    QCOMPARE(form.lampTable().cell(0, 1), "42");
+}
+
+void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
+{
+    WindowFixture fixture;
+    QVERIFY(writeFile(fixture.tableFile(), "120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
+    bool shownDuringBoxes = false;
+    fixture.boxes.whileOpen = [&] { shownDuringBoxes |= Form1 && Form1->isVisible(); };
+    TForm1 &form = fixture.show();
+    QVERIFY(!shownDuringBoxes);
+    QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
+    QCOMPARE(form.lampTable().RowCount(), 4);
+    QCOMPARE(form.lampTable().cell(1, 1), "13");
+    QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
+
+    form.close();
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("120\r\n13\r\n0\r\n\r\n\r\n\r\n"));
+}
+
+void TestStartAndClose::closeWritesTheTable()
+{
+    WindowFixture fixture;
+    QVERIFY(writeFile(fixture.tableFile(), "1\r\n2\r\n"));
+    TForm1 &form = fixture.show();
+    form.lampTable().setCell(0, 2, "255");
+    QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
+
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("1\r\n2\r\n255\r\n\r\n\r\n\r\n"));
+}
+
+void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    form.lampTable().setRowCount(2);
+    QTest::keyClicks(QApplication::focusWidget(), "77");
+    QVERIFY(controls(form).sg->cellEditor());
+    form.close();
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("77\r\n\r\n"));
+}
+
+void TestStartAndClose::failedSaveStillCloses_data()
+{
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("werte.dat is a folder") << true;
+}
+
+void TestStartAndClose::failedSaveStillCloses()
+{
+    QFETCH(bool, asFolder);
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    if (asFolder) {
+        QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
+    } else {
+        QVERIFY(writeFile(file, "3\r\n4\r\n"));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    }
+    TForm1 &form = fixture.run();
+    form.lampTable().setCell(0, 1, "9");
+    fixture.boxes.seen.clear();
+
+    form.close();
+    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
+    QVERIFY(!form.isVisible());
+    // Its OK pressed, the program ends, but not as one that saved.
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(standardError.handle(), STDERR_FILENO);
+    const int status = fixture.wired->exitStatus();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    QCOMPARE(status, 1);
+    QVERIFY(standardError.seek(0)); // the line went through the same file offset
+    QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
+             "portlampen: the table was not written to werte.dat; the program ended after "
+             "saying \"Fehler beim Schreiben der Datei\"\n");
+    if (!asFolder) {
+        QCOMPARE(fileContents(file), QByteArray("3\r\n4\r\n"));
+        const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(file) & ~userBits, QFile::ReadOwner | QFile::ReadGroup);
+    }
+}
+
+void TestStartAndClose::unreadTableFileOutlivesTheClose_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("boxesAtClose");
+
+    QTest::newRow("write-only file, nothing typed") << "file" << QString() << QStringList();
+    QTest::newRow("write-only file, a digit typed") << "file"
+                                                    << "7" << QStringList();
+    // Only a regular file can be kept aside as the old table; anything else stays where it is
+    // and the save fails as before.
+    for (const char *kind : {"folder", "FIFO", "/dev/zero"}) {
+        const QString name = QStringLiteral("werte.dat is a %1").arg(kind);
+        QTest::addRow("%s, nothing typed", qPrintable(name)) << kind << QString() << QStringList();
+        QTest::addRow("%s, a digit typed", qPrintable(name))
+            << kind << "7" << QStringList{SaveFailed};
+    }
+}
+
+// A close never writes over a table file that the start could not read.
+void TestStartAndClose::unreadTableFileOutlivesTheClose()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, boxesAtClose);
+    const QByteArray oldTable("3\r\n4\r\n");
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    const QString backup = file + u'~';
+    if (kind == "folder") {
+        QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
+    } else if (kind == "FIFO") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    } else if (kind.startsWith(u'/')) {
+        QVERIFY(QFile::link(kind, file));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file without read permission");
+        QVERIFY(writeFile(file, oldTable));
+        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+    }
+    const QFileInfo before(file);
+    TForm1 &form = fixture.show();
+    QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
+    QTest::keyClicks(controls(form).sg, typed);
+    fixture.boxes.seen.clear();
+
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.boxes.texts(), boxesAtClose);
+    const bool keptAside = kind == "file" && !typed.isEmpty();
+    const QFileInfo kept(keptAside ? backup : file);
+    QCOMPARE(QFileInfo::exists(backup), keptAside);
+    if (kind != "file") {
+        QCOMPARE(kept.isDir(), before.isDir());
+        QCOMPARE(kept.isSymLink(), before.isSymLink());
+        QCOMPARE(kept.isFile(), false);
+        QCOMPARE(kept.symLinkTarget(), before.symLinkTarget());
+        struct stat entry = {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &entry), 0);
+        QCOMPARE(S_ISFIFO(entry.st_mode), kind == "FIFO");
+        return;
+    }
+    QCOMPARE(QFile::permissions(kept.filePath()) & ~QFile::WriteUser, QFile::WriteOwner);
+    QVERIFY(QFile::setPermissions(kept.filePath(), QFile::ReadOwner));
+    QCOMPARE(fileContents(kept.filePath()), oldTable);
+    if (keptAside) {
+        QByteArray table = typed.toLatin1() + "\r\n";
+        table += QByteArray("\r\n").repeated(197);
+        QCOMPARE(fileContents(file), table);
+    }
+}
+
+void TestStartAndClose::terminationSignalClosesAndWrites()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.run({.history = true});
+    form.lampTable().setDataRows({{"8", "1"}});
+    QTRY_VERIFY(fixture.wired->history()->isVisible());
+
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        QFile::remove(fixture.tableFile());
+        form.show();
+        std::raise(signal);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(fileContents(fixture.tableFile()), QByteArray("8\r\n1\r\n"));
+    }
+
+    // "Verlauf" still open does not keep the program running: its event loop ends.
+    form.show();
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form.isVisible());
+}
+
+void TestStartAndClose::signalDuringStartEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("box");
+
+    QTest::newRow("start-up notice") << "file" << 1;
+    // What is not a regular file is not read, and above all not waited on.
+    QTest::newRow("load failure, werte.dat is a FIFO") << "FIFO" << 2;
+    QTest::newRow("load failure, werte.dat is a link to /dev/zero") << "/dev/zero" << 2;
+}
+
+void TestStartAndClose::signalDuringStartEndsAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, box);
+    WindowFixture fixture;
+    const QByteArray file = QFile::encodeName(fixture.tableFile());
+    if (kind == "FIFO")
+        QCOMPARE(::mkfifo(file.constData(), 0644), 0);
+    else if (kind.startsWith(u'/'))
+        QVERIFY(QFile::link(kind, fixture.tableFile()));
+    else
+        QVERIFY(writeFile(fixture.tableFile(), "5\r\n4\r\n"));
+    struct stat before = {};
+    QCOMPARE(::lstat(file.constData(), &before), 0);
+    // The child is the program waiting in a start-up box, which nobody answers.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        TerminationSignals terminationSignals;
+        fixture.boxes.close = [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Enter); };
+        fixture.boxes.whileOpen = [&fixture, box] {
+            if (fixture.boxes.seen.size() == box) {
+                if (fixture.boxes.seen.last().text != (box == 1 ? Notice : LoadFailed))
+                    std::_Exit(4);
+                fixture.boxes.close = [](QMessageBox *) {};
+                std::raise(SIGTERM);
+            }
+        };
+        fixture.start();
+        std::_Exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    struct stat after = {};
+    QCOMPARE(::lstat(file.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (kind == "file")
+        QCOMPARE(fileContents(fixture.tableFile()), QByteArray("5\r\n4\r\n"));
+}
+
+void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds_data()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::addColumn<int>("signal");
+
+    for (const auto &[name, signal] :
+         {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}, std::pair{"SIGINT", SIGINT}})
+        QTest::addRow("closed by its close box, then %s", name) << "close box" << signal;
+    QTest::newRow("closed by the program, then SIGTERM") << "close" << SIGTERM;
+    QTest::newRow("closed by SIGTERM, then SIGTERM") << "signal" << SIGTERM;
+    QTest::newRow("the session ending, then SIGTERM") << "session" << SIGTERM;
+}
+
+// The save has failed and the box that says so waits for an OK that may never come, as at a
+// logout: a signal ends the program, and standard error says what was lost.
+void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
+{
+    QFETCH(QString, closedBy);
+    QFETCH(int, signal);
+    WindowFixture fixture;
+    QVERIFY(writeFile(fixture.tableFile(), "3\r\n"));
+    QVERIFY(QFile::setPermissions(fixture.tableFile(), QFile::ReadOwner));
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        ::dup2(standardError.handle(), STDERR_FILENO);
+        TerminationSignals terminationSignals;
+        TForm1 &form = fixture.show();
+        form.lampTable().setCell(0, 1, "9");
+        terminationSignals.closeOnSignal(&form, [&form] { return form.showsWriteFailure(); });
+        fixture.boxes.seen.clear();
+        fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+        fixture.boxes.whileOpen = [&fixture, signal] {
+            if (fixture.boxes.texts() != QStringList{SaveFailed})
+                std::_Exit(4);
+            std::raise(signal);
+        };
+        // As in the program, the close comes while its event loop runs, and the end of that
+        // loop ends the program.
+        QTimer::singleShot(0, &form, [&form, closedBy] {
+            if (closedBy == "close box") {
+                form.windowHandle()->close(); // the way the window system asks
+            } else if (closedBy == "close") {
+                form.close();
+            } else if (closedBy == "signal") {
+                std::raise(SIGTERM);
+            } else {
+                bool canClose = true;
+                form.FormCloseQuery(&form, canClose);
+            }
+        });
+        std::_Exit(QApplication::exec() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    // Nothing was saved: a script or a session manager must not read it as a success.
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QStringList lines;
+    QVERIFY(standardError.seek(0)); // the child wrote through the same file offset
+    for (const QByteArray &line : standardError.readAll().split('\n')) {
+        if (line.startsWith("portlampen: "))
+            lines.append(QString::fromLocal8Bit(line));
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("table was not written"), qPrintable(lines.first()));
+    QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
+}
+
+// An error that escaped a handler waits in its box; a signal still saves and ends the program.
+void TestStartAndClose::signalWhileAnErrorIsShownSavesAndEnds()
+{
+    QTemporaryDir folder;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(20); // a child that the signal did not end dies of this instead
+        // All of it made in the child: a box closer from before the fork may never run here.
+        QDir::setCurrent(folder.path());
+        TerminationSignals terminationSignals;
+        FakePortReader port;
+        MessageBoxCloser boxes;
+        TForm1 form(port);
+        form.show();
+        form.lampTable().setDataRows({{"8", "1"}});
+        terminationSignals.closeOnSignal(&form, [&form] { return form.showsWriteFailure(); });
+        boxes.close = [](QMessageBox *) {}; // nobody there to press OK
+        boxes.whileOpen = [] { std::raise(SIGTERM); };
+        QTimer::singleShot(0, [] { showErrorBox(QStringLiteral("Zugriff verweigert")); });
+        std::_Exit(QApplication::exec() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(fileContents(folder.filePath("werte.dat")), QByteArray("8\r\n1\r\n"));
+}
+
+QTEST_MAIN(TestStartAndClose)
+#include "tst_start_and_close.moc"

@@ -119,10 +119,16 @@ int main(int argc, char *argv[])
     long long ticks = 0;
     QObject::connect(window, &TForm1::ticked, [&ticks] { ++ticks; });
     run->show();
-    // Its first paint belongs to the start, not to polling.
-    if (!QTest::qWaitForWindowExposed(window) ||
-        (given("history") && !QTest::qWaitForWindowExposed(run->history())))
+    // Its first paint belongs to the start, not to polling. "Verlauf" is shown only once Form1
+    // is on the screen, and has no window to wait for before.
+    const auto exposed = [](QWidget *widget) {
+        return QTest::qWaitFor([widget] { return widget->isVisible(); }) &&
+               QTest::qWaitForWindowExposed(widget);
+    };
+    if (!exposed(window) || (given("history") && !exposed(run->history()))) {
+        std::fprintf(stderr, "poll_cpu: a window did not show\n");
         return 1;
+    }
     controls(*window).lesen->click();
     replay.play();
 

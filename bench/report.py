@@ -45,132 +45,190 @@ def duration(ns):
 
 def main():
     work = Path(sys.argv[1])
-    times = median_times(work / "table.json")
+    failed = Path(sys.argv[2]).read_text().splitlines() if len(sys.argv) > 2 else []
+    smoke = "--smoke" in sys.argv[3:]
     rows = []
+    missing = []
 
     def ratio_row(measure, ours, floor, goal, shown=duration):
         ratio = ours / floor
         rows.append((measure, shown(ours), shown(floor), f"{ratio:.2f}x", f"<= {goal}x",
                      "yes" if ratio <= goal else "no"))
 
-    for size in (100, 10_000, 1_000_000):
-        ratio_row(f"lamp update, {size:,} rows", times[f"lampUpdate/{size}"],
-                  times[f"lampUpdateFloor/{size}"], 1.5)
-    ratio_row("load, 1,000,000 rows", times["load"], times["loadFloor"], 3)
-    ratio_row("save, 1,000,000 rows", times["save"], times["saveFloor"], 3)
-
-    log_times = median_times(work / "log.json")
-    written, floor = log_times["logLineWritten"], log_times["logLineFloor"]
-    rows.append(("log line: clock, line and write, against the write", duration(written),
-                 duration(floor), f"{written / floor:.2f}x", "(context)", ""))
-    share = 100 * log_times["logLineWritten"] / 100e6
-    rows.append(("log line, share of a 100 ms tick", f"{share:.4f} %", "", "", "<= 0.1 %",
-                 "yes" if share <= 0.1 else "no"))
-    ratio_row("log line without a reading, against a change line",
-              log_times["logNoReadingLineWritten"], written, 1)
-
-    history = median_times(work / "history.json")
-    ratio_row("open a log of 1,000,000 changes", history["logOpened"], history["logOpenedFloor"], 3)
-    opened = history["logOpened"] / 1e9
-    rows.append(("open a log of 1,000,000 changes, time", duration(history["logOpened"]), "", "",
-                 "<= 2 s", "yes" if opened <= 2 else "no"))
-    for name, measure in (("repaintWhole", "Verlauf repaint, whole record of 1,000,000 changes"),
-                          ("repaintSecond", "Verlauf repaint, 1 s of that record")):
-        ms = history[name] / 1e6
-        rows.append((measure, duration(history[name]), "", "", "<= 16 ms",
-                     "yes" if ms <= 16 else "no"))
-    per_change = history_counter(work / "history.json", "storeMemory", "bytes_per_change")
-    rows.append(("Verlauf memory per stored change", f"{per_change:.1f} B", "", "", "<= 16 B",
-                 "yes" if per_change <= 16 else "no"))
-
     def goal_row(measure, ns, goal_ms):
         goal = f"<= {goal_ms:g} ms" if goal_ms < 1000 else f"<= {goal_ms / 1000:g} s"
         rows.append((measure, duration(ns), "", "", goal, "yes" if ns / 1e6 <= goal_ms else "no"))
 
-    for name, measure in (
-            ("cursorStepWhole", "cursor to next change + repaint, all 1,000,000 in view"),
-            ("cursorStepSecond", "cursor to next change + repaint, 1 s of it"),
-            ("cursorStepQuietPin", "cursor past 500,000 changes of other pins + repaint")):
-        goal_row(measure, history[name], 16)
-    goal_row("pulse figures, whole record of 1,000,000 changes", history["pulseFiguresWhole"], 50)
-    ratio_row("save 1,000,000 changes as CSV, against writing its bytes", history["csvSaved"],
-              history["csvSavedFloor"], 3)
-    many_opened = next(t for n, t in history.items() if n.startswith("manyOpened"))
-    goal_row("open a log of 10,000,000 changes", many_opened, 1000)
-    goal_row("Verlauf repaint, whole record of 10,000,000 changes",
-             history["repaintWholeOfTenMillion"], 16)
-    many_per_change = history_counter(work / "history.json", "manyOpened", "bytes_per_change")
-    rows.append(("Verlauf memory per change, 10,000,000 opened", f"{many_per_change:.1f} B", "",
-                 "", "<= 16 B", "yes" if many_per_change <= 16 else "no"))
+    def percent(v):
+        return f"{v:.2f} %"
 
-    replay_times = median_times(work / "replay.json")
-    ratio_row("replay: load a log, 1,000,000 changes", replay_times["replayLoad"],
-              replay_times["replayLoadFloor"], 3)
-    rows.append(("replay: a tick's two reads, 1,000,000 changes",
-                 duration(replay_times["replayTickReads"]), "", "", "(context)", ""))
+    # Each part of the table stands alone: one whose figures are missing, because its step
+    # failed or a smoke run left a benchmark out, is named below the table, and the rest shown.
+    def part(rows_of):
+        try:
+            rows_of()
+        except (OSError, KeyError, StopIteration, ValueError) as error:
+            missing.append(f"{rows_of.__name__.replace('_', ' ')} ({error!r})")
+        return rows_of
 
-    per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
-    rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",
-                 "yes" if per_row <= 80 else "no"))
+    @part
+    def table():
+        times = median_times(work / "table.json")
+        for size in (100, 10_000, 1_000_000):
+            ratio_row(f"lamp update, {size:,} rows", times[f"lampUpdate/{size}"],
+                      times[f"lampUpdateFloor/{size}"], 1.5)
+        ratio_row("load, 1,000,000 rows", times["load"], times["loadFloor"], 3)
+        ratio_row("save, 1,000,000 rows", times["save"], times["saveFloor"], 3)
 
-    ours_ms, ours_mb, count = start_figures(work / "start-portlampen.txt")
-    bare_ms, bare_mb, _ = start_figures(work / "start-bare.txt")
-    notice_ms, notice_mb, _ = start_figures(work / "start-notice.txt")
-    ms = lambda v: f"{v:.1f} ms"
-    mb = lambda v: f"{v:.1f} MiB"
-    ratio_row("start to window mapped, 1,000 rows", ours_ms, bare_ms, 1.3, ms)
-    ratio_row("peak memory of that start (RSS)", ours_mb, bare_mb, 1.3, mb)
-    for measure, ours, other, shown in (
-            ("start, against bare + label + box", ours_ms, notice_ms, ms),
-            ("peak memory, against bare + label + box", ours_mb, notice_mb, mb)):
-        rows.append((measure, shown(ours), shown(other), f"{ours / other:.2f}x", "(context)", ""))
+    @part
+    def log_line():
+        log_times = median_times(work / "log.json")
+        written, floor = log_times["logLineWritten"], log_times["logLineFloor"]
+        rows.append(("log line: clock, line and write, against the write", duration(written),
+                     duration(floor), f"{written / floor:.2f}x", "(context)", ""))
+        share = 100 * log_times["logLineWritten"] / 100e6
+        rows.append(("log line, share of a 100 ms tick", f"{share:.4f} %", "", "", "<= 0.1 %",
+                     "yes" if share <= 0.1 else "no"))
+        ratio_row("log line without a reading, against a change line",
+                  log_times["logNoReadingLineWritten"], written, 1)
 
-    for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady"),
-                       ("poll-log.txt", "byte changing, --log"),
-                       ("poll-replay.txt", "--replay")):
-        poll = fields((work / name).read_text())
-        rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
-                     f"{poll['cpu_percent']:.2f} %", "", "", "<= 1 %",
-                     "yes" if poll["cpu_percent"] <= 1 else "no"))
+    @part
+    def history():
+        history = median_times(work / "history.json")
+        ratio_row("open a log of 1,000,000 changes", history["logOpened"],
+                  history["logOpenedFloor"], 3)
+        goal_row("open a log of 1,000,000 changes, time", history["logOpened"], 2000)
+        for name, measure in (
+                ("repaintWhole", "Verlauf repaint, whole record of 1,000,000 changes"),
+                ("repaintSecond", "Verlauf repaint, 1 s of that record")):
+            goal_row(measure, history[name], 16)
+        per_change = history_counter(work / "history.json", "storeMemory", "bytes_per_change")
+        rows.append(("Verlauf memory per stored change", f"{per_change:.1f} B", "", "", "<= 16 B",
+                     "yes" if per_change <= 16 else "no"))
+        for name, measure in (
+                ("cursorStepWhole", "cursor to next change + repaint, all 1,000,000 in view"),
+                ("cursorStepSecond", "cursor to next change + repaint, 1 s of it"),
+                ("cursorStepQuietPin", "cursor past 500,000 changes of other pins + repaint")):
+            goal_row(measure, history[name], 16)
+        goal_row("pulse figures, whole record of 1,000,000 changes", history["pulseFiguresWhole"],
+                 50)
+        ratio_row("save 1,000,000 changes as CSV, against writing its bytes", history["csvSaved"],
+                  history["csvSavedFloor"], 3)
 
-    changing = fields((work / "poll.txt").read_text())["cpu_percent"]
-    with_history = fields((work / "poll-history.txt").read_text())
-    ratio_row(f"CPU while polling, byte changing, Verlauf open, {with_history['seconds']:.0f} s",
-              with_history["cpu_percent"], changing, 1.5, lambda v: f"{v:.2f} %")
+    @part
+    def ten_million_changes():
+        history = median_times(work / "history.json")
+        many_opened = next(t for n, t in history.items() if n.startswith("manyOpened"))
+        goal_row("open a log of 10,000,000 changes", many_opened, 1000)
+        goal_row("Verlauf repaint, whole record of 10,000,000 changes",
+                 history["repaintWholeOfTenMillion"], 16)
+        many_per_change = history_counter(work / "history.json", "manyOpened", "bytes_per_change")
+        rows.append(("Verlauf memory per change, 10,000,000 opened", f"{many_per_change:.1f} B",
+                     "", "", "<= 16 B", "yes" if many_per_change <= 16 else "no"))
 
-    # A record that changes on every tick, against the fake port whose byte changes on every
-    # read: the two reads of the record are far below the noise of a tick.
-    replay = fields((work / "poll-replay.txt").read_text())["cpu_percent"]
-    rows.append(("CPU while polling, --replay, against the fake port", f"{replay:.2f} %",
-                 f"{changing:.2f} %", f"{replay / changing:.2f}x", "(context)", ""))
+    @part
+    def replay():
+        replay_times = median_times(work / "replay.json")
+        ratio_row("replay: load a log, 1,000,000 changes", replay_times["replayLoad"],
+                  replay_times["replayLoadFloor"], 3)
+        rows.append(("replay: a tick's two reads, 1,000,000 changes",
+                     duration(replay_times["replayTickReads"]), "", "", "(context)", ""))
 
-    # --sample 1: every millisecond a read on the reader's thread, against polling alone and
-    # against a thread that only wakes as often.
-    percent = lambda v: f"{v:.2f} %"
-    sample = fields((work / "poll-sample.txt").read_text())["cpu_percent"]
-    steady_sample = fields((work / "poll-sample-steady.txt").read_text())["cpu_percent"]
-    sample_log = fields((work / "poll-sample-log.txt").read_text())["cpu_percent"]
-    wake = fields((work / "wake.txt").read_text())["cpu_percent"]
-    rows.append(("CPU, --sample 1, byte changing", percent(sample), "", "", "<= 2 %",
-                 "yes" if sample <= 2 else "no"))
-    ratio_row("CPU, --sample 1, against polling alone", sample, changing, 3, percent)
-    rows.append(("CPU, --sample 1, byte steady", percent(steady_sample), "", "", "<= 1 %",
-                 "yes" if steady_sample <= 1 else "no"))
-    rows.append(("CPU, --sample 1, byte changing, --log", percent(sample_log), "", "",
-                 "(context)", ""))
-    rows.append(("CPU, a thread that only wakes every 1 ms", percent(wake), "", "", "(context)",
-                 ""))
+    @part
+    def table_memory():
+        per_row = fields((work / "memory.txt").read_text())["bytes_per_row"]
+        rows.append(("memory per row, short cells", f"{per_row:.0f} B", "", "", "<= 80 B",
+                     "yes" if per_row <= 80 else "no"))
+
+    starts = []
+
+    @part
+    def start():
+        ours_ms, ours_mb, count = start_figures(work / "start-portlampen.txt")
+        bare_ms, bare_mb, _ = start_figures(work / "start-bare.txt")
+        notice_ms, notice_mb, _ = start_figures(work / "start-notice.txt")
+        starts.append(count)
+        ms = lambda v: f"{v:.1f} ms"
+        mb = lambda v: f"{v:.1f} MiB"
+        ratio_row("start to window mapped, 1,000 rows", ours_ms, bare_ms, 1.3, ms)
+        ratio_row("peak memory of that start (RSS)", ours_mb, bare_mb, 1.3, mb)
+        for measure, ours, other, shown in (
+                ("start, against bare + label + box", ours_ms, notice_ms, ms),
+                ("peak memory, against bare + label + box", ours_mb, notice_mb, mb)):
+            rows.append((measure, shown(ours), shown(other), f"{ours / other:.2f}x", "(context)",
+                         ""))
+
+    def polled(name):
+        return fields((work / name).read_text())
+
+    @part
+    def polling():
+        for name, port in (("poll.txt", "byte changing"), ("poll-steady.txt", "byte steady"),
+                           ("poll-log.txt", "byte changing, --log"),
+                           ("poll-replay.txt", "--replay")):
+            poll = polled(name)
+            rows.append((f"CPU while polling, {port}, {poll['seconds']:.0f} s, 1,000 rows",
+                         percent(poll["cpu_percent"]), "", "", "<= 1 %",
+                         "yes" if poll["cpu_percent"] <= 1 else "no"))
+
+    @part
+    def polling_with_history():
+        with_history = polled("poll-history.txt")
+        ratio_row(f"CPU while polling, byte changing, Verlauf open, "
+                  f"{with_history['seconds']:.0f} s",
+                  with_history["cpu_percent"], polled("poll.txt")["cpu_percent"], 1.5, percent)
+
+    @part
+    def polling_replay():
+        # A record that changes on every tick, against the fake port whose byte changes on every
+        # read: the two reads of the record are far below the noise of a tick.
+        replay = polled("poll-replay.txt")["cpu_percent"]
+        changing = polled("poll.txt")["cpu_percent"]
+        rows.append(("CPU while polling, --replay, against the fake port", percent(replay),
+                     percent(changing), f"{replay / changing:.2f}x", "(context)", ""))
+
+    @part
+    def sampling():
+        # --sample 1: every millisecond a read on the reader's thread, against polling alone and
+        # against a thread that only wakes as often.
+        sample = polled("poll-sample.txt")["cpu_percent"]
+        steady_sample = polled("poll-sample-steady.txt")["cpu_percent"]
+        sample_log = polled("poll-sample-log.txt")["cpu_percent"]
+        wake = polled("wake.txt")["cpu_percent"]
+        rows.append(("CPU, --sample 1, byte changing", percent(sample), "", "", "<= 2 %",
+                     "yes" if sample <= 2 else "no"))
+        ratio_row("CPU, --sample 1, against polling alone", sample,
+                  polled("poll.txt")["cpu_percent"], 3, percent)
+        rows.append(("CPU, --sample 1, byte steady", percent(steady_sample), "", "", "<= 1 %",
+                     "yes" if steady_sample <= 1 else "no"))
+        rows.append(("CPU, --sample 1, byte changing, --log", percent(sample_log), "", "",
+                     "(context)", ""))
+        rows.append(("CPU, a thread that only wakes every 1 ms", percent(wake), "", "",
+                     "(context)", ""))
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
-    print(f"portlampen benchmarks, {datetime.date.today()}, release build, medians; "
-          f"starts: {count} each, notice closed by Return as soon as it maps")
+    if smoke:
+        print("portlampen benchmarks, smoke run: every step once, briefly; the figures mean "
+              "nothing")
+    else:
+        print(f"portlampen benchmarks, {datetime.date.today()}, release build, medians; "
+              f"starts: {starts[0] if starts else 0} each, notice closed by Return as soon as it "
+              f"maps")
     print()
     print(line(header))
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
+    if failed or missing:
+        print()
+    for step in failed:
+        print(f"failed step {step}")
+    for what in missing:
+        print(f"not measured: {what}")
+    if failed:
+        sys.exit(1)
 
 
 main()

@@ -3,15 +3,15 @@
 # Safe to run again: it installs only what is missing.
 set -eu
 
-packages="cmake g++ make qt6-base-dev libieee1284-3-dev fonts-liberation"
+packages="cmake g++ ninja-build lld qt6-base-dev libieee1284-3-dev fonts-liberation"
 # "Verlauf" saves what it shows as an SVG picture for a report through Qt's SVG module
 packages="$packages qt6-svg-dev"
 # The lamp test switches the accessibility system on, which only Qt's platform layer can do
 packages="$packages qt6-base-private-dev"
 # Packaging and its validators
 packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
-# Fuzzing, sanitizers and benchmarks
-packages="$packages clang libclang-rt-14-dev libbenchmark-dev"
+# Fuzzing, sanitizers, benchmarks and the layout check
+packages="$packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it
 packages="$packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
 # The end-to-end test: the program on Xvfb (above), keys and clicks through XTest, and a session

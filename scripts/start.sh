@@ -5,8 +5,8 @@
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build" --parallel 2 --target portlampen
+sh "$here/scripts/configure.sh" "$here" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$here/build" --target portlampen
 program=$here/build/app/portlampen
 if [ "$#" -gt 0 ] || "$program" --list-ports >/dev/null 2>&1; then
     exec "$program" "$@"

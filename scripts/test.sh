@@ -5,8 +5,15 @@
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build" --parallel 2
+
+# Every C++ file as clang-format 14 lays it out (.clang-format); another version lays out some
+# lines otherwise, so the check names the one it means.
+cd "$here"
+git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format-14 --dry-run --Werror
+sh scripts/check-commits.sh
+
+sh "$here/scripts/configure.sh" "$here" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$here/build"
 ctest --test-dir "$here/build" --output-on-failure --timeout 300
 # The system test's own lines, one per case, which ctest shows only on a failure.
 cat "$here/build/systest/emulated-pc/last/output"
@@ -28,8 +35,8 @@ fi
 # The table file loader under libFuzzer, with AddressSanitizer and UndefinedBehaviorSanitizer,
 # for 30 seconds from the seeds in fuzz/corpus. Its output is shown in full only on a finding.
 fuzz="$here/build-fuzz"
-cmake -S "$here/fuzz" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$fuzz" --parallel 2
+sh "$here/scripts/configure.sh" "$here/fuzz" "$fuzz" -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$fuzz"
 mkdir -p "$fuzz/corpus"
 if ! "$fuzz/fuzz_table_file" "$fuzz/corpus" "$here/fuzz/corpus" -max_total_time=30 -timeout=10 \
     -artifact_prefix="$fuzz/" -print_final_stats=1 >"$fuzz/fuzz.log" 2>&1; then
@@ -43,10 +50,11 @@ grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/fuzz.log"
 # test are left out: the one checks the package, which the first build makes; the other boots a
 # machine for minutes and has run above.
 asan="$here/build-asan"
-cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTLAMPEN_BENCH=OFF \
+sh "$here/scripts/configure.sh" "$here" "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPORTLAMPEN_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$asan" --parallel 2
+    -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -fsanitize=address,undefined"
+cmake --build "$asan"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"

@@ -39,8 +39,11 @@ bool XvfbDisplay::start(int boundMs)
 {
     // The server writes the number of the free display it found once it takes connections.
     server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // -noreset: a program started while the server resets after the last one ended could not
+    // connect.
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!QTest::qWaitFor(
             [this] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; },
             boundMs) ||

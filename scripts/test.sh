@@ -24,10 +24,10 @@ cat "$here/build/systest/emulated-pc/last/output"
 if [ "$(id -u)" -eq 0 ]; then
     unprivileged=$(mktemp -d)
     chmod 755 "$unprivileged"
-    for test in table/tst_table_file window/tst_start_and_close; do
+    for test in tst_table_file tst_start_and_close; do
         cp "$here/build/tests/$test" "$unprivileged/"
         (cd "$unprivileged" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            --reset-env env QT_QPA_PLATFORM=offscreen "./${test#*/}")
+            --reset-env env QT_QPA_PLATFORM=offscreen "./$test")
     done
     rm -rf "$unprivileged"
 fi

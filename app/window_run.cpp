@@ -3,14 +3,14 @@
 #include "history/view/history_window.h"
 #include "log/input_log.h"
 #include "sources/input_source.h"
-#include "table/table_file.h"
+#include "table/table_exit_status.h"
 #include "window/window_placement.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QSessionManager>
 
-#include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -30,7 +30,7 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
     QObject::connect(&window_, &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
 
     QObject::connect(&window_, &TForm1::pollingStarted, &window_, [this] {
-        lastSample_.reset();
+        sampleMerge_.restart();
         if (log_)
             log_->pollingStarted();
     });
@@ -85,13 +85,11 @@ void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
     // Taken all the same, so that they do not pile up.
     if (!log_ && !history_)
         return;
-    for (const PortReaderThread::Sample &sample : samples.changes)
-        record(sample.msecsSinceEpoch, sample.reading, window_.lampsLitFor(sample.reading));
-    if (!samples.changes.empty())
-        lastSample_ = samples.changes.back().reading;
-    // Moves the record on to now, and writes a line when the table lights other lamps now.
-    if (lastSample_)
-        record(samples.until, *lastSample_, window_.lampsLitFor(*lastSample_));
+    const auto lampsFor = [this](const PortReading &reading) {
+        return window_.lampsLitFor(reading);
+    };
+    for (const SampleMerge::Entry &entry : sampleMerge_.merge(samples, lampsFor))
+        record(entry.msecsSinceEpoch, entry.reading, entry.lit);
 }
 
 void WindowRun::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
@@ -119,12 +117,7 @@ void WindowRun::show()
 
 int WindowRun::exitStatus() const
 {
-    if (!window_.tableUnwritten())
-        return 0;
-    // A script or a session manager must not take the end for one that saved.
-    std::fprintf(stderr,
-                 "portlampen: the table was not written to %s; the program ended after saying "
-                 "\"Fehler beim Schreiben der Datei\"\n",
-                 TableFileName);
-    return 1;
+    return tableExitStatus(window_.tableUnwritten() ? TableAtEnd::UnwrittenAfterItsMessage
+                                                    : TableAtEnd::Written,
+                           std::cerr);
 }

@@ -3,10 +3,10 @@
 #include "history/change_store.h"
 #include "platform/port/port_reader_thread.h"
 #include "process/termination_signals.h"
+#include "sources/sample_merge.h"
 #include "window/main_window.h"
 
 #include <memory>
-#include <optional>
 
 class HistoryWindow;
 class InputLog;
@@ -58,15 +58,12 @@ public:
 
 private:
     void tick(const PortReading &shown, LampSet lit);
-    // The source's samples since the last look, and the last of them once more at the time of
-    // the look, with the lamps the table lights then.
     void recordSamples(const PortReaderThread::Samples &samples);
     void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
     InputSource &source_;
     InputLog *log_;
-    // The last sample of this run of polling, which holds until the next.
-    std::optional<PortReading> lastSample_;
+    SampleMerge sampleMerge_;
     // Before the window: a signal during the start-up boxes ends the program at once.
     TerminationSignals terminationSignals_;
     ChangeStore record_;

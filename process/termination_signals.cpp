@@ -1,14 +1,14 @@
 #include "process/termination_signals.h"
 
-#include "table/table_file.h"
+#include "table/table_exit_status.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,11 +69,7 @@ void TerminationSignals::close()
     // The close has tried to write the table and its box waits for an OK that may never come
     // (a logout): there is nothing left to do but say what was lost, and not end as a success.
     if (writeFailureShown_()) {
-        std::fprintf(stderr,
-                     "portlampen: the table was not written to %s; a signal ended the program "
-                     "while it said \"Fehler beim Schreiben der Datei\"\n",
-                     TableFileName);
-        std::_Exit(1);
+        std::_Exit(tableExitStatus(TableAtEnd::UnwrittenSignalDuringItsMessage, std::cerr));
     }
     window_->close();
     // The table is written and the window gone, but the box of an escaped error, whose loop

@@ -14,6 +14,7 @@
 #include "process/qt_options.h"
 #include "process/standard_streams.h"
 #include "table/table_file_clash.h"
+#include "window/show_message.h"
 
 #include <QStringList>
 
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
         return 1;
 
     holdMessagesWhileOpeningDisplay();
-    PortlampenApplication app(argc, argv);
+    PortlampenApplication app(argc, argv, showErrorBox);
     displayOpened();
     // Qt has taken its own options out of argv by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;

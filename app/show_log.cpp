@@ -1,5 +1,6 @@
 #include "app/show_log.h"
 
+#include "app/termination_reaction.h"
 #include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/history_window.h"
@@ -9,6 +10,7 @@
 #include "process/display_opening.h"
 #include "process/portlampen_application.h"
 #include "process/termination_signals.h"
+#include "window/show_message.h"
 
 #include <QStringList>
 
@@ -21,7 +23,7 @@ int showLog(int argc, char *argv[], const QByteArray &name)
     if (displayMissing(argc, argv))
         return 1;
     holdMessagesWhileOpeningDisplay();
-    PortlampenApplication app(argc, argv);
+    PortlampenApplication app(argc, argv, showErrorBox);
     displayOpened();
     // Qt has taken its own options out of argv by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
@@ -29,8 +31,8 @@ int showLog(int argc, char *argv[], const QByteArray &name)
         return commandLineError(unknownArgumentsError(unknown));
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
-    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
     TerminationSignals terminationSignals;
+    endOnSignal(terminationSignals);
     HistoryWindow window(store, [&follower] { return follower.end(); });
     QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
     // Not being written now: the whole record, which still follows when lines come.

@@ -44,7 +44,7 @@ public:
     WindowRun(InputSource &source, PortReader &reader, const Options &options);
     ~WindowRun();
 
-    TForm1 &window() { return window_; }
+    TForm1 &window() { return *window_; }
     // "Verlauf", or nullptr when it was not asked for, and what it draws.
     HistoryWindow *history() { return history_.get(); }
     const ChangeStore &record() const { return record_; }
@@ -64,9 +64,9 @@ private:
     InputSource &source_;
     InputLog *log_;
     SampleMerge sampleMerge_;
-    // Before the window: a signal during the start-up boxes ends the program at once.
     TerminationSignals terminationSignals_;
     ChangeStore record_;
-    TForm1 window_;
+    // Made once a signal knows what to do during its start-up boxes.
+    std::unique_ptr<TForm1> window_;
     std::unique_ptr<HistoryWindow> history_;
 };

@@ -1,18 +1,11 @@
 #include "app/show_log.h"
 
+#include "app/application_start.h"
 #include "app/termination_reaction.h"
 #include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/history_window.h"
-#include "process/application_title.h"
-#include "process/command_line.h"
-#include "process/command_line_error.h"
-#include "process/display_opening.h"
-#include "process/portlampen_application.h"
 #include "process/termination_signals.h"
-#include "window/show_message.h"
-
-#include <QStringList>
 
 int showLog(int argc, char *argv[], const QByteArray &name)
 {
@@ -20,16 +13,9 @@ int showLog(int argc, char *argv[], const QByteArray &name)
     LogFollower follower(store);
     if (!follower.open(name))
         return 2;
-    if (displayMissing(argc, argv))
-        return 1;
-    holdMessagesWhileOpeningDisplay();
-    PortlampenApplication app(argc, argv, showErrorBox);
-    displayOpened();
-    // Qt has taken its own options out of argv by now; what is left is a mistake.
-    const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
-    if (!unknown.isEmpty())
-        return commandLineError(unknownArgumentsError(unknown));
-    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+    const ApplicationStart start = startApplication(argc, argv);
+    if (!start.application)
+        return start.exitStatus;
 
     TerminationSignals terminationSignals;
     endOnSignal(terminationSignals);
@@ -40,5 +26,5 @@ int showLog(int argc, char *argv[], const QByteArray &name)
         window.showAll();
     window.show();
     follower.startFollowing();
-    return app.exec();
+    return start.application->exec();
 }

@@ -7,6 +7,8 @@
 
 #include <QScrollArea>
 
+#include <array>
+
 class Lamp;
 class PortReader;
 class QCheckBox;
@@ -72,6 +74,8 @@ private:
     friend void lampUpdate(int portValue);
 
     LampSet litLamps() const;
+    // s1 to s5, lamp 1 first.
+    std::array<Lamp *, LampCount> lamps() const { return {s1, s2, s3, s4, s5}; }
 
     QTimer *Timer1;
     QLabel *Label1;

@@ -1,6 +1,6 @@
 #include "history/change_store.h"
 
-#include "log/log_line.h"
+#include "vocabulary/tick.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ void ChangeStore::recordAnew(std::int64_t time, State state)
     if (!runs_.empty() && time < runs_.back().end) {
         // The clock went back. The newest state held for a tick at least, so that it shows
         // and can be pointed at; the record goes on from there.
-        runs_.back().end += PollTickMsecs;
+        runs_.back().end += Tick.count();
         shift_ += runs_.back().end - time;
         time = runs_.back().end;
         jumps_.push_back({time, shift_});
@@ -101,7 +101,7 @@ bool ChangeStore::covered(std::int64_t time) const
 {
     const auto after = std::partition_point(runs_.begin(), runs_.end(),
                                             [time](const Run &run) { return run.begin <= time; });
-    return after != runs_.begin() && time < std::prev(after)->end + PollTickMsecs;
+    return after != runs_.begin() && time < std::prev(after)->end + Tick.count();
 }
 
 std::int64_t ChangeStore::clockTime(std::int64_t axisTime) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "history/change_store.h"
+#include "vocabulary/lamp_set.h"
+#include "vocabulary/status_pins.h"
 
 #include <QString>
 
@@ -8,10 +10,10 @@
 // connector and the five lamps. A pin or lamp row is high or low; the value row is a bus.
 namespace DiagramRows {
 
-constexpr int Count = 11;
 constexpr int Value = 0;
-constexpr int FirstPin = 1;
-constexpr int FirstLamp = 6;
+constexpr int FirstPin = Value + 1;
+constexpr int FirstLamp = FirstPin + int(StatusPins.size());
+constexpr int Count = FirstLamp + int(LampCount);
 
 bool isLamp(int row);
 // "Wert", "Pin 10 ACK", "Lampe 1".

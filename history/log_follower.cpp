@@ -5,6 +5,7 @@
 #include "log/open_log_for_reading.h"
 #include "log/skipped_lines_line.h"
 #include "platform/file/quoted_file_name.h"
+#include "vocabulary/tick.h"
 
 #include <cerrno>
 #include <chrono>
@@ -84,7 +85,7 @@ void LogFollower::startFollowing()
 
 std::int64_t LogFollower::end() const
 {
-    return store_.empty() ? nowMsecs() : store_.end() + PollTickMsecs;
+    return store_.empty() ? nowMsecs() : store_.end() + Tick.count();
 }
 
 bool LogFollower::lastLineIsOld() const

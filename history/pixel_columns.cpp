@@ -1,6 +1,6 @@
 #include "history/pixel_columns.h"
 
-#include "log/log_line.h"
+#include "vocabulary/tick.h"
 
 #include <cmath>
 
@@ -46,7 +46,7 @@ std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, do
         shown.last = state;
         next = end;
         // A run's last reading stands for its tick.
-        while (run < runs.size() && double(runs[run].end + PollTickMsecs) <= left)
+        while (run < runs.size() && double(runs[run].end + Tick.count()) <= left)
             ++run;
         shown.covered = run < runs.size() && double(runs[run].begin) < right;
     }

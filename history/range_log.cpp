@@ -1,9 +1,8 @@
 #include "history/range_log.h"
 
 #include "history/change_store.h"
+#include "log/local_offsets.h"
 #include "log/log_line.h"
-
-#include <QDateTime>
 
 #include <algorithm>
 #include <limits>
@@ -13,41 +12,6 @@
 namespace {
 
 constexpr std::size_t PieceSize = 1 << 20;
-constexpr std::int64_t QuarterHour = 15 * 60'000;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
-// The local time's offset from UTC at clock times that mostly come in order. Time zones change
-// their offset at whole quarter hours: one look-up serves a quarter hour whose ends agree.
-class LocalOffsets
-{
-public:
-    int at(std::int64_t clock)
-    {
-        const std::int64_t quarter = floorDiv(clock, QuarterHour);
-        if (quarter != quarter_) {
-            quarter_ = quarter;
-            const int first = lookUp(quarter * QuarterHour);
-            steady_ = first == lookUp((quarter + 1) * QuarterHour - 1);
-            offset_ = first;
-        }
-        return steady_ ? offset_ : lookUp(clock);
-    }
-
-private:
-    static int lookUp(std::int64_t clock)
-    {
-        return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime).offsetFromUtc();
-    }
-
-    std::int64_t quarter_ = std::numeric_limits<std::int64_t>::min();
-    int offset_ = 0;
-    bool steady_ = false;
-};
-
 class RangeWriter
 {
 public:

@@ -1,5 +1,8 @@
 #include "history/ruler.h"
 
+#include "log/floor_div.h"
+#include "log/local_offsets.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -24,45 +27,21 @@ QDateTime local(std::int64_t clock)
     return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime);
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+// The local time's offset from UTC in milliseconds.
+std::int64_t offsetAt(LocalOffsets &offsets, std::int64_t clock)
 {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+    return offsets.at(clock) * Second;
 }
-
-// The local time's offset from UTC over a stretch of time. Each look-up in the time zone costs
-// the C library a look at its file, so a stretch with one offset at both ends takes it for all.
-class LocalOffset
-{
-public:
-    LocalOffset(std::int64_t begin, std::int64_t end)
-        : begin_(begin), end_(end), atBegin_(lookUp(begin)), atEnd_(lookUp(end))
-    {}
-
-    std::int64_t operator()(std::int64_t clock) const
-    {
-        if (atBegin_ == atEnd_ && clock >= begin_ && clock <= end_)
-            return atBegin_;
-        return lookUp(clock);
-    }
-
-private:
-    static std::int64_t lookUp(std::int64_t clock) { return local(clock).offsetFromUtc() * Second; }
-
-    std::int64_t begin_;
-    std::int64_t end_;
-    std::int64_t atBegin_;
-    std::int64_t atEnd_;
-};
 
 // Days since 1970-01-01 in local time.
-std::int64_t localDay(std::int64_t clock, const LocalOffset &offset)
+std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets)
 {
-    return floorDiv(clock + offset(clock), Day);
+    return floorDiv(clock + offsetAt(offsets, clock), Day);
 }
 
-QString timeText(std::int64_t clock, const LocalOffset &offset, bool milliseconds)
+QString timeText(std::int64_t clock, LocalOffsets &offsets, bool milliseconds)
 {
-    const std::int64_t local = clock + offset(clock);
+    const std::int64_t local = clock + offsetAt(offsets, clock);
     const auto sinceMidnight = int(local - floorDiv(local, Day) * Day);
     const int hour = sinceMidnight / int(Hour);
     const int minute = sinceMidnight / int(Minute) % 60;
@@ -75,10 +54,10 @@ QString timeText(std::int64_t clock, const LocalOffset &offset, bool millisecond
 
 // The first clock time from clock on that is a whole step in local time: whole local hours
 // and days, and both 02:00 of the night summer time ends.
-std::int64_t nextMark(std::int64_t clock, std::int64_t step, const LocalOffset &localOffset)
+std::int64_t nextMark(std::int64_t clock, std::int64_t step, LocalOffsets &offsets)
 {
     if (step < Day) {
-        const std::int64_t offset = localOffset(clock);
+        const std::int64_t offset = offsetAt(offsets, clock);
         return -floorDiv(-(clock + offset), step) * step - offset;
     }
     QDate date = local(clock).date();
@@ -108,13 +87,13 @@ std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int
     std::vector<RulerMark> marks;
     if (step <= 0 || end < begin)
         return marks;
-    const LocalOffset offset(begin, end);
+    LocalOffsets offsets;
     std::int64_t lastDay = std::numeric_limits<std::int64_t>::min();
-    std::int64_t clock = nextMark(begin, step, offset);
+    std::int64_t clock = nextMark(begin, step, offsets);
     for (int guard = 0; clock <= end && guard < 10000;
-         ++guard, clock = nextMark(clock + 1, step, offset)) {
-        RulerMark mark{clock, timeText(clock, offset, step < Second), {}};
-        const std::int64_t day = localDay(clock, offset);
+         ++guard, clock = nextMark(clock + 1, step, offsets)) {
+        RulerMark mark{clock, timeText(clock, offsets, step < Second), {}};
+        const std::int64_t day = localDay(clock, offsets);
         if (withDates && day != lastDay)
             mark.date = QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
         lastDay = day;
@@ -125,6 +104,6 @@ std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int
 
 bool spansMidnight(std::int64_t begin, std::int64_t end)
 {
-    const LocalOffset offset(begin, end);
-    return localDay(begin, offset) != localDay(end, offset);
+    LocalOffsets offsets;
+    return localDay(begin, offsets) != localDay(end, offsets);
 }

@@ -1,6 +1,7 @@
 #include "log/log_line.h"
 
-#include "vocabulary/status_pins.h"
+#include "log/floor_div.h"
+#include "log/log_columns.h"
 
 #include <QDateTime>
 
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr std::int64_t MsecsPerDay = 86'400'000;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
 
 // "00" to "99".
 const std::array<char, 200> &twoDigitTable()
@@ -112,12 +108,8 @@ const std::array<Piece, 256> &valueColumns()
     static const std::array<Piece, 256> columns = [] {
         std::array<Piece, 256> made;
         for (int value = 0; value < 256; ++value) {
-            std::string text = std::to_string(value) + ',';
-            for (const StatusPin &pin : StatusPins) {
-                text += char('0' + pinLevel(value, pin));
-                text += ',';
-            }
-            made[std::size_t(value)] = pieceOf(text);
+            made[std::size_t(value)] =
+                pieceOf(std::to_string(value) + ',' + std::string(pinColumns(std::uint8_t(value))));
         }
         return made;
     }();
@@ -170,8 +162,8 @@ void appendNoReadingLine(std::string &text, LogTime time, LampSet lit)
 {
     char line[LineRoom];
     char *end = writeTime(line, time);
-    std::memcpy(end, ",,,,,,", 6);
-    end = write(end + 6, lampColumns()[lit.to_ulong()]);
+    std::memcpy(end, NoReadingColumns.data(), NoReadingColumns.size());
+    end = write(end + NoReadingColumns.size(), lampColumns()[lit.to_ulong()]);
     text.append(line, std::size_t(end - line));
 }
 

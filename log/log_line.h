@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
 
 #include <cstddef>
@@ -16,11 +17,7 @@ std::string logHeader();
 // offset (2026-12-14T08:15:02.123+01:00, 29), a comma, a one-digit value and its comma, the five
 // pins each with its comma, no lamps, and the LF. Lines without a reading are shorter but come one
 // per stretch without readings, so a log of n bytes holds about n / 43 records at most.
-constexpr std::size_t ShortestLogLine = 29 + 3 + 5 * 2 + 1;
-
-// Readings come a tick of polling apart. How long a reading held, the log does not say where
-// no line follows it or where the clock was set back after it: there it counts one tick.
-constexpr std::int64_t PollTickMsecs = 100;
+constexpr std::size_t ShortestLogLine = 29 + 3 + PinColumnsLength + 1;
 
 // One line: the time with milliseconds and UTC offset, the shown port value, the levels of
 // the five input pins at the connector as that same byte gives them, and the lit lamps.

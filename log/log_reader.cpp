@@ -1,9 +1,8 @@
 #include "log/log_reader.h"
 
+#include "log/log_columns.h"
 #include "log/log_line.h"
-#include "vocabulary/status_pins.h"
 
-#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -160,7 +159,7 @@ int parseLamps(std::string_view text)
     int lit = 0;
     char last = '0';
     for (const char c : text) {
-        if (c <= last || c > '5')
+        if (c <= last || c > char('0' + LampCount))
             return -1;
         lit |= 1 << (c - '1');
         last = c;
@@ -168,38 +167,16 @@ int parseLamps(std::string_view text)
     return lit;
 }
 
-// "0,1,0,0,1,": the five pins as the value gives them, each with its comma.
-constexpr std::size_t PinsLength = 2 * StatusPins.size();
-// A line without a reading: after the time's comma, an empty value and five empty pins.
-constexpr std::string_view NoReadingColumns = ",,,,,,";
 // A time, its comma and the empty columns of a line without a reading: the 32 characters the
 // form test reads fit.
 constexpr std::size_t ShortestLine = TimeLength + 1 + NoReadingColumns.size();
 static_assert(ShortestLine >= 8 * FormWords);
-static_assert(TimeLength + 3 + PinsLength + 1 == ShortestLogLine,
+static_assert(TimeLength + 3 + PinColumnsLength + 1 == ShortestLogLine,
               "the shortest line with a reading the log's writer makes");
-
-// The pins' columns of every value, made once from the pin table.
-using PinColumns = std::array<char, PinsLength>;
-
-const std::array<PinColumns, 256> &pinColumns()
-{
-    static const std::array<PinColumns, 256> columns = [] {
-        std::array<PinColumns, 256> made;
-        for (int value = 0; value < 256; ++value) {
-            for (std::size_t n = 0; n < StatusPins.size(); ++n) {
-                made[std::size_t(value)][2 * n] = char('0' + pinLevel(value, StatusPins[n]));
-                made[std::size_t(value)][2 * n + 1] = ',';
-            }
-        }
-        return made;
-    }();
-    return columns;
-}
 
 bool pinsAgree(std::string_view text, int value)
 {
-    return std::memcmp(text.data(), pinColumns()[std::size_t(value)].data(), PinsLength) == 0;
+    return text.starts_with(pinColumns(std::uint8_t(value)));
 }
 
 } // namespace
@@ -225,9 +202,9 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
         return false;
     const int value = parseValue(rest.substr(0, comma));
     rest.remove_prefix(comma + 1);
-    if (value < 0 || rest.size() < PinsLength || !pinsAgree(rest, value))
+    if (value < 0 || !pinsAgree(rest, value))
         return false;
-    const int lit = parseLamps(rest.substr(PinsLength));
+    const int lit = parseLamps(rest.substr(PinColumnsLength));
     if (lit < 0)
         return false;
     record = {*time, std::uint8_t(value), LampSet(unsigned(lit))};

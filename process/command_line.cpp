@@ -1,5 +1,8 @@
 #include "process/command_line.h"
 
+#include "vocabulary/lpt1.h"
+#include "vocabulary/tick.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,15 +27,14 @@ const QString Description = QStringLiteral(
     "A file whose name starts with a dash is written ./-name: an option given as the\n"
     "value of another counts as a missing value.");
 
-// --sample's milliseconds: digits only, 1 to the tick's 100.
+// --sample's milliseconds: digits only, 1 to a tick.
 std::optional<std::chrono::milliseconds> samplePeriodOf(const QString &text)
 {
-    constexpr int LongestPeriod = 100;
     bool number = false;
     const int msecs = text.toInt(&number);
     const bool digitsOnly =
         std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!number || !digitsOnly || msecs < 1 || msecs > LongestPeriod)
+    if (!number || !digitsOnly || msecs < 1 || msecs > Tick.count())
         return std::nullopt;
     return std::chrono::milliseconds(msecs);
 }
@@ -155,9 +157,10 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         QStringLiteral("List the parallel ports with whether each can be read now, then exit."));
     const QCommandLineOption port(
         QStringLiteral("port"),
-        QStringLiteral("Read <port> instead of the port at 0x378: a name (parport1), a device "
+        QStringLiteral("Read <port> instead of the port at 0x%1: a name (parport1), a device "
                        "file (/dev/parport1, or a path that leads to it) or a base address "
-                       "(0xd010, or decimal)."),
+                       "(0xd010, or decimal).")
+            .arg(Lpt1Base, 0, 16),
         QStringLiteral("port"));
     const QCommandLineOption log(
         QStringLiteral("log"),
@@ -168,10 +171,11 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     const QCommandLineOption sample(
         QStringLiteral("sample"),
         QStringLiteral("While \"lesen\" is ticked, also read the port every <ms> milliseconds "
-                       "(1 to 100) between the ticks, and put every change into the log and "
+                       "(1 to %1) between the ticks, and put every change into the log and "
                        "\"Verlauf\" with the time it was read: a pulse twice as long as <ms> is "
                        "always caught, shorter ones may be. The window's ticks stay as they are. "
-                       "Not with --replay or --show-log."),
+                       "Not with --replay or --show-log.")
+            .arg(Tick.count()),
         QStringLiteral("ms"));
     const QCommandLineOption history(
         QStringLiteral("history"),
@@ -244,8 +248,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
             "--show-log goes with none of --port, --log, --sample, --history, --replay");
     } else if (parser.isSet(sample) && !commandLine.samplePeriod) {
         commandLine.request = CommandLine::Request::Fail;
-        commandLine.text = QStringLiteral("--sample takes milliseconds from 1 to 100, not \"%1\"")
-                               .arg(parser.value(sample));
+        commandLine.text = QStringLiteral("--sample takes milliseconds from 1 to %1, not \"%2\"")
+                               .arg(QString::number(Tick.count()), parser.value(sample));
     } else if (parser.isSet(sample) && parser.isSet(replay)) {
         // A replay reads no port: its record holds the changes it has, with their times.
         commandLine.request = CommandLine::Request::Fail;

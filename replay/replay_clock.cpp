@@ -1,6 +1,6 @@
 #include "replay/replay_clock.h"
 
-#include "log/log_line.h"
+#include "vocabulary/tick.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i > 0) {
             const std::int64_t step = records[i].msecsSinceEpoch - records[i - 1].msecsSinceEpoch;
-            due += step < 0 ? PollTickMsecs : step;
+            due += step < 0 ? Tick.count() : step;
         }
         dueAt_.push_back(due);
         values_.push_back(records[i].value);

@@ -17,7 +17,7 @@ LampSet lampsFor(const LampTable &table, int portValue)
         for (const char c : row.lamps) {
             if (c == '\0')
                 break;
-            if (c >= '1' && c <= '5')
+            if (c >= '1' && c <= char('0' + LampCount))
                 lit.set(std::size_t(c - '1'));
         }
     }

@@ -57,7 +57,7 @@ int LampTable::rowCount(const QModelIndex &parent) const
 
 int LampTable::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant LampTable::data(const QModelIndex &index, int role) const

@@ -25,6 +25,7 @@ class LampTable : public QAbstractTableModel
 public:
     static constexpr int ValueColumn = 0;
     static constexpr int LampColumn = 1;
+    static constexpr int ColumnCount = 2;
     static constexpr int DesignedRowCount = 100;
     // A cell is shown cut to this many characters, far more than a column shows: however long
     // a cell is, drawing it needs no more memory than that. An editor gets the whole text, as

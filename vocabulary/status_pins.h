@@ -13,13 +13,13 @@ struct StatusPin
     bool inverted;
 };
 
-inline constexpr std::array<StatusPin, 5> StatusPins = {{
+inline constexpr auto StatusPins = std::to_array<StatusPin>({
     {10, "ACK", 6, false},
     {11, "BUSY", 7, true},
     {12, "PAPER END", 5, false},
     {13, "SELECT", 4, false},
     {15, "ERROR", 3, false},
-}};
+});
 
 // The pin's level at the connector, 1 for high, for the status byte as the port gives it.
 constexpr int pinLevel(int statusByte, const StatusPin &pin)

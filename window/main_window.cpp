@@ -2,8 +2,8 @@
 
 #include "platform/port/port_reader.h"
 #include "table/lamp_match.h"
-#include "table/table_file.h"
 #include "vocabulary/lpt1.h"
+#include "vocabulary/tick.h"
 #include "window/lamp.h"
 #include "window/show_message.h"
 #include "window/string_grid.h"
@@ -17,15 +17,10 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include <chrono>
-
-using namespace std::chrono_literals;
-
 TForm1 *Form1 = nullptr;
 
 namespace {
 
-constexpr auto PollInterval = 100ms;
 constexpr QSize DesignedClientSize(536, 345);
 constexpr QPoint DesignedFramePosition(192, 109);
 
@@ -81,20 +76,21 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(PollInterval);
+    Timer1->setInterval(Tick);
 
     Label1 = new QLabel(client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(168, 56, 32, 13);
     setCaption(Label1, QStringLiteral("Label1"));
 
-    Lamp **lamps[] = {&s1, &s2, &s3, &s4, &s5};
-    for (int n = 0; n < 5; ++n) {
+    Lamp **const lampMembers[] = {&s1, &s2, &s3, &s4, &s5};
+    static_assert(std::size(lampMembers) == LampCount);
+    for (std::size_t n = 0; n < LampCount; ++n) {
         Lamp *lamp = new Lamp(client);
         lamp->setObjectName(QStringLiteral("s%1").arg(n + 1));
         lamp->setAccessibleName(QStringLiteral("Lampe %1").arg(n + 1));
         lamp->setGeometry(200 + 64 * n, 72, 50, 50);
-        *lamps[n] = lamp;
+        *lampMembers[n] = lamp;
     }
 
     sg = new StringGrid(client);
@@ -172,12 +168,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormCreate(QObject *)
 {
     ShowMessage(QStringLiteral("Werte aus \"werte.dat\" lesen"));
-    if (!loadTableFile(TableFileName, lampTable_)) {
-        if (tableFileExists(TableFileName))
-            tableBeforeUnreadFile_ = lampTable_.dataRows();
+    if (!tableFile_.load(lampTable_))
         ShowMessage(QStringLiteral(
             "Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start"));
-    }
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &CanClose)
@@ -193,22 +186,8 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose)
 
 bool TForm1::saveTable()
 {
-    tableUnwritten_ = !writeTable();
+    tableUnwritten_ = !tableFile_.save(lampTable_);
     return !tableUnwritten_;
-}
-
-bool TForm1::writeTable()
-{
-    // A file we could not read is never written over: left alone while the table is as the
-    // failed load left it, and kept as the backup once the user has changed the table.
-    if (tableBeforeUnreadFile_) {
-        if (lampTable_.dataRows() == *tableBeforeUnreadFile_)
-            return true;
-        if (!keepAsBackup(TableFileName))
-            return false;
-        tableBeforeUnreadFile_.reset();
-    }
-    return saveTableFile(TableFileName, lampTable_);
 }
 
 void TForm1::setInputNote(const QString &note)
@@ -277,17 +256,15 @@ LampSet TForm1::lampsLitFor(const PortReading &reading) const
 
 LampSet TForm1::litLamps() const
 {
-    const Lamp *const lamps[] = {s1, s2, s3, s4, s5};
     LampSet lit;
-    for (std::size_t n = 0; n < 5; ++n)
-        lit.set(n, lamps[n]->isLit());
+    for (std::size_t n = 0; n < LampCount; ++n)
+        lit.set(n, lamps()[n]->isLit());
     return lit;
 }
 
 void lampUpdate(int portValue)
 {
     const LampSet lit = lampsFor(Form1->lampTable(), portValue);
-    Lamp *const lamps[] = {Form1->s1, Form1->s2, Form1->s3, Form1->s4, Form1->s5};
-    for (std::size_t n = 0; n < 5; ++n)
-        lamps[n]->setLit(lit.test(n));
+    for (std::size_t n = 0; n < LampCount; ++n)
+        Form1->lamps()[n]->setLit(lit.test(n));
 }

@@ -1,12 +1,12 @@
 #include "platform/port/port_choice.h"
 
+#include "vocabulary/lpt1.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 
 namespace {
-
-constexpr unsigned long kLpt1Base = 0x378;
 
 std::optional<unsigned long> parseAddress(const std::string &text)
 {
@@ -44,7 +44,7 @@ std::optional<ParallelPort> firstWhere(const std::vector<ParallelPort> &ports, a
 std::optional<ParallelPort> defaultParport(const std::vector<ParallelPort> &ports)
 {
     if (auto lpt1 =
-            firstWhere(ports, [](const ParallelPort &port) { return port.base == kLpt1Base; }))
+            firstWhere(ports, [](const ParallelPort &port) { return port.base == Lpt1Base; }))
         return lpt1;
     return ports.empty() ? std::nullopt : std::optional(ports.front());
 }

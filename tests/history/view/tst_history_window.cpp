@@ -9,6 +9,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
+#include "vocabulary/tick.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -564,7 +565,7 @@ void TestHistoryWindow::liveViewFollowsTheLog()
     for (const auto &[at, value] : {std::pair(now, 5), std::pair(now.addMSecs(2000), 9)}) {
         QVERIFY(appendToFile(log, QByteArray::fromStdString(logLine(at, value, LampSet(1)))));
         // The view's right edge is the end of the new line's tick.
-        const double time = double(at.toMSecsSinceEpoch() + PollTickMsecs);
+        const double time = double(at.toMSecsSinceEpoch() + Tick.count());
         QTRY_COMPARE(window.view().start() + window.view().span(), time);
         QVERIFY(window.view().following());
         QCOMPARE(ChangeStore::valueOf(store.stateAt(store.size() - 1)), value);

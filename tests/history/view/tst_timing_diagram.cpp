@@ -3,9 +3,9 @@
 #include "history/status_text.h"
 #include "history/view/timing_diagram.h"
 #include "history/view_range.h"
-#include "log/log_line.h"
 #include "tests/support/berlin_time.h"
 #include "tests/support/record_table.h"
+#include "vocabulary/tick.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -252,7 +252,7 @@ void TestTimingDiagram::oneReadingShowsWithItsValue()
     store.startRun();
     store.record(Begin, ChangeStore::state(64, LampSet(1)));
     ViewRange all;
-    all.showAll({double(Begin), double(Begin + PollTickMsecs)});
+    all.showAll({double(Begin), double(Begin + Tick.count())});
     const QImage image = draw(store, all);
 
     // Its tick is a tenth of the shortest view: the level across it, its number, then nothing.

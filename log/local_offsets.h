@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// The local time's offset from UTC at clock times that mostly come near each other. Each
+// look-up in the time zone costs the C library a look at its file; time zones change their
+// offset at whole quarter hours, so one look-up serves a quarter hour whose ends agree.
+class LocalOffsets
+{
+public:
+    // In seconds, at milliseconds since the epoch.
+    int at(std::int64_t clock);
+
+private:
+    std::int64_t quarter_ = std::numeric_limits<std::int64_t>::min();
+    int offset_ = 0;
+    bool steady_ = false;
+};

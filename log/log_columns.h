@@ -1,0 +1,19 @@
+#pragma once
+
+#include "vocabulary/status_pins.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The columns of a log line between its value and its lamps: the input pins, each its level and
+// a comma, "0,1,0,0,1,".
+inline constexpr std::size_t PinColumnsLength = 2 * StatusPins.size();
+
+// The pins' columns as the byte gives them, made once from the pin table.
+std::string_view pinColumns(std::uint8_t value);
+
+// A line without a reading: after the time's comma, an empty value and empty pins, each with
+// its comma.
+inline constexpr std::string_view NoReadingColumns = ",,,,,,";
+static_assert(NoReadingColumns.size() == 1 + StatusPins.size());

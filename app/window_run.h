@@ -59,7 +59,8 @@ public:
 private:
     void tick(const PortReading &shown, LampSet lit);
     void recordSamples(const PortReaderThread::Samples &samples);
-    void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+    // To the log and to "Verlauf", where they are asked for.
+    void handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
     InputSource &source_;
     InputLog *log_;

@@ -1,6 +1,6 @@
 #include "app/application_start.h"
+#include "app/choose_input_source.h"
 #include "app/list_ports.h"
-#include "app/open_input_source.h"
 #include "app/show_log.h"
 #include "app/window_run.h"
 #include "log/input_log.h"
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     LogFile logFile;
     InputLog inputLog(logFile);
     // The port or what --replay puts in its place, before the log is opened and the window built.
-    const std::unique_ptr<InputSource> source = openInputSource(commandLine, std::cerr);
+    const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
     if (!source)
         return 2;
 

@@ -79,7 +79,7 @@ void WindowRun::tick(const PortReading &shown, LampSet lit)
     if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
         recordSamples(*samples);
     else
-        record(QDateTime::currentMSecsSinceEpoch(), shown, lit);
+        handOn(QDateTime::currentMSecsSinceEpoch(), shown, lit);
     if (history_)
         history_->recordChanged();
 }
@@ -93,10 +93,10 @@ void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
         return window_->lampsLitFor(reading);
     };
     for (const SampleMerge::Entry &entry : sampleMerge_.merge(samples, lampsFor))
-        record(entry.msecsSinceEpoch, entry.reading, entry.lit);
+        handOn(entry.msecsSinceEpoch, entry.reading, entry.lit);
 }
 
-void WindowRun::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
+void WindowRun::handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
 {
     if (log_)
         log_->record(msecsSinceEpoch, reading, lit);

@@ -17,14 +17,8 @@ class PortReader;
 // Form1 shows them, and every tick goes on to the log and to "Verlauf". The close box, the end
 // of the session and the termination signals all close Form1, which saves the table.
 //
-// One port value from the read to the record:
-//   platform/port/port_reader_thread.cpp  reads the status register for Form1's tick;
-//   window/main_window.cpp                Timer1Timer puts the first read into Label1 and
-//                                         lights the lamps by the second (monitor/lamp_match.cpp),
-//                                         showing no reading as 255;
-//   app/window_run.cpp                    hands the tick's reading on (below);
-//   log/input_log.cpp                     writes a line when it differs (log/log_line.cpp);
-//   history/change_store.h                keeps it for "Verlauf" (history/view/timing_diagram.cpp).
+// The walk of one port value from the read to the record is in README.md ("How the code is
+// laid out").
 //
 // A source that samples (--sample) reads the port between the ticks as well: then every reading
 // of the port, the ticks' own included, comes with the time it was read, and the record is made
@@ -59,7 +53,8 @@ public:
 private:
     void tick(const PortReading &shown, LampSet lit);
     void recordSamples(const PortReaderThread::Samples &samples);
-    void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+    // To the log and to "Verlauf", where they are asked for.
+    void handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
     InputSource &source_;
     InputLog *log_;

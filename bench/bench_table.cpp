@@ -114,7 +114,7 @@ void load(benchmark::State &state)
         state.ResumeTiming();
         if (!loadTableFile(f.tablePath.c_str(), *table))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(table->RowCount());
+        benchmark::DoNotOptimize(table->gridRowCount());
         state.PauseTiming();
         table.reset();
         state.ResumeTiming();

@@ -41,6 +41,6 @@ int main(int argc, char *argv[])
         return 1;
     const double after = heapInUse();
     // Both end with one empty row, so the difference is the loaded rows.
-    std::printf("bytes_per_row %.1f\n", (after - before) / double(table.RowCount() - 2));
+    std::printf("bytes_per_row %.1f\n", (after - before) / double(table.gridRowCount() - 2));
     return 0;
 }

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     LampTable loaded;
     require(loadTableFile(name.constData(), loaded), "load failed");
-    require(loaded.RowCount() >= 2, "no data row left");
+    require(loaded.gridRowCount() >= 2, "no data row left");
     require(loaded.dataRows() == tableRowsFromBytes(bytes), "file and bytes load differently");
     for (const LampRow &row : loaded.dataRows())
         require(!hasLineBreak(row.value) && !hasLineBreak(row.lamps), "line break in a cell");

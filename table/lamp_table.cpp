@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-LampTable::LampTable(QObject *parent) : QAbstractTableModel(parent), rows_(DesignedRowCount - 1) {}
+LampTable::LampTable(QObject *parent) : QAbstractTableModel(parent), rows_(DesignedGridRowCount - 1)
+{}
 
-void LampTable::setRowCount(int count)
+void LampTable::setGridRowCount(int count)
 {
     const int dataRows = std::max(count, 2) - 1;
     const int current = int(rows_.size());

@@ -16,7 +16,7 @@ struct LampRow
 };
 
 // The lamp table that the grid shows. Rows are numbered as in the grid: row 0 is the
-// header row, which holds nothing, and the data rows are 1 to RowCount() - 1.
+// header row, which holds nothing, and the data rows are 1 to gridRowCount() - 1.
 // Cells show as Latin-1, which maps every byte to one character and back.
 class LampTable : public QAbstractTableModel
 {
@@ -26,7 +26,7 @@ public:
     static constexpr int ValueColumn = 0;
     static constexpr int LampColumn = 1;
     static constexpr int ColumnCount = 2;
-    static constexpr int DesignedRowCount = 100;
+    static constexpr int DesignedGridRowCount = 100;
     // A cell is shown cut to this many characters, far more than a column shows: however long
     // a cell is, drawing it needs no more memory than that. An editor gets the whole text, as
     // an edit of a part would cut the rest.
@@ -34,9 +34,11 @@ public:
 
     explicit LampTable(QObject *parent = nullptr);
 
-    int RowCount() const { return int(rows_.size()) + 1; }
+    // The grid's rows, its header row included: one more than rowCount(), which counts the data
+    // rows that the model offers a view.
+    int gridRowCount() const { return int(rows_.size()) + 1; }
     // Rows added at the end are empty; rows that stay keep their text. Never below 2.
-    void setRowCount(int count);
+    void setGridRowCount(int count);
 
     const std::string &cell(int column, int row) const;
     void setCell(int column, int row, std::string text);

@@ -212,7 +212,7 @@ void TForm1::sgKeyPress(QObject *, char &Key)
 
 void TForm1::Button2Click(QObject *)
 {
-    lampTable_.setRowCount(lampTable_.RowCount() + 1);
+    lampTable_.setGridRowCount(lampTable_.gridRowCount() + 1);
 }
 
 void TForm1::CheckBox1Click(QObject *)

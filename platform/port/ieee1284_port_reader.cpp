@@ -20,13 +20,13 @@ bool mayTry(const std::optional<ParallelPort> &status)
 Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const Ieee1284Api &api,
                                        const ParportSystem &system,
                                        std::chrono::microseconds waitLimit)
-    : api_(api), system_(system), status_(std::move(chosen)), waitLimit_(waitLimit)
+    : api_(api), system_(system), chosen_(std::move(chosen)), waitLimit_(waitLimit)
 {
-    if (status_ && status_->access != ParallelPort::Access::RawIo)
-        turn_.emplace(status_->deviceFile);
+    if (chosen_ && chosen_->access != ParallelPort::Access::RawIo)
+        turn_.emplace(chosen_->deviceFile);
     // The library's listing probes the port with a claim, so it waits for its turn as well;
     // when the wait runs out, the first read sets up instead.
-    if (mayTry(status_)) {
+    if (mayTry(chosen_)) {
         const WaitLimit limit(waitLimit_);
         if (limit.armed() && takeTurn()) {
             setUp();
@@ -67,15 +67,15 @@ std::optional<NoReading> Ieee1284PortReader::setUp()
             return NoReading::NoAccess;
         ports_ = std::move(ports);
         for (int i = 0; i < ports_->portc; ++i) {
-            if (status_->name == ports_->portv[i]->name)
+            if (chosen_->name == ports_->portv[i]->name)
                 port_ = ports_->portv[i];
         }
     }
     if (open_)
         return std::nullopt;
     if (port_ == nullptr || api_.open(port_, 0, nullptr) != E1284_OK) {
-        status_->access = ParallelPort::Access::CannotOpen;
-        status_->error = port_ == nullptr ? ENODEV : errno;
+        chosen_->access = ParallelPort::Access::CannotOpen;
+        chosen_->error = port_ == nullptr ? ENODEV : errno;
         return NoReading::NoAccess;
     }
     open_ = true;
@@ -85,8 +85,8 @@ std::optional<NoReading> Ieee1284PortReader::setUp()
 bool Ieee1284PortReader::heldByAnother() const
 {
     // Raw I/O claims nothing in the kernel, so there is nothing to wait for.
-    return status_->access != ParallelPort::Access::RawIo &&
-           !parportHolder(system_, status_->name).empty();
+    return chosen_->access != ParallelPort::Access::RawIo &&
+           !parportHolder(system_, chosen_->name).empty();
 }
 
 bool Ieee1284PortReader::claim()
@@ -120,9 +120,9 @@ PortReading Ieee1284PortReader::read(int port)
     if (port != DataPort && port != StatusPort)
         return NoReading::NoPort;
     // Without port access there is nothing to wait for, and no timer to set per tick.
-    if (!status_)
+    if (!chosen_)
         return NoReading::NoPort;
-    if (!mayTry(status_))
+    if (!mayTry(chosen_))
         return NoReading::NoAccess;
     const WaitLimit limit(waitLimit_);
     // A read whose wait nothing would end is not made.

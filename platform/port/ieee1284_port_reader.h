@@ -36,7 +36,7 @@ public:
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
 
     // The port read and how, or why it cannot be: found at start and by the library's open.
-    const std::optional<ParallelPort> &status() const { return status_; }
+    const std::optional<ParallelPort> &chosenPort() const { return chosen_; }
 
     PortReading read(int port) override;
 
@@ -53,7 +53,7 @@ private:
 
     Ieee1284Api api_;
     ParportSystem system_;
-    std::optional<ParallelPort> status_;
+    std::optional<ParallelPort> chosen_;
     std::chrono::microseconds waitLimit_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port

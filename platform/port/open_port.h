@@ -7,5 +7,5 @@
 #include <optional>
 
 // The reader of the port chosen for this run, served from a thread of its own; the rest of the
-// program sees only the reader. Without a port every read gives 255.
+// program sees only the reader. Without a port every read gives no reading (NoPort).
 std::unique_ptr<PortReaderThread> openPort(std::optional<ParallelPort> chosen);

@@ -68,7 +68,7 @@ void TestLampMatch::lampsFor()
     QFETCH(QString, lit);
 
     LampTable table;
-    table.setRowCount(int(cells.size()) / 2 + 1);
+    table.setGridRowCount(int(cells.size()) / 2 + 1);
     for (int i = 0; i < cells.size(); ++i)
         table.setCell(i % 2, i / 2 + 1, cells[i].toStdString());
 

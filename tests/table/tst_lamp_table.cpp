@@ -20,10 +20,10 @@ private slots:
 void TestLampTable::startsWithTheDesignedRows()
 {
     LampTable table;
-    QCOMPARE(table.RowCount(), 100);
+    QCOMPARE(table.gridRowCount(), 100);
     QCOMPARE(table.rowCount(), 99);
     QCOMPARE(table.columnCount(), 2);
-    for (int row = 1; row < table.RowCount(); ++row) {
+    for (int row = 1; row < table.gridRowCount(); ++row) {
         QVERIFY(table.cell(LampTable::ValueColumn, row).empty());
         QVERIFY(table.cell(LampTable::LampColumn, row).empty());
     }
@@ -35,22 +35,22 @@ void TestLampTable::rowCountKeepsTextAndNeverDropsBelowTwo()
     table.setCell(LampTable::ValueColumn, 1, "120");
     table.setCell(LampTable::LampColumn, 3, "13");
 
-    table.setRowCount(4);
-    QCOMPARE(table.RowCount(), 4);
+    table.setGridRowCount(4);
+    QCOMPARE(table.gridRowCount(), 4);
     QCOMPARE(table.cell(LampTable::ValueColumn, 1), "120");
     QCOMPARE(table.cell(LampTable::LampColumn, 3), "13");
 
-    table.setRowCount(6);
-    QCOMPARE(table.RowCount(), 6);
+    table.setGridRowCount(6);
+    QCOMPARE(table.gridRowCount(), 6);
     QCOMPARE(table.cell(LampTable::LampColumn, 3), "13");
     QVERIFY(table.cell(LampTable::ValueColumn, 5).empty());
 
-    table.setRowCount(0);
-    QCOMPARE(table.RowCount(), 2);
+    table.setGridRowCount(0);
+    QCOMPARE(table.gridRowCount(), 2);
     QCOMPARE(table.cell(LampTable::ValueColumn, 1), "120");
 
     table.setDataRows({});
-    QCOMPARE(table.RowCount(), 2);
+    QCOMPARE(table.gridRowCount(), 2);
     QVERIFY(table.cell(LampTable::ValueColumn, 1).empty());
 }
 
@@ -60,15 +60,15 @@ void TestLampTable::modelStaysConsistent()
     QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
 
-    table.setRowCount(5);
-    table.setRowCount(120);
+    table.setGridRowCount(5);
+    table.setGridRowCount(120);
     table.setCell(LampTable::LampColumn, 2, "35");
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).toModelIndex(), table.index(1, LampTable::LampColumn));
     table.setCell(LampTable::LampColumn, 2, "35");
     QCOMPARE(changed.size(), 1); // same text, no repaint
     table.setDataRows({{"1", "2"}, {"3", "4"}});
-    QCOMPARE(table.RowCount(), 3);
+    QCOMPARE(table.gridRowCount(), 3);
     QVERIFY(table.setData(table.index(0, 0), QStringLiteral("9")));
     QCOMPARE(table.cell(LampTable::ValueColumn, 1), "9");
 }

@@ -236,7 +236,7 @@ void TestTableFile::load()
     table.setCell(LampTable::ValueColumn, 1, "old");
     QVERIFY(loadTableFile(TableFileName, table));
 
-    QCOMPARE(table.RowCount(), cells.size() / 2 + 1);
+    QCOMPARE(table.gridRowCount(), cells.size() / 2 + 1);
     QCOMPARE(cellsOf(table), cells);
 }
 
@@ -338,8 +338,8 @@ void TestTableFile::loadFailure()
     LampTable table;
     QVERIFY(!loadTableFile(TableFileName, table));
 
-    QCOMPARE(table.RowCount(), LampTable::DesignedRowCount);
-    QCOMPARE(cellsOf(table), emptyCells(LampTable::DesignedRowCount - 1));
+    QCOMPARE(table.gridRowCount(), LampTable::DesignedGridRowCount);
+    QCOMPARE(cellsOf(table), emptyCells(LampTable::DesignedGridRowCount - 1));
 }
 
 // A file whose size says less than it holds (a file of /proc says 0) gives only what its size

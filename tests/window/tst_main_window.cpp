@@ -78,7 +78,7 @@ void TestMainWindow::startsIdle()
     QVERIFY(!controls(form).Timer1->isActive());
     QCOMPARE(controls(form).Timer1->interval(), 100);
     QCOMPARE(litLamps(form), "");
-    QCOMPARE(form.lampTable().RowCount(), 100);
+    QCOMPARE(form.lampTable().gridRowCount(), 100);
     QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
     QCOMPARE(QApplication::focusWidget(), controls(form).sg);
     QVERIFY(controls(form).sg->horizontalHeader()->isVisible());

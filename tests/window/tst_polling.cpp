@@ -111,7 +111,7 @@ void TestPolling::editsCountFromTheNextTick()
     }
 
     QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
-    const int added = form.lampTable().RowCount() - 1;
+    const int added = form.lampTable().gridRowCount() - 1;
     form.lampTable().setCell(LampTable::ValueColumn, added, "120");
     form.lampTable().setCell(LampTable::LampColumn, added, "1");
     form.Timer1Timer(controls(form).Timer1);
@@ -177,9 +177,9 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
     QCOMPARE(gate->readsBegun(), readsBegun);
     QCOMPARE(litLamps(form), "");
     QVERIFY(labelPaints.paints > 0);
-    const int rows = form.lampTable().RowCount();
+    const int rows = form.lampTable().gridRowCount();
     QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
-    QCOMPARE(form.lampTable().RowCount(), rows + 1);
+    QCOMPARE(form.lampTable().gridRowCount(), rows + 1);
 
     // It comes back: once the hung read has returned, the next tick shows the value again.
     gate->setShut(false);

@@ -75,7 +75,7 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
     QVERIFY(writeFile(fixture.tableFile(), tableFile()));
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
-    QCOMPARE(table.RowCount(), TableRows + 2);
+    QCOMPARE(table.gridRowCount(), TableRows + 2);
 
     qint64 afterWarmUp = 0;
     for (int tick = 1; tick <= Ticks; ++tick) {
@@ -91,7 +91,7 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
         }
         if (tick % 1000 == 0) {
             form.Button2Click(controls(form).Button2);
-            table.setRowCount(table.RowCount() - 1);
+            table.setGridRowCount(table.gridRowCount() - 1);
         }
         if (tick % 2500 == 0) {
             // Typed through the grid: a cell editor opens, and closes when the cell changes.
@@ -112,7 +112,7 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
 
     qInfo("heap after %d ticks: %lld bytes more than after %d", Ticks, growth, WarmUpTicks);
     QVERIFY2(growth < AllowedGrowth, qPrintable(QString::number(growth)));
-    QCOMPARE(table.RowCount(), TableRows + 2);
+    QCOMPARE(table.gridRowCount(), TableRows + 2);
     QCOMPARE(controls(form).Label1->text(), QString::number(Ticks * 37 % 256));
 }
 

@@ -56,7 +56,7 @@ void TestStartAndClose::noTableFile()
     fixture.boxes.whileOpen = [] { QVERIFY(!Form1 || !Form1->isVisible()); };
     TForm1 &form = fixture.show();
     QCOMPARE(fixture.boxes.texts(), QStringList({Notice, LoadFailed}));
-    QCOMPARE(form.lampTable().RowCount(), 100);
+    QCOMPARE(form.lampTable().gridRowCount(), 100);
 
     form.close();
     QVERIFY(!form.isVisible());
@@ -73,7 +73,7 @@ void TestStartAndClose::noticeComesBeforeTheFileIsRead()
     };
     TForm1 &form = fixture.start();
     QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
-    QCOMPARE(form.lampTable().RowCount(), 3);
+    QCOMPARE(form.lampTable().gridRowCount(), 3);
     QCOMPARE(form.lampTable().cell(0, 1), "42");
 }
 
@@ -86,7 +86,7 @@ void TestStartAndClose::tableFileLoadsBeforeTheWindowShows()
     TForm1 &form = fixture.show();
     QVERIFY(!shownDuringBoxes);
     QCOMPARE(fixture.boxes.texts(), QStringList{Notice});
-    QCOMPARE(form.lampTable().RowCount(), 4);
+    QCOMPARE(form.lampTable().gridRowCount(), 4);
     QCOMPARE(form.lampTable().cell(1, 1), "13");
     QCOMPARE(controls(form).sg->currentIndex(), form.lampTable().index(0, 0));
 
@@ -112,7 +112,7 @@ void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
 {
     WindowFixture fixture;
     TForm1 &form = fixture.show();
-    form.lampTable().setRowCount(2);
+    form.lampTable().setGridRowCount(2);
     QTest::keyClicks(QApplication::focusWidget(), "77");
     QVERIFY(controls(form).sg->cellEditor());
     form.close();

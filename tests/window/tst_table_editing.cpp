@@ -404,7 +404,7 @@ void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
-    table.setRowCount(3);
+    table.setGridRowCount(3);
     table.setDataRows({{"1", "1"},
                        {"2", "2"},
                        {"3", "3"},
@@ -429,7 +429,7 @@ void TestTableEditing::plusAppendsEmptyRowsAndKeepsTheView()
     for (int click = 0; click < 3; ++click)
         QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
 
-    QCOMPARE(table.RowCount(), 21);
+    QCOMPARE(table.gridRowCount(), 21);
     for (int row = 18; row <= 20; ++row) {
         QVERIFY(table.cell(0, row).empty());
         QVERIFY(table.cell(1, row).empty());

@@ -637,7 +637,7 @@ void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()
         survey(Machine{.bases = {0x278, 0x378}, .holders = {"ppdev0", "none"}},
                Library{.status = 0x78}),
         kFakeLibrary, kFakeSystem);
-    QCOMPARE(reader.status()->name, "parport1");
+    QCOMPARE(reader.chosenPort()->name, "parport1");
     QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
     QCOMPARE(calls, QStringList{});
 
@@ -692,9 +692,9 @@ void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
         survey(Machine{}, Library{.openResult = E1284_INIT, .openErrno = EBUSY}), kFakeLibrary,
         kFakeSystem);
 
-    QCOMPARE(reader.status()->access, Access::CannotOpen);
-    QCOMPARE(reader.status()->error, EBUSY);
-    QVERIFY(text(diagnosePort(reader.status()).line).contains("Device or resource busy"));
+    QCOMPARE(reader.chosenPort()->access, Access::CannotOpen);
+    QCOMPARE(reader.chosenPort()->error, EBUSY);
+    QVERIFY(text(diagnosePort(reader.chosenPort()).line).contains("Device or resource busy"));
     calls.clear();
     QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAccess));
     QCOMPARE(calls, QStringList{});

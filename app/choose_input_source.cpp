@@ -1,4 +1,4 @@
-#include "app/open_input_source.h"
+#include "app/choose_input_source.h"
 
 #include "platform/file/quoted_file_name.h"
 #include "process/command_line.h"
@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-std::unique_ptr<InputSource> openInputSource(const CommandLine &commandLine, std::ostream &errors)
+std::unique_ptr<InputSource> chooseInputSource(const CommandLine &commandLine, std::ostream &errors)
 {
     if (!commandLine.replayFile)
         return PortSource::choose(commandLine.port, commandLine.samplePeriod, errors);

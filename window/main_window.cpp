@@ -2,6 +2,7 @@
 
 #include "platform/port/port_reader.h"
 #include "table/lamp_match.h"
+#include "table/other_copy_version.h"
 #include "table/table_file.h"
 #include "vocabulary/lpt1.h"
 #include "window/lamp.h"
@@ -17,7 +18,12 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -60,6 +66,36 @@ void setCaption(QLabel *label, const QString &text)
         return;
     label->setText(text);
     label->resize(label->sizeHint().width(), label->height());
+}
+
+// The folder, as bytes, that the table file's relative name is in.
+std::string workingFolder()
+{
+    std::string folder(4096, '\0');
+    while (!::getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE)
+            return ".";
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+
+// Says on standard error what became of another copy's save that this copy's save replaces.
+void tellOfOtherCopy(const OtherCopyVersion &other)
+{
+    if (other.keptAs.empty()) {
+        std::fprintf(stderr,
+                     "portlampen: another copy of the program saved %s after this one read it, "
+                     "and its version could not be kept beside it; %s now holds this copy's "
+                     "table\n",
+                     TableFileName, TableFileName);
+        return;
+    }
+    std::fprintf(stderr,
+                 "portlampen: another copy of the program saved %s after this one read it; its "
+                 "version is kept as %s/%s, and %s now holds this copy's table\n",
+                 TableFileName, workingFolder().c_str(), other.keptAs.c_str(), TableFileName);
 }
 
 } // namespace
@@ -172,7 +208,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormCreate(QObject *)
 {
     ShowMessage(QStringLiteral("Werte aus \"werte.dat\" lesen"));
-    if (!loadTableFile(TableFileName, lampTable_)) {
+    if (!loadTableFile(TableFileName, lampTable_, &tableFileVersion_)) {
         if (tableFileExists(TableFileName))
             tableBeforeUnreadFile_ = lampTable_.dataRows();
         ShowMessage(QStringLiteral(
@@ -208,7 +244,10 @@ bool TForm1::writeTable()
             return false;
         tableBeforeUnreadFile_.reset();
     }
-    return saveTableFile(TableFileName, lampTable_);
+    const OtherCopyVersion other = keepOtherCopyVersion(TableFileName, tableFileVersion_);
+    if (other.found)
+        tellOfOtherCopy(other);
+    return saveTableFile(TableFileName, lampTable_, &tableFileVersion_);
 }
 
 void TForm1::setInputNote(const QString &note)

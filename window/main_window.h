@@ -2,6 +2,7 @@
 
 #include "table/lamp_match.h"
 #include "table/lamp_table.h"
+#include "table/table_file.h"
 #include "vocabulary/port_reading.h"
 
 #include <QScrollArea>
@@ -93,6 +94,8 @@ private:
     // The table as it stood when a table file that exists could not be read: unchanged, it
     // is not written over that file.
     std::optional<std::vector<LampRow>> tableBeforeUnreadFile_;
+    // The table file as this copy last read or wrote it.
+    TableFileVersion tableFileVersion_;
     bool showsWriteFailure_ = false;
     bool tableUnwritten_ = false;
 };

@@ -4,7 +4,7 @@
 # (QEMU) with a parallel port and runs the program against the kernel's port drivers in it.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" test
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" --parallel 2
 ctest --test-dir "$here/build" --output-on-failure --timeout 300

@@ -37,7 +37,8 @@ struct ParportSystem
     // The path with its symbolic links, "." and ".." resolved; empty when it does not exist.
     std::optional<std::string> (*resolvePath)(const std::string &path);
     // Other processes that have a file open, by pid: those whose /proc/N/fd may be read, so all
-    // of them as root and only one's own otherwise. Whether one waits in a claim shows only
+    // of them as root and only one's own otherwise. A device counts by its device number, under
+    // whatever path a process opened it. Whether one waits in a claim shows only
     // where /proc/N/task/T/syscall may be read too.
     std::vector<FileUser> (*programsUsing)(const std::string &path);
 };

@@ -11,6 +11,7 @@
 #include "process/command_line_error.h"
 #include "process/display_opening.h"
 #include "process/portlampen_application.h"
+#include "process/qt_german.h"
 #include "process/qt_options.h"
 #include "process/standard_streams.h"
 #include "table/table_file_clash.h"
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
 
     holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
+    speakGermanInQtDialogs(app);
     displayOpened();
     // Qt has taken its own options out of argv by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;

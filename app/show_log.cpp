@@ -8,6 +8,7 @@
 #include "process/command_line_error.h"
 #include "process/display_opening.h"
 #include "process/portlampen_application.h"
+#include "process/qt_german.h"
 #include "process/termination_signals.h"
 
 #include <QStringList>
@@ -22,6 +23,7 @@ int showLog(int argc, char *argv[], const QByteArray &name)
         return 1;
     holdMessagesWhileOpeningDisplay();
     PortlampenApplication app(argc, argv);
+    speakGermanInQtDialogs(app);
     displayOpened();
     // Qt has taken its own options out of argv by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;

@@ -160,6 +160,14 @@ def main():
                  "(context)", ""))
     rows.append(("CPU, a thread that only wakes every 1 ms", percent(wake), "", "", "(context)",
                  ""))
+    # The same samples through the program's own port reader (its turn, the port's holder, the
+    # wait limit) over a library that touches no hardware: what a sample costs besides the three
+    # ioctls of the port, against the wake-up it cannot avoid.
+    for kind, file in (("changing", "poll-sample-port.txt"),
+                       ("steady", "poll-sample-port-steady.txt")):
+        own = fields((work / file).read_text())["cpu_percent"]
+        ratio_row(f"CPU, --sample 1 through the port reader, byte {kind}, against the wake-up",
+                  own, wake, 1.25, percent)
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

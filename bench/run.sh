@@ -8,7 +8,7 @@ seconds=${1:-60}
 build="$here/build-bench"
 log="$build/bench.log"
 
-"$here/scripts/install-deps.sh" >&2
+"$here/scripts/install-deps.sh" test >&2
 # Only measuring needs these: a virtual X server, XTest for the start-up waiter, and python3
 # for the table.
 missing=""
@@ -93,7 +93,7 @@ for round in $(seq 1 17); do
     done
 done
 
-echo "measuring the CPU time of polling, nine times for $seconds s" >&2
+echo "measuring the CPU time of polling, eleven times for $seconds s" >&2
 "$build/bench/poll_cpu" "$seconds" 1000 >"$work/poll.txt" 2>>"$log"
 "$build/bench/poll_cpu" "$seconds" 1000 steady >"$work/poll-steady.txt" 2>>"$log"
 # With a line on every tick, to the project's disk as a log beside werte.dat would go.
@@ -105,5 +105,8 @@ TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 log >"$work/poll-log.txt
 "$build/bench/poll_cpu" "$seconds" 1000 steady sample >"$work/poll-sample-steady.txt" 2>>"$log"
 TMPDIR="$build" "$build/bench/poll_cpu" "$seconds" 1000 sample log >"$work/poll-sample-log.txt" 2>>"$log"
 "$build/bench/wake_cpu" "$seconds" 1 >"$work/wake.txt" 2>>"$log"
+# The same through the program's own port reader over a library that touches no hardware.
+"$build/bench/poll_cpu" "$seconds" 1000 sample port >"$work/poll-sample-port.txt" 2>>"$log"
+"$build/bench/poll_cpu" "$seconds" 1000 steady sample port >"$work/poll-sample-port-steady.txt" 2>>"$log"
 
 python3 "$here/bench/report.py" "$work"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string_view>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -32,6 +34,23 @@ std::optional<std::string> readLine(const std::string &path)
     if (!std::getline(file, line))
         return std::nullopt;
     return line;
+}
+
+LineRereader rereadLine(const std::string &path)
+{
+    const auto fd = std::make_shared<int>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (*fd < 0)
+        return [path] { return readLine(path); };
+    const std::shared_ptr<const int> closer(fd.get(), [fd](const int *) { ::close(*fd); });
+    return [closer]() -> std::optional<std::string> {
+        // /proc/sys files give their content anew from offset 0; one line is short.
+        char text[256];
+        const ssize_t size = ::pread(*closer, text, sizeof text, 0);
+        if (size <= 0)
+            return std::nullopt;
+        const std::string_view line(text, std::size_t(size));
+        return std::string(line.substr(0, line.find('\n')));
+    };
 }
 
 int openError(const std::string &path)
@@ -146,6 +165,7 @@ ParportSystem realParportSystem()
     return {
         .listFolder = listFolder,
         .readLine = readLine,
+        .rereadLine = rereadLine,
         .openError = openError,
         .deviceFileFacts = deviceFileFacts,
         .isRoot = isRoot,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct FileUser
     std::optional<bool> waitsInClaim;
 };
 
+// The first line of one file, read anew at each call without opening the file again: a /proc
+// file, which the kernel writes at each read, asked at every read of the port.
+using LineRereader = std::function<std::optional<std::string>()>;
+
 // What the port layer asks the system about parallel ports (/proc, /dev), as a table so tests
 // can stand in for a machine.
 struct ParportSystem
@@ -30,6 +35,8 @@ struct ParportSystem
     std::vector<std::string> (*listFolder)(const std::string &path);
     // The first line of a file, without its line end.
     std::optional<std::string> (*readLine)(const std::string &path);
+    // The same, for a file read again and again.
+    LineRereader (*rereadLine)(const std::string &path);
     // The errno of opening a file for reading and writing, 0 when it opens.
     int (*openError)(const std::string &path);
     std::optional<DeviceFileFacts> (*deviceFileFacts)(const std::string &path);

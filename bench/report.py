@@ -166,7 +166,7 @@ def main():
     for kind, file in (("changing", "poll-sample-port.txt"),
                        ("steady", "poll-sample-port-steady.txt")):
         own = fields((work / file).read_text())["cpu_percent"]
-        ratio_row(f"CPU, --sample 1 through the port reader, byte {kind}, against the wake-up",
+        ratio_row(f"CPU, --sample 1 via port reader, {kind}, vs wake",
                   own, wake, 1.25, percent)
 
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")

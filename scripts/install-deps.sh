@@ -12,7 +12,7 @@ if [ "${1-}" = "--list" ]; then
 fi
 need=${1:-run}
 
-run_packages="cmake g++ make qt6-base-dev libieee1284-3-dev fonts-liberation"
+run_packages="cmake g++ make ninja-build lld qt6-base-dev libieee1284-3-dev fonts-liberation"
 # "Verlauf" saves what it shows as an SVG picture for a report through Qt's SVG module
 run_packages="$run_packages qt6-svg-dev"
 # Qt's own dialogs and buttons in German, like the program's texts
@@ -22,8 +22,8 @@ run_packages="$run_packages qt6-translations-l10n"
 test_packages="qt6-base-private-dev"
 # Packaging and its validators
 test_packages="$test_packages dpkg-dev file desktop-file-utils appstream lintian"
-# Fuzzing, sanitizers and benchmarks
-test_packages="$test_packages clang libclang-rt-14-dev libbenchmark-dev"
+# Fuzzing, sanitizers, benchmarks and the layout check
+test_packages="$test_packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it
 test_packages="$test_packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
 # The end-to-end test: the program on Xvfb (above), keys and clicks through XTest, and a session

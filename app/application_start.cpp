@@ -4,6 +4,7 @@
 #include "process/command_line.h"
 #include "process/command_line_error.h"
 #include "process/display_opening.h"
+#include "process/qt_german.h"
 #include "window/show_message.h"
 
 #include <QStringList>
@@ -14,6 +15,7 @@ ApplicationStart startApplication(int &argc, char *argv[])
         return {.application = {}, .exitStatus = 1};
     holdMessagesWhileOpeningDisplay();
     auto application = std::make_unique<PortlampenApplication>(argc, argv, showErrorBox);
+    speakGermanInQtDialogs(*application);
     displayOpened();
     // Qt has taken its own options out of argv by now; what is left is a mistake.
     const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;

@@ -4,12 +4,15 @@
 // With "log" the inputs are also logged to a file beside the table, as --log does; with
 // "history" the "Verlauf" window is open beside it, as with --history. With "replay" the byte
 // comes from a record that changes on every tick, as --replay plays one. With "sample" the
-// reader's thread also samples the port every millisecond, as --sample 1 does.
+// reader's thread also samples the port every millisecond, as --sample 1 does; with "port" the
+// samples go through the program's own port reader (turn, holder, wait limit) over a library
+// that touches no hardware, instead of the tests' fake port.
 //
-//     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay] [sample]]]     (60 s and 1,000
-//     rows by default; offscreen)
+//     poll_cpu [SECONDS [ROWS [steady] [log] [history] [replay] [sample] [port]]]     (60 s and
+//     1,000 rows by default; offscreen)
 #include "app/window_run.h"
 #include "bench/bench_rows.h"
+#include "bench/fake_parport.h"
 #include "history/change_store.h"
 #include "history/view/history_window.h"
 #include "log/input_log.h"
@@ -82,8 +85,15 @@ int main(int argc, char *argv[])
     for (const int value : randomPortValues(steady ? 1 : reads))
         values.append(std::uint8_t(value));
     // Reads cross to a reader thread of their own, as in the program.
+    const std::string portFolder = folder.path().toStdString();
     PortReaderThread port(
-        [values] {
+        [values, portFolder, ownReader = given("port")]() -> std::unique_ptr<PortReader> {
+            if (ownReader) {
+                std::vector<int> bytes;
+                for (const PortReading &value : values)
+                    bytes.push_back(*value.byte());
+                return makeFakeParportReader(portFolder, bytes);
+            }
             auto fake = std::make_unique<FakePortReader>();
             fake->values = values;
             return fake;

@@ -206,6 +206,18 @@ def main():
         rows.append(("CPU, a thread that only wakes every 1 ms", percent(wake), "", "",
                      "(context)", ""))
 
+    @part
+    def sampling_through_the_port_reader():
+        # The same samples through the program's own port reader (its turn, the port's holder,
+        # the wait limit) over a library that touches no hardware: what a sample costs besides
+        # the three ioctls of the port, against the wake-up it cannot avoid.
+        wake = polled("wake.txt")["cpu_percent"]
+        for kind, file in (("changing", "poll-sample-port.txt"),
+                           ("steady", "poll-sample-port-steady.txt")):
+            own = polled(file)["cpu_percent"]
+            ratio_row(f"CPU, --sample 1 via port reader, {kind}, vs wake", own, wake, 1.25,
+                      percent)
+
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"

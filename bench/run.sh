@@ -20,7 +20,7 @@ else
     build="$here/build-bench"
     log="$build/bench.log"
 
-    "$here/scripts/install-deps.sh" >&2
+    "$here/scripts/install-deps.sh" test >&2
     # Only measuring needs these: a virtual X server, XTest for the start-up waiter, and python3
     # for the table.
     missing=""
@@ -146,7 +146,7 @@ if step xvfb start_xvfb; then
     step start measure_starts "$([ -n "$smoke" ] && echo 3 || echo 17)"
 fi
 
-echo "measuring the CPU time of polling, nine times for $seconds s" >&2
+echo "measuring the CPU time of polling, eleven times for $seconds s" >&2
 step poll measure poll.txt poll_cpu "$seconds" 1000
 step poll_steady measure poll-steady.txt poll_cpu "$seconds" 1000 steady
 # With a line on every tick, to the project's disk as a log beside werte.dat would go.
@@ -158,5 +158,8 @@ step poll_sample measure poll-sample.txt poll_cpu "$seconds" 1000 sample
 step poll_sample_steady measure poll-sample-steady.txt poll_cpu "$seconds" 1000 steady sample
 step poll_sample_log measure poll-sample-log.txt poll_cpu "$seconds" 1000 sample log
 step wake measure wake.txt wake_cpu "$seconds" 1
+# The same through the program's own port reader over a library that touches no hardware.
+step poll_sample_port measure poll-sample-port.txt poll_cpu "$seconds" 1000 sample port
+step poll_sample_port_steady measure poll-sample-port-steady.txt poll_cpu "$seconds" 1000 steady sample port
 
 python3 "$here/bench/report.py" "$work" "$failed" ${smoke:+--smoke}

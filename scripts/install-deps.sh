@@ -1,22 +1,47 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing portlampen need.
-# Safe to run again: it installs only what is missing.
+# Installs the Debian packages that portlampen needs: `run` (the default) what building and
+# running the program need, `test` those and what its tests, packaging, sanitizers, benchmarks
+# and the system test add. Safe to run again: it installs only what is missing.
+# `--list` prints the list instead of installing it.
 set -eu
 
-packages="cmake g++ ninja-build lld qt6-base-dev libieee1284-3-dev fonts-liberation"
+list=false
+if [ "${1-}" = "--list" ]; then
+    list=true
+    shift
+fi
+need=${1:-run}
+
+run_packages="cmake g++ make ninja-build lld qt6-base-dev libieee1284-3-dev fonts-liberation"
 # "Verlauf" saves what it shows as an SVG picture for a report through Qt's SVG module
-packages="$packages qt6-svg-dev"
+run_packages="$run_packages qt6-svg-dev"
+# Qt's own dialogs and buttons in German, like the program's texts
+run_packages="$run_packages qt6-translations-l10n"
+
 # The lamp test switches the accessibility system on, which only Qt's platform layer can do
-packages="$packages qt6-base-private-dev"
+test_packages="qt6-base-private-dev"
 # Packaging and its validators
-packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
+test_packages="$test_packages dpkg-dev file desktop-file-utils appstream lintian"
 # Fuzzing, sanitizers, benchmarks and the layout check
-packages="$packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
+test_packages="$test_packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it
-packages="$packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
+test_packages="$test_packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
 # The end-to-end test: the program on Xvfb (above), keys and clicks through XTest, and a session
 # manager of its own that ends the session as a logout does
-packages="$packages libxtst-dev libsm-dev libice-dev"
+test_packages="$test_packages libxtst-dev libsm-dev libice-dev"
+
+case $need in
+run) packages=$run_packages ;;
+test) packages="$run_packages $test_packages" ;;
+*)
+    echo "usage: $0 [--list] [run|test]" >&2
+    exit 2
+    ;;
+esac
+if $list; then
+    echo $packages
+    exit 0
+fi
 
 missing=""
 for package in $packages; do

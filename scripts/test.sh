@@ -4,7 +4,7 @@
 # (QEMU) with a parallel port and runs the program against the kernel's port drivers in it.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" test
 
 # Every C++ file as clang-format 14 lays it out (.clang-format); another version lays out some
 # lines otherwise, so the check names the one it means.

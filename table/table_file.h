@@ -2,15 +2,28 @@
 
 #include "table/table_file_format.h"
 
+#include <QByteArray>
+
+#include <optional>
+
 class LampTable;
 
 // Opened under this relative name in the working directory, for the load and every save.
 inline constexpr char TableFileName[] = "werte.dat";
 
+// What a table file held, as a digest of its bytes; none while no file is there. Another copy
+// of the program that saves meanwhile leaves other bytes.
+using TableFileVersion = std::optional<QByteArray>;
+
 // Both take the name as bytes, report failure as false and name no cause; the caller shows
 // its message. The save keeps the old table whole until the new one is (see rewriteFile).
-bool loadTableFile(const char *fileName, LampTable &table);
-bool saveTableFile(const char *fileName, const LampTable &table);
+// Given a version, a load that succeeds sets it to the bytes read, a save to the bytes written.
+bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read = nullptr);
+bool saveTableFile(const char *fileName, const LampTable &table,
+                   TableFileVersion *written = nullptr);
 
 // Whether something stands under the name, so that a failed load was not of a missing file.
 bool tableFileExists(const char *fileName);
+
+// The digest that a TableFileVersion holds for these bytes.
+QByteArray tableFileDigest(const char *data, std::size_t size);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/lamp_table.h"
+#include "table/table_file.h"
 
 #include <optional>
 #include <vector>
@@ -8,7 +9,9 @@
 // What happens to the table's file "werte.dat" in the working directory: it is read once at
 // the start and written back at every close. A file that exists but could not be read is never
 // written over: it is left as it is while the table is as the failed load left it, and kept as
-// "werte.dat~" once the table has changed.
+// "werte.dat~" once the table has changed. Two copies started in one folder each write their
+// own table, the later over the earlier: a file that holds something else than this copy last
+// read or wrote there is kept beside it first, and standard error says where.
 class TableFileKeeper
 {
 public:
@@ -22,4 +25,6 @@ public:
 private:
     // The table as it stood when a table file that exists could not be read.
     std::optional<std::vector<LampRow>> tableBeforeUnreadFile_;
+    // The table file as this copy last read or wrote it.
+    TableFileVersion version_;
 };

@@ -7,10 +7,16 @@
 #include "history/view/view_saving.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +40,31 @@ const char *const KeysHelp = R"(<table cellspacing="4">
 <tr><td><b>F1</b>, <b>?</b></td><td>diese Hilfe</td></tr>
 </table>
 <p>Die Pulszahlen gelten zwischen den beiden Cursorn, ohne sie für den sichtbaren Bereich.</p>)";
+
+// "Bild (*.png)" gives "png".
+QString endingOf(const QString &nameFilter)
+{
+    const qsizetype start = nameFilter.lastIndexOf(QLatin1String("(*.")) + 3;
+    return nameFilter.mid(start, nameFilter.lastIndexOf(')') - start);
+}
+
+// The save dialog starts in the working folder. Qt holds names as text: a folder whose name is
+// not UTF-8 it cannot show (it would start in the parent and save there), so the home folder
+// instead, and standard error says why.
+QString dialogFolder()
+{
+    char bytes[PATH_MAX];
+    if (!::getcwd(bytes, sizeof bytes))
+        return QDir::homePath();
+    const QString folder = QFile::decodeName(bytes);
+    if (QFile::encodeName(folder) == bytes)
+        return folder;
+    std::fprintf(stderr,
+                 "portlampen: the save dialog cannot show the working folder %s, whose name is "
+                 "not UTF-8; it starts in the home folder\n",
+                 bytes);
+    return QDir::homePath();
+}
 
 } // namespace
 
@@ -104,7 +135,12 @@ void HistoryWindow::saveAs()
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
                             QStringLiteral("Bild für einen Bericht (*.svg)")});
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->setDirectory(dialogFolder());
+    // A name without an ending gets the one of the chosen type; a typed ending wins.
+    dialog->setDefaultSuffix(endingOf(dialog->selectedNameFilter()));
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &nameFilter) {
+        dialog->setDefaultSuffix(endingOf(nameFilter));
+    });
     connect(dialog, &QFileDialog::fileSelected, this, [this, saved](const QString &name) {
         const QString error = saveView(store_, saved, name);
         if (!error.isEmpty()) {

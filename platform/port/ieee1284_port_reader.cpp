@@ -20,14 +20,16 @@ bool mayTry(const std::optional<ParallelPort> &status)
 Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const Ieee1284Api &api,
                                        const ParportSystem &system,
                                        std::chrono::microseconds waitLimit)
-    : api_(api), system_(system), chosen_(std::move(chosen)), waitLimit_(waitLimit)
+    : api_(api), system_(system), chosen_(std::move(chosen)), waitTimer_(waitLimit)
 {
-    if (chosen_ && chosen_->access != ParallelPort::Access::RawIo)
+    if (chosen_ && chosen_->access != ParallelPort::Access::RawIo) {
         turn_.emplace(chosen_->deviceFile);
+        holder_.emplace(system_, chosen_->name);
+    }
     // The library's listing probes the port with a claim, so it waits for its turn as well;
     // when the wait runs out, the first read sets up instead.
     if (mayTry(chosen_)) {
-        const WaitLimit limit(waitLimit_);
+        const WaitLimit limit(waitTimer_);
         if (limit.armed() && takeTurn()) {
             setUp();
             giveTurn();
@@ -85,8 +87,7 @@ std::optional<NoReading> Ieee1284PortReader::setUp()
 bool Ieee1284PortReader::heldByAnother() const
 {
     // Raw I/O claims nothing in the kernel, so there is nothing to wait for.
-    return chosen_->access != ParallelPort::Access::RawIo &&
-           !parportHolder(system_, chosen_->name).empty();
+    return holder_ && !holder_->now().empty();
 }
 
 bool Ieee1284PortReader::claim()
@@ -124,7 +125,7 @@ PortReading Ieee1284PortReader::read(int port)
         return NoReading::NoPort;
     if (!mayTry(chosen_))
         return NoReading::NoAccess;
-    const WaitLimit limit(waitLimit_);
+    const WaitLimit limit(waitTimer_);
     // A read whose wait nothing would end is not made.
     if (!limit.armed())
         return NoReading::NoAccess;

@@ -5,6 +5,7 @@
 #include "platform/port/parallel_port.h"
 #include "platform/port/parport_system.h"
 #include "platform/port/port_reader.h"
+#include "platform/port/wait_limit.h"
 
 #include <chrono>
 #include <memory>
@@ -26,7 +27,7 @@ public:
     // A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
     static constexpr std::chrono::microseconds DefaultWaitLimit{5000};
 
-    // Reads `chosen`, or nothing when there is no port.
+    // Reads `chosen`, or nothing when there is no port. Made on the thread that reads.
     explicit Ieee1284PortReader(std::optional<ParallelPort> chosen,
                                 const Ieee1284Api &api = realIeee1284Api(),
                                 const ParportSystem &system = realParportSystem(),
@@ -54,9 +55,10 @@ private:
     Ieee1284Api api_;
     ParportSystem system_;
     std::optional<ParallelPort> chosen_;
-    std::chrono::microseconds waitLimit_;
+    WaitTimer waitTimer_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port
     bool open_ = false;
-    std::optional<DeviceTurn> turn_; // with other copies, for ppdev
+    std::optional<DeviceTurn> turn_;      // with other copies, for ppdev
+    std::optional<ParportHolder> holder_; // for ppdev
 };

@@ -94,11 +94,33 @@ bool anyParportHeld(const ParportSystem &system)
     });
 }
 
-std::string parportHolder(const ParportSystem &system, const std::string &name)
+namespace {
+
+std::string activeFile(const std::string &name)
 {
-    const auto active = system.readLine(kParportFolder + name + "/devices/active");
+    return kParportFolder + name + "/devices/active";
+}
+
+std::string holderIn(const std::optional<std::string> &active)
+{
     // A port whose holder cannot be seen is left alone: a claim could wait for it.
     if (!active)
         return "an unknown device";
     return *active == "none" ? std::string() : *active;
+}
+
+} // namespace
+
+std::string parportHolder(const ParportSystem &system, const std::string &name)
+{
+    return holderIn(system.readLine(activeFile(name)));
+}
+
+ParportHolder::ParportHolder(const ParportSystem &system, const std::string &name)
+    : active_(system.rereadLine(activeFile(name)))
+{}
+
+std::string ParportHolder::now() const
+{
+    return holderIn(active_());
 }

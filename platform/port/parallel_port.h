@@ -38,3 +38,13 @@ bool anyParportHeld(const ParportSystem &system);
 
 // The device that has claimed the port, as /proc names it ("lp0", "ppdev0"); empty when none.
 std::string parportHolder(const ParportSystem &system, const std::string &name);
+// The same, asked again and again at every read.
+class ParportHolder
+{
+public:
+    ParportHolder(const ParportSystem &system, const std::string &name);
+    std::string now() const;
+
+private:
+    LineRereader active_;
+};

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string_view>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -32,6 +34,23 @@ std::optional<std::string> readLine(const std::string &path)
     if (!std::getline(file, line))
         return std::nullopt;
     return line;
+}
+
+LineRereader rereadLine(const std::string &path)
+{
+    const auto fd = std::make_shared<int>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (*fd < 0)
+        return [path] { return readLine(path); };
+    const std::shared_ptr<const int> closer(fd.get(), [fd](const int *) { ::close(*fd); });
+    return [closer]() -> std::optional<std::string> {
+        // /proc/sys files give their content anew from offset 0; one line is short.
+        char text[256];
+        const ssize_t size = ::pread(*closer, text, sizeof text, 0);
+        if (size <= 0)
+            return std::nullopt;
+        const std::string_view line(text, std::size_t(size));
+        return std::string(line.substr(0, line.find('\n')));
+    };
 }
 
 int openError(const std::string &path)
@@ -67,14 +86,24 @@ std::optional<std::string> resolvePath(const std::string &path)
     return resolved.string();
 }
 
-// The descriptors by which a process has path open.
+// Whether two files are one: for a device the device itself, whatever its path. A copy in
+// another mount namespace has a /dev/parport0 of its own, which may be another port or none.
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    if (S_ISCHR(a.st_mode) || S_ISCHR(b.st_mode))
+        return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The descriptors by which a process has the file open.
 std::vector<unsigned long> descriptorsOf(const std::filesystem::path &process,
-                                         const std::string &path)
+                                         const struct stat &file)
 {
     std::vector<unsigned long> descriptors;
     std::error_code error;
     for (const auto &fd : std::filesystem::directory_iterator(process / "fd", error)) {
-        if (std::filesystem::read_symlink(fd.path(), error) == path)
+        struct stat opened = {};
+        if (::stat(fd.path().c_str(), &opened) == 0 && sameFile(opened, file))
             descriptors.push_back(std::stoul(fd.path().filename().string()));
     }
     return descriptors;
@@ -106,6 +135,9 @@ std::optional<bool> waitsInClaim(const std::filesystem::path &process,
 
 std::vector<FileUser> programsUsing(const std::string &path)
 {
+    struct stat file = {};
+    if (::stat(path.c_str(), &file) != 0)
+        return {};
     const std::string self = std::to_string(::getpid());
     const std::optional<std::string> ownName = readLine("/proc/self/comm");
     std::vector<FileUser> users;
@@ -114,7 +146,7 @@ std::vector<FileUser> programsUsing(const std::string &path)
         const std::string pid = process.path().filename().string();
         if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::vector<unsigned long> descriptors = descriptorsOf(process.path(), path);
+        const std::vector<unsigned long> descriptors = descriptorsOf(process.path(), file);
         if (descriptors.empty())
             continue;
         const auto name = readLine(process.path() / "comm");
@@ -133,6 +165,7 @@ ParportSystem realParportSystem()
     return {
         .listFolder = listFolder,
         .readLine = readLine,
+        .rereadLine = rereadLine,
         .openError = openError,
         .deviceFileFacts = deviceFileFacts,
         .isRoot = isRoot,

@@ -135,12 +135,16 @@ StallParties sortOut(std::vector<FileUser> users)
     return parties;
 }
 
-Words whoWaits(const StallParties &parties, const std::string &file)
+// Root may look into every process, so what it does not see waiting does not wait.
+Words whoWaits(const StallParties &parties, const std::string &file, const ParportSystem &system)
 {
     if (!parties.claimers.empty())
         return {"waiting in that claim: " + named(parties.claimers, "pid"),
                 (parties.claimers.size() == 1 ? "Es wartet: " : "Es warten: ") +
                     named(parties.claimers, "PID") + "."};
+    if (parties.unseen.empty() && system.isRoot())
+        return {"no program that /proc shows waits in a claim of it",
+                "Kein Programm, das /proc zeigt, wartet auf sie."};
     if (parties.unseen.empty())
         return {"which program waits cannot be seen from this user",
                 "Welches Programm wartet, kann dieser Benutzer nicht sehen."};
@@ -205,7 +209,7 @@ StuckReadDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
     const std::string file = port->deviceFile;
     const std::string holder = parportHolder(system, port->name);
     const StallParties parties = sortOut(system.programsUsing(file));
-    const Words waits = whoWaits(parties, file);
+    const Words waits = whoWaits(parties, file, system);
     const Words held =
         holder.empty() ? Words{"nobody holds the port", "Belegt hält sie niemand."}
                        : Words{"the port is held by " + holder, "Belegt hält sie " + holder + "."};

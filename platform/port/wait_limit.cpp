@@ -39,7 +39,7 @@ timespec toTimespec(std::chrono::microseconds duration)
 
 } // namespace
 
-WaitLimit::WaitLimit(std::chrono::microseconds limit)
+WaitTimer::WaitTimer(std::chrono::microseconds limit)
 {
     installHandlerOnce();
     // A reader's thread blocks the process's signals, but this one must come through.
@@ -55,19 +55,27 @@ WaitLimit::WaitLimit(std::chrono::microseconds limit)
 #else
     event._sigev_un._tid = ::gettid(); // glibc 2.36 lacks the documented name: the field it names
 #endif
-
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
-        return;
+    made_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
     // It fires again and again: a call that starts waiting after the first signal is
     // interrupted by the next.
-    const itimerspec every{.it_interval = toTimespec(limit), .it_value = toTimespec(limit)};
-    armed_ = ::timer_settime(timer_, 0, &every, nullptr) == 0;
-    if (!armed_)
+    every_ = {.it_interval = toTimespec(limit), .it_value = toTimespec(limit)};
+}
+
+WaitTimer::~WaitTimer()
+{
+    if (made_)
         ::timer_delete(timer_);
+}
+
+WaitLimit::WaitLimit(WaitTimer &timer) : timer_(timer)
+{
+    armed_ = timer_.made_ && ::timer_settime(timer_.timer_, 0, &timer_.every_, nullptr) == 0;
 }
 
 WaitLimit::~WaitLimit()
 {
-    if (armed_)
-        ::timer_delete(timer_);
+    if (!armed_)
+        return;
+    const itimerspec stopped = {};
+    ::timer_settime(timer_.timer_, 0, &stopped, nullptr);
 }

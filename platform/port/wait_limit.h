@@ -4,14 +4,32 @@
 
 #include <ctime>
 
-// While it lives, a blocking system call of the thread that made it fails with EINTR once it
-// has waited longer than the limit. ppdev serves a PPCLAIM that waits for the port under the
-// lock that all its calls share, so the port's holder could not even release it: the waiting
-// claim must end by itself.
+// A timer that signals the thread that made it, made once per reading thread: making and
+// deleting it for every read cost more system calls than the read itself.
+class WaitTimer
+{
+public:
+    explicit WaitTimer(std::chrono::microseconds limit);
+    ~WaitTimer();
+    WaitTimer(const WaitTimer &) = delete;
+    WaitTimer &operator=(const WaitTimer &) = delete;
+
+private:
+    friend class WaitLimit;
+
+    timer_t timer_{};
+    bool made_ = false;
+    itimerspec every_{};
+};
+
+// While it lives, a blocking system call of the thread that made the timer fails with EINTR
+// once it has waited longer than the limit. ppdev serves a PPCLAIM that waits for the port
+// under the lock that all its calls share, so the port's holder could not even release it: the
+// waiting claim must end by itself.
 class WaitLimit
 {
 public:
-    explicit WaitLimit(std::chrono::microseconds limit);
+    explicit WaitLimit(WaitTimer &timer);
     ~WaitLimit();
     WaitLimit(const WaitLimit &) = delete;
     WaitLimit &operator=(const WaitLimit &) = delete;
@@ -20,6 +38,6 @@ public:
     bool armed() const { return armed_; }
 
 private:
-    timer_t timer_{};
+    WaitTimer &timer_;
     bool armed_ = false;
 };

@@ -69,7 +69,7 @@ private slots:
 void TestProgramEndToEnd::initTestCase()
 {
     if (!XvfbDisplay::installed())
-        QSKIP("Xvfb is not installed (scripts/install-deps.sh installs it)");
+        QSKIP("Xvfb is not installed (scripts/install-deps.sh test installs it)");
 }
 
 void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved_data()

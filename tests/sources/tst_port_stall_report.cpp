@@ -64,11 +64,18 @@ std::vector<FileUser> currentOpeners(const std::string &)
     return openers;
 }
 
+bool asRoot = false;
+
+bool currentlyRoot()
+{
+    return asRoot;
+}
+
 const ParportSystem kChangingMachine{.listFolder = nullptr,
                                      .readLine = currentHolder,
                                      .openError = nullptr,
                                      .deviceFileFacts = nullptr,
-                                     .isRoot = nullptr,
+                                     .isRoot = currentlyRoot,
                                      .resolvePath = nullptr,
                                      .programsUsing = currentOpeners};
 
@@ -99,6 +106,8 @@ private slots:
     void namesOnlyWhatIsInTheWayOfAHungRead_data();
     void namesOnlyWhatIsInTheWayOfAHungRead();
     void followsWhoIsInTheWayWhileAReadHangs();
+    void rootSeesEveryProgram_data();
+    void rootSeesEveryProgram();
 };
 
 void TestPortTooltip::saysWhenAReadHangsAndWhenItComesBack()
@@ -278,6 +287,42 @@ void TestPortTooltip::followsWhoIsInTheWayWhileAReadHangs()
     QVERIFY(errors.str().ends_with("portlampen: reads of parport0 at 0x378 come back again\n"));
     QCOMPARE(notes.size(), 5);
     QCOMPARE(lastNote(), QString::fromStdString(diagnosePort(status).toolTip));
+}
+
+void TestPortTooltip::rootSeesEveryProgram_data()
+{
+    QTest::addColumn<std::vector<FileUser>>("users");
+    QTest::addColumn<QString>("inLine");
+    QTest::addColumn<QString>("inTip");
+
+    const QString none = "(no program that /proc shows waits in a claim of it; the port is held by "
+                         "ppdev0";
+    const QString noneDe = "Kein Programm, das /proc zeigt, wartet auf sie.\n";
+    QTest::newRow("nothing has it open") << std::vector<FileUser>{} << none << noneDe;
+    QTest::newRow("a copy that does not claim")
+        << std::vector<FileUser>{copyOfPortlampen(901, false)} << none << noneDe;
+    QTest::newRow("a claim") << std::vector<FileUser>{claimer(812)}
+                             << "(waiting in that claim: claim_port (pid 812);"
+                             << "Es wartet: claim_port (PID 812).";
+}
+
+void TestPortTooltip::rootSeesEveryProgram()
+{
+    QFETCH(std::vector<FileUser>, users);
+    QFETCH(QString, inLine);
+    QFETCH(QString, inTip);
+    openers = users;
+    holderNow = "ppdev0";
+    asRoot = true;
+    const StuckReadDiagnosis stuck = diagnoseStuckRead(readThroughPpdev(), kChangingMachine);
+    asRoot = false;
+
+    const QString line = QString::fromStdString(stuck.line);
+    const QString tip = QString::fromStdString(stuck.toolTip);
+    QVERIFY2(line.contains(inLine), qPrintable(line));
+    QVERIFY2(!line.contains("cannot be seen"), qPrintable(line));
+    QVERIFY2(tip.contains(inTip), qPrintable(tip));
+    QVERIFY2(!tip.contains("nicht sehen"), qPrintable(tip));
 }
 
 QTEST_MAIN(TestPortTooltip)

@@ -1,6 +1,7 @@
 #include "app/termination_reaction.h"
 #include "history/view/history_window.h"
 #include "process/termination_signals.h"
+#include "table/table_file_format.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <utility>
 
 #include <sys/stat.h>
@@ -42,6 +44,8 @@ private slots:
     void failedSaveStillCloses();
     void unreadTableFileOutlivesTheClose_data();
     void unreadTableFileOutlivesTheClose();
+    void twoCopiesKeepBothTables_data();
+    void twoCopiesKeepBothTables();
     void terminationSignalClosesAndWrites();
     void signalDuringStartEndsAtOnce_data();
     void signalDuringStartEndsAtOnce();
@@ -235,6 +239,63 @@ void TestStartAndClose::unreadTableFileOutlivesTheClose()
         table += QByteArray("\r\n").repeated(197);
         QCOMPARE(fileContents(file), table);
     }
+}
+
+void TestStartAndClose::twoCopiesKeepBothTables_data()
+{
+    QTest::addColumn<bool>("firstStartedClosesFirst");
+    QTest::addColumn<QByteArray>("tableAtStart");
+
+    const QByteArray twoRows("5\r\n\r\n6\r\n\r\n");
+    QTest::newRow("first started closes first") << true << twoRows;
+    QTest::newRow("second started closes first") << false << twoRows;
+    QTest::newRow("no table file at the start") << true << QByteArray();
+}
+
+// Two copies of the program in one folder: the second close writes its own table and keeps
+// the first's beside it, and says so on standard error.
+void TestStartAndClose::twoCopiesKeepBothTables()
+{
+    QFETCH(bool, firstStartedClosesFirst);
+    QFETCH(QByteArray, tableAtStart);
+
+    WindowFixture fixture;
+    if (!tableAtStart.isEmpty())
+        QVERIFY(writeFile(fixture.tableFile(), tableAtStart));
+    TForm1 &first = fixture.show();
+    auto second = std::make_unique<TForm1>(fixture.port);
+    first.lampTable().setGridRowCount(3);
+    second->lampTable().setGridRowCount(3);
+    first.lampTable().setCell(LampTable::LampColumn, 1, "1");
+    second->lampTable().setCell(LampTable::LampColumn, 2, "2");
+    const QByteArray firstTable = tableFileBytes(first.lampTable().dataRows()).c_str();
+    const QByteArray secondTable = tableFileBytes(second->lampTable().dataRows()).c_str();
+    TForm1 *closedFirst = firstStartedClosesFirst ? &first : second.get();
+    TForm1 *closedLast = firstStartedClosesFirst ? second.get() : &first;
+
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(standardError.handle(), STDERR_FILENO);
+    closedFirst->close();
+    const qint64 afterFirstClose = standardError.pos();
+    closedLast->close();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+
+    const QByteArray &keptTable = firstStartedClosesFirst ? firstTable : secondTable;
+    const QByteArray &lastTable = firstStartedClosesFirst ? secondTable : firstTable;
+    QCOMPARE(fileContents(fixture.tableFile()), lastTable);
+    const QString kept = fixture.tableFile() + QStringLiteral(".other-copy");
+    QCOMPARE(fileContents(kept), keptTable);
+    QVERIFY(standardError.seek(0));
+    QCOMPARE(afterFirstClose, 0);
+    QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
+             QStringLiteral("portlampen: another copy of the program saved werte.dat after this "
+                            "one read it; its version is kept as %1, and werte.dat now holds "
+                            "this copy's table\n")
+                 .arg(kept));
+    QCOMPARE(fixture.boxes.texts().count(SaveFailed), 0);
 }
 
 void TestStartAndClose::terminationSignalClosesAndWrites()

@@ -6,6 +6,7 @@
 #include "history/view/timing_diagram.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
+#include "process/qt_german.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
@@ -14,16 +15,25 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QToolTip>
+#include <QTranslator>
 #include <QtTest>
 
 #include <chrono>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -145,6 +155,11 @@ private slots:
     void screenReaderHearsTheCursor();
     void savesTheRangeInView();
     void savesPictures();
+    void savesAsTheChosenType_data();
+    void savesAsTheChosenType();
+    void saveDialogStartsInTheWorkingFolder_data();
+    void saveDialogStartsInTheWorkingFolder();
+    void saveDialogSpeaksGerman();
     void keysAreListed();
     void liveViewFollowsTheLog_data();
     void liveViewFollowsTheLog();
@@ -501,6 +516,142 @@ void TestHistoryWindow::savesPictures()
     const QByteArray text = file.readAll();
     QVERIFY(text.contains("<svg"));
     QVERIFY(text.contains("#ff0000"));
+}
+
+void TestHistoryWindow::savesAsTheChosenType_data()
+{
+    QTest::addColumn<int>("typeSteps"); // Down in the type box, from "Protokoll (*.csv)"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("log, no ending") << 0 << "ohne"
+                                    << "ohne.csv"
+                                    << "csv";
+    QTest::newRow("picture, no ending") << 1 << "viapng"
+                                        << "viapng.png"
+                                        << "png";
+    QTest::newRow("picture for a report, no ending") << 2 << "bericht"
+                                                     << "bericht.svg"
+                                                     << "svg";
+    QTest::newRow("picture type, .Svg typed") << 1 << "getippt.Svg"
+                                              << "getippt.Svg"
+                                              << "svg";
+    QTest::newRow("log type, .PNG typed") << 0 << "getippt.PNG"
+                                          << "getippt.PNG"
+                                          << "png";
+}
+
+void TestHistoryWindow::savesAsTheChosenType()
+{
+    QFETCH(int, typeSteps);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(QString, format);
+
+    QTemporaryDir folder;
+    Shown shown;
+    QTest::keyClick(&shown.diagram, Qt::Key_S, Qt::ControlModifier);
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = shown.asking()));
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    // As a person chooses it: the keys of the type box.
+    for (int step = 0; step < typeSteps; ++step)
+        QTest::keyClick(types, Qt::Key_Down);
+    dialog->selectFile(folder.filePath(typed));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    const QString name = folder.filePath(saved);
+    QTRY_VERIFY(QFile::exists(name));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{saved});
+
+    if (format == "png") {
+        QCOMPARE(QImageReader(name).format(), "png");
+    } else if (format == "svg") {
+        QVERIFY(fileContents(name).contains("<svg"));
+    } else {
+        LogReader reader;
+        std::vector<LogRecord> records;
+        reader.read(fileContents(name).toStdString(), records);
+        QCOMPARE(reader.header(), LogReader::Header::Found);
+    }
+}
+
+void TestHistoryWindow::saveDialogStartsInTheWorkingFolder_data()
+{
+    QTest::addColumn<QByteArray>("folderName");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("UTF-8 name") << QByteArray("caf\xc3\xa9") << true;
+    QTest::newRow("Latin-1 name") << QByteArray("caf\xe9") << false;
+}
+
+// Qt cannot show a folder whose name is not UTF-8: the dialog started in its parent and saved
+// there.
+void TestHistoryWindow::saveDialogStartsInTheWorkingFolder()
+{
+    QFETCH(QByteArray, folderName);
+    QFETCH(bool, shown);
+
+    QTemporaryDir parent;
+    const QByteArray folder = QFile::encodeName(parent.path()) + '/' + folderName;
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QString previous = QDir::currentPath();
+    QCOMPARE(::chdir(folder.constData()), 0);
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(standardError.handle(), STDERR_FILENO);
+    QString started;
+    {
+        Shown window;
+        QTest::keyClick(&window.diagram, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.asking()));
+        started = dialog->directory().absolutePath();
+        dialog->reject();
+    }
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    QDir::setCurrent(previous);
+    ::rmdir(folder.constData());
+
+    QVERIFY(standardError.seek(0));
+    const QByteArray said = standardError.readAll();
+    if (shown) {
+        QCOMPARE(started, QFile::decodeName(folder));
+        QCOMPARE(said, QByteArray());
+    } else {
+        QCOMPARE(started, QDir::homePath());
+        QCOMPARE(said, "portlampen: the save dialog cannot show the working folder " + folder +
+                           ", whose name is not UTF-8; it starts in the home folder\n");
+    }
+}
+
+void TestHistoryWindow::saveDialogSpeaksGerman()
+{
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(translations + QStringLiteral("/qtbase_de.qm")))
+        QSKIP("Qt's German translations are not installed (qt6-translations-l10n)");
+    QVERIFY(speakGermanInQtDialogs(*qApp));
+    QStringList buttons;
+    {
+        Shown shown;
+        QTest::keyClick(&shown.diagram, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown.asking()));
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->isVisible())
+                buttons << button->text().remove(QLatin1Char('&'));
+        }
+        dialog->reject();
+    }
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Abbrechen", "Speichern"}));
 }
 
 void TestHistoryWindow::keysAreListed()

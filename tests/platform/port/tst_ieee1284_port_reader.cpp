@@ -61,6 +61,8 @@ std::vector<parport> ports;
 std::vector<parport *> portList;
 parport *claimed = nullptr;
 QStringList calls;
+// What the reader asked the fake system, by the files it named.
+QStringList systemCalls;
 
 const std::string kProc = "/proc/sys/dev/parport/";
 
@@ -83,7 +85,7 @@ std::vector<std::string> fakeListFolder(const std::string &path)
     return entries;
 }
 
-std::optional<std::string> fakeReadLine(const std::string &path)
+std::optional<std::string> machineLine(const std::string &path)
 {
     const int index = portIndex(path, kProc + "parport");
     if (index < 0)
@@ -93,6 +95,21 @@ std::optional<std::string> fakeReadLine(const std::string &path)
     if (path.ends_with("/devices/active"))
         return machine.holders[index].toStdString();
     return std::nullopt;
+}
+
+std::optional<std::string> fakeReadLine(const std::string &path)
+{
+    systemCalls << QStringLiteral("read %1").arg(QString::fromStdString(path));
+    return machineLine(path);
+}
+
+LineRereader fakeRereadLine(const std::string &path)
+{
+    systemCalls << QStringLiteral("open %1").arg(QString::fromStdString(path));
+    return [path] {
+        systemCalls << QStringLiteral("reread %1").arg(QString::fromStdString(path));
+        return machineLine(path);
+    };
 }
 
 int fakeOpenError(const std::string &path)
@@ -136,6 +153,7 @@ std::vector<FileUser> fakeProgramsUsing(const std::string &)
 const ParportSystem kFakeSystem{
     .listFolder = fakeListFolder,
     .readLine = fakeReadLine,
+    .rereadLine = fakeRereadLine,
     .openError = fakeOpenError,
     .deviceFileFacts = fakeDeviceFileFacts,
     .isRoot = fakeIsRoot,
@@ -383,6 +401,7 @@ private slots:
     void choosesThePort();
     void holdsThePortOnlyWhileReading();
     void neverClaimsAPortAnotherHolds();
+    void aReadAsksOnlyWhoHoldsThePort();
     void waitsWithTheFirstListingWhileAPortIsHeld();
     void takesTurnsWithOtherCopies();
     void waitsForTheTurnOfAnotherCopyToEnd();
@@ -580,6 +599,24 @@ void TestIeee1284PortReader::neverClaimsAPortAnotherHolds()
 }
 
 // Another copy's turn (its lock on the device file) keeps even the start-up listing away.
+// A sample every millisecond must cost little more than its wake-up: /proc's file of the port's
+// holder is opened once, and a read asks it once besides its claim, read and release.
+void TestIeee1284PortReader::aReadAsksOnlyWhoHoldsThePort()
+{
+    Ieee1284PortReader reader(survey(Machine{}, Library{.status = 0x78}), kFakeLibrary,
+                              kFakeSystem);
+    calls.clear();
+    systemCalls.clear();
+    constexpr int Reads = 100;
+    for (int n = 0; n < Reads; ++n)
+        QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+
+    QCOMPARE(calls.size(), 3 * Reads);
+    QCOMPARE(
+        systemCalls,
+        QStringList(Reads, QStringLiteral("reread /proc/sys/dev/parport/parport0/devices/active")));
+}
+
 void TestIeee1284PortReader::takesTurnsWithOtherCopies()
 {
     QTemporaryFile deviceFile;

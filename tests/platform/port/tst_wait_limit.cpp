@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <ctime>
+
 #include <cerrno>
 #include <chrono>
 
@@ -22,22 +24,29 @@ private slots:
 void TestWaitLimit::endsAWaitingCall_data()
 {
     QTest::addColumn<int>("busyMicroseconds");
+    QTest::addColumn<int>("limitsBefore");
 
-    QTest::newRow("waits at once") << 0;
+    QTest::newRow("waits at once") << 0 << 0;
     // The first signal comes while the thread is still busy: the next ends the wait.
-    QTest::newRow("waits after the limit") << 3000;
+    QTest::newRow("waits after the limit") << 3000 << 0;
+    // One timer serves every read of a thread: limits that ended before leave it ready.
+    QTest::newRow("after other limits") << 0 << 3;
 }
 
 void TestWaitLimit::endsAWaitingCall()
 {
     QFETCH(int, busyMicroseconds);
+    QFETCH(int, limitsBefore);
     int pipeEnds[2];
     QCOMPARE(::pipe(pipeEnds), 0);
     char byte = 0;
     ssize_t result = 0;
     int error = 0;
+    WaitTimer timer(1ms);
+    for (int n = 0; n < limitsBefore; ++n)
+        QVERIFY(WaitLimit(timer).armed());
     {
-        const WaitLimit limit(1ms);
+        const WaitLimit limit(timer);
         QVERIFY(limit.armed());
         const auto busyUntil =
             std::chrono::steady_clock::now() + std::chrono::microseconds(busyMicroseconds);
@@ -49,7 +58,9 @@ void TestWaitLimit::endsAWaitingCall()
     QCOMPARE(result, ssize_t(-1));
     QCOMPARE(error, EINTR);
 
-    // Once the limit is gone, calls are left alone.
+    // Once the limit is gone, calls are left alone: a wait of a few limits is not cut short.
+    const timespec fewLimits{.tv_sec = 0, .tv_nsec = 5'000'000};
+    QCOMPARE(::nanosleep(&fewLimits, nullptr), 0);
     QCOMPARE(::write(pipeEnds[1], "x", 1), ssize_t(1));
     QCOMPARE(::read(pipeEnds[0], &byte, 1), ssize_t(1));
     ::close(pipeEnds[0]);

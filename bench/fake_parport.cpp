@@ -1,0 +1,75 @@
+#include "bench/fake_parport.h"
+
+#include "platform/port/ieee1284_api.h"
+#include "platform/port/ieee1284_port_reader.h"
+#include "platform/port/parallel_port.h"
+#include "platform/port/parport_system.h"
+
+#include <ieee1284.h>
+
+#include <fstream>
+
+namespace {
+
+// Function pointers carry no state: the one fake port lives at file scope.
+std::string holderFile;
+std::vector<int> values;
+std::size_t nextValue = 0;
+parport port{
+    .name = "parport0", .base_addr = 0x378, .hibase_addr = 0, .priv = nullptr, .filename = nullptr};
+parport *portList[] = {&port};
+
+int findPorts(parport_list *list, int)
+{
+    list->portc = 1;
+    list->portv = portList;
+    return E1284_OK;
+}
+
+int readStatus(parport *)
+{
+    const int value = values[nextValue];
+    nextValue = (nextValue + 1) % values.size();
+    return value;
+}
+
+const Ieee1284Api kLibrary{
+    .findPorts = findPorts,
+    .freePorts = [](parport_list *) {},
+    .open = [](parport *, int, int *) { return int(E1284_OK); },
+    .close = [](parport *) { return int(E1284_OK); },
+    .claim = [](parport *) { return int(E1284_OK); },
+    .release = [](parport *) {},
+    .readData = [](parport *) { return 0; },
+    .readStatus = readStatus,
+};
+
+// The real system's ways with the files, sent to the folder's stand-in for /proc's holder file.
+const ParportSystem kSystem{
+    .listFolder = [](const std::string &) { return std::vector<std::string>{"parport0"}; },
+    .readLine = [](const std::string &) { return realParportSystem().readLine(holderFile); },
+    .rereadLine = [](const std::string &) { return realParportSystem().rereadLine(holderFile); },
+    .openError = [](const std::string &) { return 0; },
+    .deviceFileFacts = nullptr,
+    .isRoot = [] { return false; },
+    .resolvePath = nullptr,
+    .programsUsing = nullptr,
+};
+
+} // namespace
+
+std::unique_ptr<PortReader> makeFakeParportReader(const std::string &folder,
+                                                  std::vector<int> statusValues)
+{
+    holderFile = folder + "/active";
+    std::ofstream(holderFile) << "none\n";
+    const std::string deviceFile = folder + "/parport0";
+    std::ofstream{deviceFile};
+    values = std::move(statusValues);
+    ParallelPort chosen;
+    chosen.name = "parport0";
+    chosen.base = 0x378;
+    chosen.deviceFile = deviceFile;
+    chosen.access = ParallelPort::Access::Ppdev;
+    return std::make_unique<Ieee1284PortReader>(chosen, kLibrary, kSystem);
+}

@@ -70,10 +70,13 @@ public:
 private:
     void notePulse(Pulse pulse)
     {
-        if (row_ == DiagramRows::Value)
-            return;
-        std::optional<Pulse> &shortest = level_ ? figures_.shortestHigh : figures_.shortestLow;
-        std::optional<Pulse> &longest = level_ ? figures_.longestHigh : figures_.longestLow;
+        const bool value = row_ == DiagramRows::Value;
+        std::optional<Pulse> &shortest = value    ? figures_.shortestHold
+                                         : level_ ? figures_.shortestHigh
+                                                  : figures_.shortestLow;
+        std::optional<Pulse> &longest = value    ? figures_.longestHold
+                                        : level_ ? figures_.longestHigh
+                                                 : figures_.longestLow;
         if (!shortest || pulse.width() < shortest->width())
             shortest = pulse;
         if (!longest || pulse.width() > longest->width())

@@ -21,8 +21,9 @@ struct Pulse
 // a span without a reading, and neither counts as high or low time. A pulse counts towards the
 // shortest and longest only when both its edges lie within the stretch: one cut by the
 // stretch's end, or bounded by a gap or a span without a reading, has no known width, though
-// its time counts as high or low. For the value row, changes are those of the value, and there
-// is neither high nor low.
+// its time counts as high or low. For the value row, changes are those of the value, there
+// is neither high nor low, and a hold is the time between two changes of the value, both
+// within the stretch.
 struct PulseFigures
 {
     std::int64_t rising = 0;
@@ -36,6 +37,8 @@ struct PulseFigures
     std::optional<Pulse> longestHigh;
     std::optional<Pulse> shortestLow;
     std::optional<Pulse> longestLow;
+    std::optional<Pulse> shortestHold; // of the value row
+    std::optional<Pulse> longestHold;
 };
 
 // The figures of row from from to to (axis times). Costs a pass over the changes of the row

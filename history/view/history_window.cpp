@@ -1,8 +1,6 @@
 #include "history/view/history_window.h"
 
 #include "history/change_store.h"
-#include "history/diagram_rows.h"
-#include "history/status_text.h"
 #include "history/view/diagram_view.h"
 #include "history/view/view_saving.h"
 
@@ -13,8 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString Separator = QStringLiteral(" · ");
 
 // Every key of the window, for F1 and ?.
 const char *const KeysHelp = R"(<table cellspacing="4">
@@ -127,38 +123,10 @@ void HistoryWindow::showKeys()
 
 void HistoryWindow::updateStatus()
 {
-    const bool withDate = StatusText::needsDate(store_);
-    const std::optional<std::int64_t> cursor = diagram_->cursor();
-    const std::optional<std::int64_t> second = diagram_->second();
-    const int row = diagram_->row();
-    QString line;
-    if (cursor) {
-        line = StatusText::clock(store_, *cursor, withDate) + Separator +
-               StatusText::state(store_, *cursor);
-        if (second)
-            line += Separator + StatusText::delta(*cursor, *second);
-    } else {
-        line = QStringLiteral("Kein Cursor: ein Klick in die Spuren oder Strg+→ setzt ihn; F1 "
-                              "zeigt alle Tasten.");
-    }
-    status_->setText(line);
-
-    const DiagramView::Stretch stretch = diagram_->figuresStretch();
-    QString figures =
-        StatusText::figures(store_, row, stretch.from, stretch.to, diagram_->figures(), withDate);
-    if (!diagram_->found().isEmpty())
-        figures += u'\n' + diagram_->found();
-    figures_->setText(figures);
-
-    // What a screen reader says as the cursor moves: what was found, the row's own state,
-    // then the status line.
-    QStringList spoken;
-    if (!diagram_->found().isEmpty())
-        spoken << diagram_->found();
-    spoken << (cursor ? StatusText::rowState(store_, row, *cursor)
-                      : QStringLiteral("Zeile %1").arg(DiagramRows::label(row)));
-    spoken << line;
-    const QString description = spoken.join(Separator);
+    const MeasuringState &measuring = diagram_->measuring();
+    status_->setText(measuring.statusLine());
+    figures_->setText(measuring.figuresText(diagram_->shownStretch()));
+    const QString description = measuring.spoken();
     if (diagram_->accessibleDescription() != description)
         diagram_->setAccessibleDescription(description);
 }

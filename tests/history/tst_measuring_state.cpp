@@ -31,6 +31,8 @@ private slots:
     void figuresKeepTheStretchOfAJump();
     void stepsFromTheViewsEdgeThenFromTheCursor();
     void textsSayWhatIsMeasured();
+    void aLogWithoutGapsHasNoTimeWithoutAReading_data();
+    void aLogWithoutGapsHasNoTimeWithoutAReading();
 };
 
 void TestMeasuringState::jumpsFindTheExtremes_data()
@@ -144,6 +146,29 @@ void TestMeasuringState::textsSayWhatIsMeasured()
     QVERIFY2(measuring.spoken().startsWith("Pin 10 ACK hoch · "), qPrintable(measuring.spoken()));
     QVERIFY2(measuring.figuresText(Whole).contains(" (50 ms)\n0 steigend, 1 fallend"),
              qPrintable(measuring.figuresText(Whole)));
+}
+
+void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("figures");
+
+    QTest::newRow("a pin") << Ack << "2 steigend, 2 fallend · hoch 70 ms (6,4 %)";
+    QTest::newRow("the value") << DiagramRows::Value << "4 Wechsel";
+}
+
+// The whole of a log as --show-log shows it, to its last line's tick: all of it was read.
+void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading()
+{
+    QFETCH(int, row);
+    QFETCH(QString, figures);
+
+    const ChangeStore store = recordFromTable(Pulses);
+    MeasuringState measuring(store);
+    measuring.chooseRow(row);
+    const QString text = measuring.figuresText({0, 1100});
+    QVERIFY2(text.contains(" (1,100 s)\n" + figures), qPrintable(text));
+    QVERIFY2(!text.contains("davon"), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestMeasuringState)

@@ -1,3 +1,4 @@
+#include "app/export_log.h"
 #include "app/list_ports.h"
 #include "app/open_input_source.h"
 #include "app/show_log.h"
@@ -56,6 +57,12 @@ int main(int argc, char *argv[])
         return listPorts();
     case CommandLine::Request::StartWindow:
         break;
+    }
+    if (commandLine.showLog && commandLine.exportFile) {
+        if (const QStringList unknown = unknownBesideQtOptions(commandLine, argc, argv);
+            !unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(unknown));
+        return exportLog(argc, argv, *commandLine.showLog, *commandLine.exportFile);
     }
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);

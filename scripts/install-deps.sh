@@ -10,6 +10,8 @@ packages="$packages qt6-svg-dev"
 packages="$packages qt6-base-private-dev"
 # Packaging and its validators
 packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
+# The readers "Verlauf"'s value change dumps are checked with: sigrok-cli and GTKWave's vcd2fst
+packages="$packages sigrok-cli gtkwave"
 # Fuzzing, sanitizers and benchmarks
 packages="$packages clang libclang-rt-14-dev libbenchmark-dev"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it

@@ -25,7 +25,7 @@ const char *const KeysHelp = R"(<table cellspacing="4">
 <tr><td><b>Umschalt+Klick</b>, <b>Einfg</b> oder <b>M</b></td><td>zweiter Cursor (Einfg, M: wo der erste steht)</td></tr>
 <tr><td><b>Esc</b></td><td>beide Cursor entfernen</td></tr>
 <tr><td><b>K</b>, <b>L</b></td><td>kürzesten, längsten Puls hoch zeigen; mit Umschalt: tief</td></tr>
-<tr><td><b>Strg+S</b></td><td>Speichern unter …: den sichtbaren Bereich als CSV-Protokoll, PNG oder SVG</td></tr>
+<tr><td><b>Strg+S</b></td><td>Speichern unter …: den sichtbaren Bereich als CSV-Protokoll, PNG, SVG oder VCD</td></tr>
 <tr><td><b>Strg+C</b></td><td>das Bild kopieren</td></tr>
 <tr><td><b>F1</b>, <b>?</b></td><td>diese Hilfe</td></tr>
 </table>
@@ -99,7 +99,8 @@ void HistoryWindow::saveAs()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
-                            QStringLiteral("Bild für einen Bericht (*.svg)")});
+                            QStringLiteral("Bild für einen Bericht (*.svg)"),
+                            QStringLiteral("Signalverlauf für PulseView, GTKWave (*.vcd)")});
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     connect(dialog, &QFileDialog::fileSelected, this, [this, saved](const QString &name) {
         const QString error = saveView(store_, saved, name);

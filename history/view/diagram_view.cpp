@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -25,7 +24,6 @@ constexpr double ZoomStep = 2;
 constexpr double MoveOnPixels = 16;
 constexpr double FastestMoveOn = double(std::chrono::milliseconds(Tick).count());
 constexpr double SlowestMoveOn = 1000;
-constexpr double PanStep = 0.1;
 // A press that moves less than this far is a click, not a drag.
 constexpr double ClickSlack = 4;
 // A pulse found by a jump is shown at least this wide, as far as zooming in allows.
@@ -155,6 +153,44 @@ void DiagramView::viewMoved()
     changedNow();
 }
 
+void DiagramView::zoomIn()
+{
+    zoom(1 / ZoomStep, keyboardAnchor());
+}
+
+void DiagramView::zoomOut()
+{
+    zoom(ZoomStep, keyboardAnchor());
+}
+
+void DiagramView::follow()
+{
+    view_.follow(bounds());
+    viewMoved();
+}
+
+void DiagramView::placeCursorInMiddle()
+{
+    placeCursor(std::llround(view_.timeAt(0.5)));
+}
+
+void DiagramView::dropSecondCursor()
+{
+    if (measuring_.cursor())
+        placeSecondCursor(*measuring_.cursor());
+}
+
+void DiagramView::removeCursors()
+{
+    measuring_.removeCursors();
+    changedNow();
+}
+
+void DiagramView::copyPicture()
+{
+    QApplication::clipboard()->setImage(grab().toImage());
+}
+
 void DiagramView::step(bool forward)
 {
     if (measuring_.step(forward, shownStretch()))
@@ -165,7 +201,7 @@ void DiagramView::step(bool forward)
 void DiagramView::stepPixel(int direction)
 {
     if (!measuring_.cursor()) {
-        placeCursor(std::llround(view_.timeAt(0.5)));
+        placeCursorInMiddle();
         return;
     }
     const double msecsPerPixel = view_.span() / traces().width();
@@ -214,89 +250,6 @@ void DiagramView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect(), marks());
-}
-
-// The keys: + and - zoom; Left, Right, Page Up and Page Down pan; Home shows the whole record,
-// End follows it; Up and Down choose the row; Ctrl+Left and Ctrl+Right (or , and .) put the
-// cursor on the chosen row's previous or next change, Shift+Left and Shift+Right move it by a
-// pixel; Insert or M drops the second cursor where the first is, Escape takes both away; K and
-// L show the shortest and longest high pulse, with Shift the low one (on the value row the
-// shortest and longest time between two changes); Ctrl+C copies the picture.
-void DiagramView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setImage(grab().toImage());
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool shift = modifiers == Qt::ShiftModifier;
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoom(1 / ZoomStep, keyboardAnchor());
-        return;
-    case Qt::Key_Minus:
-        zoom(ZoomStep, keyboardAnchor());
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool right = event->key() == Qt::Key_Right;
-        if (modifiers == Qt::ControlModifier)
-            step(right);
-        else if (shift)
-            stepPixel(right ? 1 : -1);
-        else if (modifiers == Qt::NoModifier)
-            pan(right ? PanStep : -PanStep);
-        else
-            break;
-        return;
-    }
-    case Qt::Key_Period:
-        step(true);
-        return;
-    case Qt::Key_Comma:
-        step(false);
-        return;
-    case Qt::Key_Up:
-        chooseRow(measuring_.row() - 1);
-        return;
-    case Qt::Key_Down:
-        chooseRow(measuring_.row() + 1);
-        return;
-    case Qt::Key_PageUp:
-        pan(-1);
-        return;
-    case Qt::Key_PageDown:
-        pan(1);
-        return;
-    case Qt::Key_Home:
-        showAll();
-        return;
-    case Qt::Key_End:
-        view_.follow(bounds());
-        viewMoved();
-        return;
-    case Qt::Key_Insert:
-    case Qt::Key_M:
-        if (measuring_.cursor())
-            placeSecondCursor(*measuring_.cursor());
-        return;
-    case Qt::Key_Escape:
-        measuring_.removeCursors();
-        changedNow();
-        return;
-    case Qt::Key_K:
-        jumpTo(shift ? MeasuringState::Extreme::ShortestLow
-                     : MeasuringState::Extreme::ShortestHigh);
-        return;
-    case Qt::Key_L:
-        jumpTo(shift ? MeasuringState::Extreme::LongestLow : MeasuringState::Extreme::LongestHigh);
-        return;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void DiagramView::wheelEvent(QWheelEvent *event)

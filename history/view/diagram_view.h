@@ -16,7 +16,7 @@ class ChangeStore;
 // The timing diagram of a change store as a widget that measures: it draws the record and
 // what is measured on it, and takes the keys, the wheel and the mouse. The view zooms and
 // pans here; the cursors, the chosen row and the figures are the measuring state's. Every
-// function has its key; see keyPressEvent().
+// function has its key, an action of the window (history_actions.h).
 class DiagramView : public QWidget
 {
     Q_OBJECT
@@ -44,6 +44,24 @@ public:
     void placeSecondCursor(std::int64_t at);
     void chooseRow(int row);
 
+    // What the keys do; "Verlauf"'s actions call them.
+    // Around the pointer when it is over the traces, else around the middle or "now".
+    void zoomIn();
+    void zoomOut();
+    // Later for positive, by a fraction of the width.
+    void pan(double fraction);
+    void follow();
+    // The cursor to the chosen row's next or previous change.
+    void step(bool forward);
+    // The cursor by a pixel; without one, into the middle of the view.
+    void stepPixel(int direction);
+    void placeCursorInMiddle();
+    // The second cursor where the first is.
+    void dropSecondCursor();
+    void removeCursors();
+    void jumpTo(MeasuringState::Extreme extreme);
+    void copyPicture();
+
 signals:
     // The cursors, the chosen row, the view or the record changed: the status is due anew.
     void changed();
@@ -51,7 +69,6 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -63,12 +80,8 @@ private:
     // Around the pointer when it is over the traces, else around the middle or "now".
     double keyboardAnchor() const;
     void zoom(double factor, double fraction);
-    void pan(double fraction);
     // The view was moved by the user: figures over it are taken anew.
     void viewMoved();
-    void step(bool forward);
-    void stepPixel(int direction);
-    void jumpTo(MeasuringState::Extreme extreme);
     void changedNow();
 
     const ChangeStore &store_;

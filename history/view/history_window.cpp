@@ -2,36 +2,16 @@
 
 #include "history/change_store.h"
 #include "history/view/diagram_view.h"
+#include "history/view/history_actions.h"
 #include "history/view/view_saving.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QVBoxLayout>
-
-namespace {
-
-// Every key of the window, for F1 and ?.
-const char *const KeysHelp = R"(<table cellspacing="4">
-<tr><td><b>Mausrad</b>, <b>+</b>, <b>-</b></td><td>zoomen, um den Zeiger oder die Mitte</td></tr>
-<tr><td><b>Ziehen</b>, <b>←</b>, <b>→</b>, <b>Bild ↑</b>, <b>Bild ↓</b></td><td>verschieben, um ein Zehntel oder eine ganze Breite</td></tr>
-<tr><td><b>Pos1</b></td><td>den ganzen Verlauf zeigen</td></tr>
-<tr><td><b>Ende</b></td><td>dem neuesten Wert folgen</td></tr>
-<tr><td><b>↑</b>, <b>↓</b></td><td>eine Zeile wählen</td></tr>
-<tr><td><b>Klick</b> in die Spuren</td><td>Cursor dorthin, die Zeile wählen</td></tr>
-<tr><td><b>Strg+→</b>, <b>Strg+←</b> oder <b>.</b>, <b>,</b></td><td>Cursor zur nächsten, vorigen Änderung der Zeile</td></tr>
-<tr><td><b>Umschalt+→</b>, <b>Umschalt+←</b></td><td>Cursor um ein Pixel</td></tr>
-<tr><td><b>Umschalt+Klick</b>, <b>Einfg</b> oder <b>M</b></td><td>zweiter Cursor (Einfg, M: wo der erste steht)</td></tr>
-<tr><td><b>Esc</b></td><td>beide Cursor entfernen</td></tr>
-<tr><td><b>K</b>, <b>L</b></td><td>kürzesten, längsten Puls hoch zeigen; mit Umschalt: tief</td></tr>
-<tr><td><b>Strg+S</b></td><td>Speichern unter …: den sichtbaren Bereich als CSV-Protokoll, PNG, SVG oder VCD</td></tr>
-<tr><td><b>Strg+C</b></td><td>das Bild kopieren</td></tr>
-<tr><td><b>F1</b>, <b>?</b></td><td>diese Hilfe</td></tr>
-</table>
-<p>Die Pulszahlen gelten zwischen den beiden Cursorn, ohne sie für den sichtbaren Bereich.</p>)";
-
-} // namespace
 
 HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
                              QWidget *parent)
@@ -57,18 +37,32 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     for (QLabel *label : {status_, figures_})
         label->setContentsMargins(6, 0, 0, 0);
 
-    auto *save = new QAction(QStringLiteral("Speichern unter …"), this);
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, &HistoryWindow::saveAs);
-    auto *help = new QAction(QStringLiteral("Tasten"), this);
-    help->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)});
-    connect(help, &QAction::triggered, this, &HistoryWindow::showKeys);
-    addActions({save, help});
+    actions_ = std::make_unique<HistoryActions>(
+        *this, *diagram_, [this] { saveAs(); }, [this] { showKeys(); });
+    auto *menuBar = new QMenuBar(this);
+    for (const HistoryActions::Menu menu :
+         {HistoryActions::Menu::File, HistoryActions::Menu::View, HistoryActions::Menu::Measure,
+          HistoryActions::Menu::Help})
+        menuBar->addMenu(HistoryActions::menuTitle(menu))->addActions(actions_->of(menu));
+    layout->setMenuBar(menuBar);
+    diagram_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(diagram_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addActions(actions_->of(HistoryActions::Menu::Measure));
+        menu->addSeparator();
+        menu->addActions(actions_->of(HistoryActions::Menu::View));
+        menu->addSeparator();
+        menu->addActions(actions_->of(HistoryActions::Menu::File));
+        menu->popup(diagram_->mapToGlobal(at));
+    });
 
     connect(diagram_, &DiagramView::changed, this, &HistoryWindow::updateStatus);
     updateStatus();
     resize(900, diagram_->height() + 6 * fontMetrics().lineSpacing() + 12);
 }
+
+HistoryWindow::~HistoryWindow() = default;
 
 const ViewRange &HistoryWindow::view() const
 {
@@ -116,7 +110,7 @@ void HistoryWindow::saveAs()
 void HistoryWindow::showKeys()
 {
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Verlauf – Tasten"),
-                                QString::fromUtf8(KeysHelp), QMessageBox::Ok, this);
+                                actions_->keysHelp(), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::RichText);
     box->open();

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ChangeStore;
 class DiagramView;
+class HistoryActions;
 class QLabel;
 class ViewRange;
 
 // The "Verlauf" window: the timing diagram of a change store, live or from a log, with a
 // status line under it that says what the cursor shows, and the pulse figures of the chosen
-// row. Ctrl+S saves the stretch in view, F1 or ? lists the keys; the diagram has the rest.
+// row. Its commands are the actions of history_actions.h, in its menus and on its keys.
 class HistoryWindow : public QWidget
 {
     Q_OBJECT
@@ -21,7 +23,9 @@ public:
     // end gives the record's newest instant on the axis: "now" while readings come in.
     HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
                   QWidget *parent = nullptr);
+    ~HistoryWindow() override;
 
+    const HistoryActions &actions() const { return *actions_; }
     DiagramView &diagram() { return *diagram_; }
     const ViewRange &view() const;
     // The instant at a point of the diagram on the axis.
@@ -40,4 +44,5 @@ private:
     DiagramView *diagram_;
     QLabel *status_;
     QLabel *figures_;
+    std::unique_ptr<HistoryActions> actions_;
 };

@@ -95,6 +95,9 @@ def main():
     goal_row("pulse figures, whole record of 1,000,000 changes", history["pulseFiguresWhole"], 50)
     ratio_row("save 1,000,000 changes as CSV, against writing its bytes", history["csvSaved"],
               history["csvSavedFloor"], 3)
+    ratio_row("save 1,000,000 changes as VCD, against the CSV save", history["vcdSaved"],
+              history["csvSaved"], 2)
+    goal_row("--export of a log of 1,000,000 changes to VCD", history["exportedToVcd"], 2000)
     many_opened = next(t for n, t in history.items() if n.startswith("manyOpened"))
     goal_row("open a log of 10,000,000 changes", many_opened, 1000)
     goal_row("Verlauf repaint, whole record of 10,000,000 changes",

@@ -3,6 +3,7 @@
 #include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/history_window.h"
+#include "history/view/log_window.h"
 #include "process/application_title.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
@@ -32,11 +33,6 @@ int showLog(int argc, char *argv[], const QByteArray &name)
     // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
     TerminationSignals terminationSignals;
     HistoryWindow window(store, [&follower] { return follower.end(); });
-    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
-    // Not being written now: the whole record, which still follows when lines come.
-    if (follower.lastLineIsOld())
-        window.showAll();
-    window.show();
-    follower.startFollowing();
+    LogWindow::showFollowing(window, follower, name);
     return app.exec();
 }

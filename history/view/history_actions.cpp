@@ -54,13 +54,15 @@ QString keyText(const QKeySequence &sequence)
 } // namespace
 
 HistoryActions::HistoryActions(QWidget &window, DiagramView &diagram,
-                               const std::function<void()> &saveAs,
-                               const std::function<void()> &showKeys)
+                               const WindowCommands &commands)
     : window_(window)
 {
     DiagramView *view = &diagram;
+    add(Menu::File, QStringLiteral("Ö&ffnen …"), {Qt::CTRL | Qt::Key_O},
+        QStringLiteral("ein Protokoll in einem eigenen Fenster zeigen"), commands.open);
     add(Menu::File, QStringLiteral("&Speichern unter …"), {Qt::CTRL | Qt::Key_S},
-        QStringLiteral("den sichtbaren Bereich als CSV-Protokoll, PNG, SVG oder VCD"), saveAs);
+        QStringLiteral("den sichtbaren Bereich als CSV-Protokoll, PNG, SVG oder VCD"),
+        commands.saveAs);
     add(Menu::File, QStringLiteral("Bild &kopieren"), {Qt::CTRL | Qt::Key_C},
         QStringLiteral("das Diagramm als Bild in die Zwischenablage"),
         [view] { view->copyPicture(); });
@@ -120,7 +122,7 @@ HistoryActions::HistoryActions(QWidget &window, DiagramView &diagram,
         QStringLiteral("längsten Puls tief zeigen"), [view] { view->jumpTo(Extreme::LongestLow); });
 
     add(Menu::Help, QStringLiteral("&Tasten"), {Qt::Key_F1, Qt::Key_Question},
-        QStringLiteral("diese Hilfe"), showKeys);
+        QStringLiteral("diese Hilfe"), commands.showKeys);
 }
 
 QAction *HistoryActions::add(Menu menu, const QString &text, const QList<QKeySequence> &keys,

@@ -30,10 +30,16 @@ public:
         Menu menu;
     };
 
+    // The window's own commands.
+    struct WindowCommands
+    {
+        std::function<void()> open;
+        std::function<void()> saveAs;
+        std::function<void()> showKeys;
+    };
+
     // The actions are the window's, whose keys they take while it or a child has the focus.
-    // The window's own commands are given as functions.
-    HistoryActions(QWidget &window, DiagramView &diagram, const std::function<void()> &saveAs,
-                   const std::function<void()> &showKeys);
+    HistoryActions(QWidget &window, DiagramView &diagram, const WindowCommands &commands);
 
     const QList<Command> &commands() const { return commands_; }
     QList<QAction *> of(Menu menu) const;

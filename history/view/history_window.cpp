@@ -3,15 +3,35 @@
 #include "history/change_store.h"
 #include "history/view/diagram_view.h"
 #include "history/view/history_actions.h"
+#include "history/view/log_window.h"
 #include "history/view/view_saving.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+
+// The last logs opened, newest first.
+const QString RecentKey = QStringLiteral("Verlauf/zuletztGeoeffnet");
+constexpr qsizetype RecentCount = 5;
+
+QSettings settings()
+{
+    return QSettings(QStringLiteral("portlampen"), QStringLiteral("portlampen"));
+}
+
+} // namespace
 
 HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
                              QWidget *parent)
@@ -38,13 +58,23 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
         label->setContentsMargins(6, 0, 0, 0);
 
     actions_ = std::make_unique<HistoryActions>(
-        *this, *diagram_, [this] { saveAs(); }, [this] { showKeys(); });
+        *this, *diagram_,
+        HistoryActions::WindowCommands{[this] { open(); }, [this] { saveAs(); },
+                                       [this] { showKeys(); }});
     auto *menuBar = new QMenuBar(this);
     for (const HistoryActions::Menu menu :
          {HistoryActions::Menu::File, HistoryActions::Menu::View, HistoryActions::Menu::Measure,
-          HistoryActions::Menu::Help})
-        menuBar->addMenu(HistoryActions::menuTitle(menu))->addActions(actions_->of(menu));
+          HistoryActions::Menu::Help}) {
+        QMenu *shown = menuBar->addMenu(HistoryActions::menuTitle(menu));
+        shown->addActions(actions_->of(menu));
+        if (menu == HistoryActions::Menu::File) {
+            recent_ = new QMenu(QStringLiteral("&Zuletzt geöffnet"), shown);
+            shown->insertMenu(shown->actions().value(1), recent_);
+            connect(recent_, &QMenu::aboutToShow, this, &HistoryWindow::fillRecent);
+        }
+    }
     layout->setMenuBar(menuBar);
+    setAcceptDrops(true);
     diagram_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(diagram_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         auto *menu = new QMenu(this);
@@ -82,6 +112,63 @@ void HistoryWindow::recordChanged()
 void HistoryWindow::showAll()
 {
     diagram_->showAll();
+}
+
+void HistoryWindow::open()
+{
+    auto *dialog = new QFileDialog(this, QStringLiteral("Öffnen"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(
+        {QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Alle Dateien (*)")});
+    connect(dialog, &QFileDialog::fileSelected, this, &HistoryWindow::openLog);
+    dialog->open();
+}
+
+void HistoryWindow::openLog(const QString &name)
+{
+    QString refusal;
+    if (!LogWindow::open(QFile::encodeName(name), refusal)) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    QSettings kept = settings();
+    QStringList recent = kept.value(RecentKey).toStringList();
+    const QString path = QFileInfo(name).absoluteFilePath();
+    recent.removeAll(path);
+    recent.prepend(path);
+    kept.setValue(RecentKey, QStringList(recent.mid(0, RecentCount)));
+}
+
+void HistoryWindow::fillRecent()
+{
+    recent_->clear();
+    const QStringList recent = settings().value(RecentKey).toStringList();
+    for (const QString &path : recent) {
+        recent_->addAction(QFileInfo(path).fileName(), this, [this, path] { openLog(path); })
+            ->setStatusTip(path);
+    }
+    if (recent.isEmpty())
+        recent_->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+}
+
+void HistoryWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void HistoryWindow::dropEvent(QDropEvent *event)
+{
+    for (const QUrl &url : event->mimeData()->urls())
+        openLog(url.toLocalFile());
+    event->acceptProposedAction();
 }
 
 void HistoryWindow::saveAs()

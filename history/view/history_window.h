@@ -9,6 +9,9 @@
 class ChangeStore;
 class DiagramView;
 class HistoryActions;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 class QLabel;
 class ViewRange;
 
@@ -33,16 +36,27 @@ public:
     // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();
+    // Asks for a log and opens it in a window of its own.
+    void open();
+    // Opens the log name in a window of its own and notes it among the last five opened; says
+    // in a box why where it is not a log.
+    void openLog(const QString &name);
     // Asks for a file and saves the stretch in view now to it, as a log or a picture.
     void saveAs();
     void showKeys();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void updateStatus();
+    void fillRecent();
 
     const ChangeStore &store_;
     DiagramView *diagram_;
     QLabel *status_;
     QLabel *figures_;
     std::unique_ptr<HistoryActions> actions_;
+    QMenu *recent_;
 };

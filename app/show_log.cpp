@@ -10,6 +10,7 @@
 #include "process/display_opening.h"
 #include "process/portlampen_application.h"
 #include "process/termination_signals.h"
+#include "window/window_placement.h"
 
 #include <QStringList>
 
@@ -33,6 +34,7 @@ int showLog(int argc, char *argv[], const QByteArray &name)
     // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
     TerminationSignals terminationSignals;
     HistoryWindow window(store, [&follower] { return follower.end(); });
+    keepOnScreenWhenShown(&window);
     LogWindow::showFollowing(window, follower, name);
     return app.exec();
 }

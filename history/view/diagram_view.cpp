@@ -42,10 +42,10 @@ DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()>
     setMouseTracking(true);
     // The diagram covers the whole widget: no background to fill before it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QRect area = TimingDiagram::traceArea(QRect(0, 0, 900, 400), fontMetrics());
-    setMinimumSize(400, area.bottom() + 12);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    resize(900, area.bottom() + 12);
+    // The rows shrink with the window down to their smallest; below that the window scrolls.
+    setMinimumSize(400, TimingDiagram::heightFor(fontMetrics(), true));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    resize(900, TimingDiagram::heightFor(fontMetrics(), false));
     view_.update(bounds());
     moveOn_.setSingleShot(true);
     connect(&moveOn_, &QTimer::timeout, this, [this] {
@@ -79,6 +79,11 @@ double DiagramView::timeAt(int x) const
 QRect DiagramView::traces() const
 {
     return TimingDiagram::traceArea(rect(), fontMetrics());
+}
+
+QSize DiagramView::sizeHint() const
+{
+    return {900, TimingDiagram::heightFor(fontMetrics(), false)};
 }
 
 void DiagramView::recordChanged()

@@ -37,6 +37,7 @@ public:
     // The instant at a point of the widget on the axis.
     double timeAt(int x) const;
     QRect traces() const;
+    QSize sizeHint() const override;
     // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,10 +51,15 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 6, 6);
-    layout->addWidget(diagram_);
+    // On a small screen the rows shrink, then scroll; the status lines stay in view.
+    auto *rows = new QScrollArea(this);
+    rows->setWidget(diagram_);
+    rows->setWidgetResizable(true);
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(rows, 1);
     layout->addWidget(status_);
     layout->addWidget(figures_);
-    layout->addStretch();
     for (QLabel *label : {status_, figures_})
         label->setContentsMargins(6, 0, 0, 0);
 
@@ -89,7 +95,8 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
 
     connect(diagram_, &DiagramView::changed, this, &HistoryWindow::updateStatus);
     updateStatus();
-    resize(900, diagram_->height() + 6 * fontMetrics().lineSpacing() + 12);
+    resize(900, diagram_->sizeHint().height() + menuBar->sizeHint().height() +
+                    6 * fontMetrics().lineSpacing() + 12);
 }
 
 HistoryWindow::~HistoryWindow() = default;

@@ -136,7 +136,7 @@ void HistoryWindow::open()
 void HistoryWindow::openLog(const QString &name)
 {
     QString refusal;
-    if (!LogWindow::open(QFile::encodeName(name), refusal)) {
+    if (!LogWindow::open(QFile::encodeName(name), *this, refusal)) {
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
                                     QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);

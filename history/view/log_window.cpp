@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 
 #include <iostream>
 #include <sstream>
@@ -57,7 +58,7 @@ void showFollowing(HistoryWindow &window, LogFollower &follower, const QByteArra
     follower.startFollowing();
 }
 
-HistoryWindow *open(const QByteArray &name, QString &refusal)
+HistoryWindow *open(const QByteArray &name, const QWidget &opener, QString &refusal)
 {
     auto *opened = new OpenedLog;
     if (!opened->follower.open(name)) {
@@ -69,6 +70,10 @@ HistoryWindow *open(const QByteArray &name, QString &refusal)
     auto *window = new HistoryWindow(opened->store, [&follower] { return follower.end(); });
     window->setAttribute(Qt::WA_DeleteOnClose);
     opened->setParent(window);
+    const QRect available = opener.screen()->availableGeometry();
+    const QSize frame = opener.frameGeometry().size() - opener.size();
+    window->resize(window->size().boundedTo(available.size() - frame));
+    window->move(opener.frameGeometry().topLeft());
     showFollowing(*window, follower, name);
     return window;
 }

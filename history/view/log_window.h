@@ -5,6 +5,7 @@
 class HistoryWindow;
 class LogFollower;
 class QByteArray;
+class QWidget;
 
 // A log in a "Verlauf" window of its own, titled with the file's name ("inputs.csv – Verlauf")
 // and following the log as it grows, as --show-log shows it.
@@ -14,8 +15,9 @@ namespace LogWindow {
 // the log is not being written now, else the newest end.
 void showFollowing(HistoryWindow &window, LogFollower &follower, const QByteArray &name);
 
-// Opens name in a window of its own that owns its record and goes when it is closed; nothing
-// where the file is not a log, and refusal says why, as --show-log says it.
-HistoryWindow *open(const QByteArray &name, QString &refusal);
+// Opens name in a window of its own that owns its record and goes when it is closed, placed
+// where opener is and no larger than opener's screen; nothing where the file is not a log, and
+// refusal says why, as --show-log says it.
+HistoryWindow *open(const QByteArray &name, const QWidget &opener, QString &refusal);
 
 } // namespace LogWindow

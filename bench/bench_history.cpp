@@ -1,7 +1,8 @@
 // What "Verlauf" costs with a log of 1,000,000 changes: opening it against reading its bytes
 // and splitting its lines, one repaint of the whole record and of one second of it, and the
 // heap a stored change takes; a cursor's step to the next change with its repaint, the pulse
-// figures of the whole record, and its saving as CSV against writing the same bytes. And with
+// figures of the whole record, its saving as CSV against writing the same bytes and as VCD,
+// and --export of the log to VCD. And with
 // 10,000,000 changes: opening, a repaint of the whole, and the heap per change.
 #include "app/export_log.h"
 #include "history/change_store.h"
@@ -11,7 +12,6 @@
 #include "history/pulse_figures.h"
 #include "history/range_log.h"
 #include "history/view/timing_diagram.h"
-#include "history/view/view_saving.h"
 #include "history/view/view_saving.h"
 #include "history/view_range.h"
 #include "log/log_line.h"

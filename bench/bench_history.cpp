@@ -2,8 +2,8 @@
 // and splitting its lines, one repaint of the whole record and of one second of it, and the
 // heap a stored change takes; a cursor's step to the next change with its repaint, the pulse
 // figures of the whole record, its saving as CSV against writing the same bytes and as VCD,
-// and --export of the log to VCD. And with
-// 10,000,000 changes: opening, a repaint of the whole, and the heap per change.
+// and --export of the log to VCD. And with 10,000,000 changes: opening, a repaint of the
+// whole, and the heap per change.
 #include "app/export_log.h"
 #include "history/change_store.h"
 #include "history/cursor_steps.h"

@@ -1,5 +1,6 @@
 #include "app/application_start.h"
 #include "app/choose_input_source.h"
+#include "app/export_log.h"
 #include "app/list_ports.h"
 #include "app/show_log.h"
 #include "app/window_run.h"
@@ -54,6 +55,12 @@ int main(int argc, char *argv[])
         return listPorts();
     case CommandLine::Request::StartWindow:
         break;
+    }
+    if (commandLine.showLog && commandLine.exportFile) {
+        if (const QStringList unknown = unknownBesideQtOptions(commandLine, argc, argv);
+            !unknown.isEmpty())
+            return commandLineError(unknownArgumentsError(unknown));
+        return exportLog(argc, argv, *commandLine.showLog, *commandLine.exportFile);
     }
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);

@@ -5,7 +5,9 @@
 #include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/history_window.h"
+#include "history/view/log_window.h"
 #include "process/termination_signals.h"
+#include "window/window_placement.h"
 
 int showLog(int argc, char *argv[], const QByteArray &name)
 {
@@ -20,11 +22,7 @@ int showLog(int argc, char *argv[], const QByteArray &name)
     TerminationSignals terminationSignals;
     endOnSignal(terminationSignals);
     HistoryWindow window(store, [&follower] { return follower.end(); });
-    QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
-    // Not being written now: the whole record, which still follows when lines come.
-    if (follower.lastLineIsOld())
-        window.showAll();
-    window.show();
-    follower.startFollowing();
+    keepOnScreenWhenShown(&window);
+    LogWindow::showFollowing(window, follower, name);
     return start.application->exec();
 }

@@ -1,8 +1,10 @@
 // What "Verlauf" costs with a log of 1,000,000 changes: opening it against reading its bytes
 // and splitting its lines, one repaint of the whole record and of one second of it, and the
 // heap a stored change takes; a cursor's step to the next change with its repaint, the pulse
-// figures of the whole record, and its saving as CSV against writing the same bytes. And with
-// 10,000,000 changes: opening, a repaint of the whole, and the heap per change.
+// figures of the whole record, its saving as CSV against writing the same bytes and as VCD,
+// and --export of the log to VCD. And with 10,000,000 changes: opening, a repaint of the
+// whole, and the heap per change.
+#include "app/export_log.h"
 #include "history/change_store.h"
 #include "history/cursor_steps.h"
 #include "history/diagram_rows.h"
@@ -10,6 +12,7 @@
 #include "history/pulse_figures.h"
 #include "history/range_log.h"
 #include "history/view/timing_diagram.h"
+#include "history/view/view_saving.h"
 #include "history/view_range.h"
 #include "log/log_line.h"
 
@@ -315,6 +318,34 @@ void csvSavedFloor(benchmark::State &state)
 
 } // namespace
 
+// The whole record saved as a value change dump, the same way as the CSV save above.
+void vcdSaved(benchmark::State &state)
+{
+    const ChangeStore &store = loaded();
+    const QString name = QDir(QDir::tempPath()).filePath(QStringLiteral("saved-range.vcd"));
+    for (auto _ : state) {
+        if (!saveVcd(store, store.begin(), store.end(), name).isEmpty())
+            state.SkipWithError("not saved");
+    }
+    QFile::remove(name);
+}
+
+// portlampen --show-log LOG --export OUT.vcd on the log of 1,000,000 changes: the log read,
+// the dump written.
+void exportedToVcd(benchmark::State &state)
+{
+    const QByteArray log = QFile::encodeName(logPath());
+    const QByteArray target =
+        QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("exported.vcd")));
+    char program[] = "portlampen";
+    char *argv[] = {program, nullptr};
+    for (auto _ : state) {
+        if (exportLog(1, argv, log, target) != 0)
+            state.SkipWithError("not exported");
+    }
+    QFile::remove(QFile::decodeName(target));
+}
+
 BENCHMARK(logOpened)->Unit(benchmark::kMillisecond);
 BENCHMARK(logOpenedFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintWhole)->Unit(benchmark::kMillisecond);
@@ -326,6 +357,8 @@ BENCHMARK(cursorStepQuietPin)->Unit(benchmark::kMillisecond);
 BENCHMARK(pulseFiguresWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(csvSaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(csvSavedFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(vcdSaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(exportedToVcd)->Unit(benchmark::kMillisecond);
 BENCHMARK(manyOpened)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(repaintWholeOfTenMillion)->Unit(benchmark::kMillisecond);
 

@@ -114,6 +114,9 @@ def main():
                  50)
         ratio_row("save 1,000,000 changes as CSV, against writing its bytes", history["csvSaved"],
                   history["csvSavedFloor"], 3)
+        ratio_row("save 1,000,000 changes as VCD, against the CSV save", history["vcdSaved"],
+                  history["csvSaved"], 2)
+        goal_row("--export of a log of 1,000,000 changes to VCD", history["exportedToVcd"], 2000)
 
     @part
     def ten_million_changes():

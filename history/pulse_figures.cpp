@@ -2,6 +2,8 @@
 
 #include "history/change_store.h"
 #include "history/diagram_rows.h"
+#include "log/log_line.h"
+#include "vocabulary/tick.h"
 
 #include <algorithm>
 
@@ -52,8 +54,10 @@ public:
     {
         const std::int64_t held = at - since_;
         since_ = at;
-        if (level_ == Unknown)
+        if (level_ == Unknown) {
+            figures_.unreadTime += held;
             return;
+        }
         figures_.readTime += held;
         if (row_ == DiagramRows::Value)
             return;
@@ -70,10 +74,13 @@ public:
 private:
     void notePulse(Pulse pulse)
     {
-        if (row_ == DiagramRows::Value)
-            return;
-        std::optional<Pulse> &shortest = level_ ? figures_.shortestHigh : figures_.shortestLow;
-        std::optional<Pulse> &longest = level_ ? figures_.longestHigh : figures_.longestLow;
+        const bool value = row_ == DiagramRows::Value;
+        std::optional<Pulse> &shortest = value    ? figures_.shortestHold
+                                         : level_ ? figures_.shortestHigh
+                                                  : figures_.shortestLow;
+        std::optional<Pulse> &longest = value    ? figures_.longestHold
+                                        : level_ ? figures_.longestHigh
+                                                 : figures_.longestLow;
         if (!shortest || pulse.width() < shortest->width())
             shortest = pulse;
         if (!longest || pulse.width() > longest->width())
@@ -99,11 +106,18 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
     const auto rowBits = ChangeStore::State(DiagramRows::bits(row) | ChangeStore::NoReadingBit);
     const std::vector<ChangeStore::Run> &runs = store.runs();
     Walk walk(row, figures);
-    auto run = std::partition_point(runs.begin(), runs.end(),
-                                    [from](const ChangeStore::Run &r) { return r.end < from; });
+    // A run's last reading stands for its tick, up to where the next run begins.
+    auto run = std::partition_point(runs.begin(), runs.end(), [from](const ChangeStore::Run &r) {
+        return r.end + Tick.count() < from;
+    });
     for (; run != runs.end() && run->begin <= to; ++run) {
         const std::int64_t begin = std::max(run->begin, from);
-        const std::int64_t end = std::min(run->end, to);
+        const std::int64_t lastReading = std::min(run->end, to);
+        std::int64_t end = std::min(run->end + Tick.count(), to);
+        if (std::next(run) != runs.end())
+            end = std::min(end, std::next(run)->begin);
+        if (begin > end)
+            continue;
         // The run's first change is stored at its first reading; no edge leads into it.
         const std::size_t runFirst = store.firstFrom(run->begin);
         std::size_t change = std::max(store.firstFrom(begin + 1), runFirst + 1) - 1;
@@ -115,12 +129,12 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
         walk.begin(levelOf(state, row), begin, edgeAtBegin);
         if (edgeAtBegin)
             walk.count(levelOf(state, row));
-        const std::size_t past = store.firstFrom(end + 1);
+        const std::size_t past = store.firstFrom(lastReading + 1);
         for (change = store.nextChangeOf(rowBits, change + 1); change < past;
              change = store.nextChangeOf(rowBits, change + 1))
             walk.change(levelOf(store.stateAt(change), row), store.time(change));
         walk.holdUntil(end);
     }
-    figures.unreadTime = (to - from) - figures.readTime;
+    figures.gapTime = (to - from) - figures.readTime - figures.unreadTime;
     return figures;
 }

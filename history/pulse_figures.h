@@ -16,13 +16,15 @@ struct Pulse
 
 // What a row did over a stretch of the record, from the change store, so exact at any zoom.
 //
-// The stretch includes both its ends: an edge exactly at either counts. An edge needs a
-// reading on both sides, within one run: none leads into or out of a gap ("lesen" was off) or
-// a span without a reading, and neither counts as high or low time. A pulse counts towards the
+// The stretch includes both its ends: an edge exactly at either counts. A run's last reading
+// holds for its tick, as the diagram draws it. An edge needs a reading on both sides, within
+// one run: none leads into or out of a gap ("lesen" was off) or a span without a reading, and
+// neither counts as high or low time. A pulse counts towards the
 // shortest and longest only when both its edges lie within the stretch: one cut by the
 // stretch's end, or bounded by a gap or a span without a reading, has no known width, though
-// its time counts as high or low. For the value row, changes are those of the value, and there
-// is neither high nor low.
+// its time counts as high or low. For the value row, changes are those of the value, there
+// is neither high nor low, and a hold is the time between two changes of the value, both
+// within the stretch.
 struct PulseFigures
 {
     std::int64_t rising = 0;
@@ -31,11 +33,14 @@ struct PulseFigures
     std::int64_t highTime = 0;
     std::int64_t lowTime = 0;
     std::int64_t readTime = 0;   // with readings: highTime + lowTime for a pin or lamp
-    std::int64_t unreadTime = 0; // in gaps and spans without a reading
+    std::int64_t unreadTime = 0; // where a read gave nothing
+    std::int64_t gapTime = 0;    // where nothing was read: "lesen" off, outside the record
     std::optional<Pulse> shortestHigh;
     std::optional<Pulse> longestHigh;
     std::optional<Pulse> shortestLow;
     std::optional<Pulse> longestLow;
+    std::optional<Pulse> shortestHold; // of the value row
+    std::optional<Pulse> longestHold;
 };
 
 // The figures of row from from to to (axis times). Costs a pass over the changes of the row

@@ -3,6 +3,7 @@
 #include "history/change_store.h"
 #include "log/local_offsets.h"
 #include "log/log_line.h"
+#include "vocabulary/tick.h"
 
 #include <algorithm>
 #include <limits>
@@ -56,21 +57,29 @@ bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
 {
     RangeWriter writer(store, write);
     const std::vector<ChangeStore::Run> &runs = store.runs();
-    auto run = std::partition_point(runs.begin(), runs.end(),
-                                    [from](const ChangeStore::Run &r) { return r.end < from; });
+    // A run's last reading stands for its tick, up to where the next run begins.
+    auto run = std::partition_point(runs.begin(), runs.end(), [from](const ChangeStore::Run &r) {
+        return r.end + Tick.count() < from;
+    });
     for (; run != runs.end() && run->begin <= to; ++run) {
         const std::int64_t begin = std::max(run->begin, from);
-        const std::int64_t end = std::min(run->end, to);
+        std::int64_t end = std::min(run->end + Tick.count(), to);
+        if (std::next(run) != runs.end())
+            end = std::min(end, std::next(run)->begin);
+        if (begin > end)
+            continue;
         // The state in force at the run's part of the stretch, then its changes.
         std::size_t change = store.firstFrom(begin + 1) - 1;
         if (!writer.line(begin, store.stateAt(change)))
             return false;
-        const std::size_t past = store.firstFrom(end + 1);
+        const std::size_t past = store.firstFrom(std::min(run->end, end) + 1);
         for (++change; change < past; ++change) {
             if (!writer.line(store.time(change), store.stateAt(change)))
                 return false;
         }
-        if (writer.lastTime() < end && !writer.line(end, store.stateAt(past - 1)))
+        // A log's last line stands for its tick: the part reads back to its end.
+        const std::int64_t last = end - Tick.count();
+        if (writer.lastTime() < last && !writer.line(last, store.stateAt(past - 1)))
             return false;
     }
     return writer.flush();

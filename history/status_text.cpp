@@ -163,8 +163,13 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
     QString stretch = QStringLiteral("%1 von %2 bis %3 (%4)")
                           .arg(DiagramRows::label(row), clock(store, from, withDate),
                                clock(store, to, withDate), duration(to - from));
+    QStringList without;
     if (figures.unreadTime > 0)
-        stretch += QStringLiteral(", davon ohne Lesung %1").arg(duration(figures.unreadTime));
+        without << QStringLiteral("ohne Messwert %1").arg(duration(figures.unreadTime));
+    if (figures.gapTime > 0)
+        without << QStringLiteral("nicht gelesen %1").arg(duration(figures.gapTime));
+    if (!without.isEmpty())
+        stretch += QStringLiteral(", davon ") + without.join(QStringLiteral(", "));
     QStringList parts;
     if (row == DiagramRows::Value) {
         parts << QStringLiteral("%1 Wechsel").arg(german().toString(qint64(figures.changes)));

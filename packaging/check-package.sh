@@ -36,6 +36,7 @@ echo "Depends: $(field Depends)"
 dpkg -x "$deb" "$scratch/root"
 # Exactly these files: anything else installed by the project would land in the package too.
 expected='usr/bin/portlampen
+usr/share/applications/portlampen-verlauf.desktop
 usr/share/applications/portlampen.desktop
 usr/share/doc/portlampen/changelog.gz
 usr/share/doc/portlampen/copyright
@@ -63,6 +64,12 @@ grep -qx 'Exec=portlampen' "$desktop" || fail "desktop entry does not start port
 grep -qx 'Icon=portlampen' "$desktop" || fail "desktop entry does not name the portlampen icon"
 grep -qx 'Exec=portlampen --history' "$desktop" || fail "desktop entry has no action that opens Verlauf"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+# "Open with" on a log offers "Verlauf", which the menu does not list by itself.
+verlauf=$usr/share/applications/portlampen-verlauf.desktop
+grep -qx 'Exec=portlampen --show-log %f' "$verlauf" || fail "the Verlauf entry does not show a log"
+grep -qx 'MimeType=text/csv;' "$verlauf" || fail "the Verlauf entry does not take CSV files"
+grep -qx 'NoDisplay=true' "$verlauf" || fail "the Verlauf entry is listed in the menu"
+desktop-file-validate "$verlauf" || fail "desktop-file-validate rejects the Verlauf entry"
 metainfo=$usr/share/metainfo/org.example.portlampen.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
 # The tree check also finds the desktop entry the metainfo launches.

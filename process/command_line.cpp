@@ -188,6 +188,12 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "following it as it grows; without the port, the notice and "
                        "werte.dat."),
         QStringLiteral("file"));
+    const QCommandLineOption exportFile(
+        QStringLiteral("export"),
+        QStringLiteral("With --show-log: write the whole log to <file> in the format its ending "
+                       "names (.csv a log, .vcd a value change dump for sigrok and GTKWave, .png "
+                       "or .svg a picture of the diagram) and exit, without a window."),
+        QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Read no port: the inputs come from <file>, a log written by --log, "
@@ -195,8 +201,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "staying; or with - from standard input, one value a line (0-255 or "
                        "0x-hex), each counting as it arrives. Not with --port."),
         QStringLiteral("file"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port,    log,   sample,
-                                               history,   showLog, replay};
+    const QList<QCommandLineOption> ownOptions{listPorts, port,    log,        sample,
+                                               history,   showLog, exportFile, replay};
     parser.addOptions(ownOptions);
 
     QStringList parsedArguments;
@@ -222,6 +228,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     commandLine.history = parser.isSet(history);
     if (parser.isSet(showLog))
         commandLine.showLog = bytesOf(parser.value(showLog));
+    if (parser.isSet(exportFile))
+        commandLine.exportFile = bytesOf(parser.value(exportFile));
     if (parser.isSet(replay))
         commandLine.replayFile = bytesOf(parser.value(replay));
     const QString program = QFileInfo(textOf(parsedArguments.value(0))).fileName();
@@ -246,6 +254,9 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral(
             "--show-log goes with none of --port, --log, --sample, --history, --replay");
+    } else if (parser.isSet(exportFile) && !parser.isSet(showLog)) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--export writes the log that --show-log names");
     } else if (parser.isSet(sample) && !commandLine.samplePeriod) {
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral("--sample takes milliseconds from 1 to %1, not \"%2\"")

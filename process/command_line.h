@@ -32,6 +32,9 @@ struct CommandLine
     bool history = false;
     // A log to show in the "Verlauf" window alone, without the port and the main window.
     std::optional<QByteArray> showLog;
+    // Where --show-log's log is written whole instead of shown, in the format the name's ending
+    // names.
+    std::optional<QByteArray> exportFile;
     // The log to play back instead of reading a port, "-" for values on standard input; none
     // for a port.
     std::optional<QByteArray> replayFile;

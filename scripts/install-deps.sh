@@ -22,6 +22,8 @@ run_packages="$run_packages qt6-translations-l10n"
 test_packages="qt6-base-private-dev"
 # Packaging and its validators
 test_packages="$test_packages dpkg-dev file desktop-file-utils appstream lintian"
+# The readers "Verlauf"'s value change dumps are checked with: sigrok-cli and GTKWave's vcd2fst
+test_packages="$test_packages sigrok-cli gtkwave"
 # Fuzzing, sanitizers, benchmarks and the layout check
 test_packages="$test_packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it

@@ -1,15 +1,14 @@
 #include "history/view/diagram_view.h"
 
 #include "history/change_store.h"
-#include "history/cursor_steps.h"
 #include "history/diagram_rows.h"
 #include "history/status_text.h"
 #include "history/view/diagram_accessible.h"
+#include "vocabulary/tick.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -23,9 +22,8 @@ constexpr double ZoomStep = 2;
 // A live view drawn on every tick would cost more than the tick itself: it moves on by about
 // this many pixels at a time, at most every tick and at least once a second.
 constexpr double MoveOnPixels = 16;
-constexpr double FastestMoveOn = 100;
+constexpr double FastestMoveOn = double(std::chrono::milliseconds(Tick).count());
 constexpr double SlowestMoveOn = 1000;
-constexpr double PanStep = 0.1;
 // A press that moves less than this far is a click, not a drag.
 constexpr double ClickSlack = 4;
 // A pulse found by a jump is shown at least this wide, as far as zooming in allows.
@@ -35,7 +33,7 @@ constexpr double FoundPulsePixels = 40;
 
 DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()> end,
                          QWidget *parent)
-    : QWidget(parent), store_(store), end_(std::move(end))
+    : QWidget(parent), store_(store), end_(std::move(end)), measuring_(store)
 {
     installDiagramAccessible();
     setObjectName(QStringLiteral("Zeitdiagramm"));
@@ -44,11 +42,10 @@ DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()>
     setMouseTracking(true);
     // The diagram covers the whole widget: no background to fill before it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QRect area = TimingDiagram::traceArea(QRect(0, 0, 900, 400), fontMetrics());
-    setMinimumSize(400, area.bottom() + 12);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    resize(900, area.bottom() + 12);
-    marks_.chosenRow = DiagramRows::FirstPin;
+    // The rows shrink with the window down to their smallest; below that the window scrolls.
+    setMinimumSize(400, TimingDiagram::heightFor(fontMetrics(), true));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    resize(900, TimingDiagram::heightFor(fontMetrics(), false));
     view_.update(bounds());
     moveOn_.setSingleShot(true);
     connect(&moveOn_, &QTimer::timeout, this, [this] {
@@ -60,28 +57,18 @@ DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()>
     });
 }
 
-DiagramView::Stretch DiagramView::figuresStretch() const
+TimingDiagram::Marks DiagramView::marks() const
 {
-    if (keptStretch_)
-        return *keptStretch_;
-    if (marks_.cursor && marks_.second)
-        return {std::min(*marks_.cursor, *marks_.second), std::max(*marks_.cursor, *marks_.second)};
-    // The view, as far as it shows the record.
+    return {measuring_.cursor(), measuring_.secondCursor(), measuring_.row(),
+            measuring_.foundPulse()};
+}
+
+Stretch DiagramView::shownStretch() const
+{
     const ViewRange::Bounds record = bounds();
     const auto from = std::int64_t(std::ceil(std::max(view_.start(), record.begin)));
     const auto to = std::int64_t(std::floor(std::min(view_.start() + view_.span(), record.end)));
     return {from, std::max(from, to)};
-}
-
-const PulseFigures &DiagramView::figures() const
-{
-    const Stretch stretch = figuresStretch();
-    const FiguresKey key{marks_.chosenRow, stretch, store_.size(), store_.end()};
-    if (figuresKey_ != key) {
-        figures_ = pulseFigures(store_, marks_.chosenRow, stretch.from, stretch.to);
-        figuresKey_ = key;
-    }
-    return figures_;
 }
 
 double DiagramView::timeAt(int x) const
@@ -92,6 +79,11 @@ double DiagramView::timeAt(int x) const
 QRect DiagramView::traces() const
 {
     return TimingDiagram::traceArea(rect(), fontMetrics());
+}
+
+QSize DiagramView::sizeHint() const
+{
+    return {900, TimingDiagram::heightFor(fontMetrics(), false)};
 }
 
 void DiagramView::recordChanged()
@@ -110,30 +102,22 @@ void DiagramView::showAll()
 
 void DiagramView::placeCursor(std::int64_t at)
 {
-    marks_.cursor = at;
-    keptStretch_.reset();
-    forgetFound();
+    measuring_.placeCursor(at);
     view_.reveal(double(at), bounds());
     changedNow();
 }
 
-void DiagramView::placeSecond(std::int64_t at)
+void DiagramView::placeSecondCursor(std::int64_t at)
 {
-    marks_.second = at;
-    keptStretch_.reset();
-    forgetFound();
+    measuring_.placeSecondCursor(at);
     view_.reveal(double(at), bounds());
     changedNow();
 }
 
 void DiagramView::chooseRow(int row)
 {
-    row = std::clamp(row, 0, DiagramRows::Count - 1);
-    if (row == marks_.chosenRow)
-        return;
-    marks_.chosenRow = row;
-    forgetFound();
-    changedNow();
+    if (measuring_.chooseRow(row))
+        changedNow();
 }
 
 ViewRange::Bounds DiagramView::bounds() const
@@ -170,86 +154,79 @@ void DiagramView::pan(double fraction)
 
 void DiagramView::viewMoved()
 {
-    keptStretch_.reset();
-    forgetFound();
+    measuring_.viewMoved();
     changedNow();
+}
+
+void DiagramView::zoomIn()
+{
+    zoom(1 / ZoomStep, keyboardAnchor());
+}
+
+void DiagramView::zoomOut()
+{
+    zoom(ZoomStep, keyboardAnchor());
+}
+
+void DiagramView::follow()
+{
+    view_.follow(bounds());
+    viewMoved();
+}
+
+void DiagramView::placeCursorInMiddle()
+{
+    placeCursor(std::llround(view_.timeAt(0.5)));
+}
+
+void DiagramView::dropSecondCursor()
+{
+    if (measuring_.cursor())
+        placeSecondCursor(*measuring_.cursor());
+}
+
+void DiagramView::removeCursors()
+{
+    measuring_.removeCursors();
+    changedNow();
+}
+
+void DiagramView::copyPicture()
+{
+    QApplication::clipboard()->setImage(grab().toImage());
 }
 
 void DiagramView::step(bool forward)
 {
-    // Without a cursor, from the view's edge on.
-    const std::int64_t from = marks_.cursor ? *marks_.cursor
-                              : forward     ? std::int64_t(std::floor(view_.start())) - 1
-                                        : std::int64_t(std::ceil(view_.start() + view_.span())) + 1;
-    const std::optional<std::int64_t> to = forward ? nextStep(store_, marks_.chosenRow, from)
-                                                   : previousStep(store_, marks_.chosenRow, from);
-    if (!to) {
-        found_ = forward ? QStringLiteral("keine weitere Änderung in dieser Zeile")
-                         : QStringLiteral("keine frühere Änderung in dieser Zeile");
-        changedNow();
-        return;
-    }
-    placeCursor(*to);
+    if (measuring_.step(forward, shownStretch()))
+        view_.reveal(double(*measuring_.cursor()), bounds());
+    changedNow();
 }
 
 void DiagramView::stepPixel(int direction)
 {
-    if (!marks_.cursor) {
-        placeCursor(std::llround(view_.timeAt(0.5)));
+    if (!measuring_.cursor()) {
+        placeCursorInMiddle();
         return;
     }
     const double msecsPerPixel = view_.span() / traces().width();
     const std::int64_t pixel = std::max<std::int64_t>(1, std::llround(msecsPerPixel));
-    placeCursor(*marks_.cursor + direction * pixel);
+    placeCursor(*measuring_.cursor() + direction * pixel);
 }
 
-void DiagramView::jumpTo(Extreme extreme)
+void DiagramView::jumpTo(MeasuringState::Extreme extreme)
 {
-    const PulseFigures &figures = this->figures();
-    const std::optional<Pulse> *pulse = nullptr;
-    QString which;
-    switch (extreme) {
-    case Extreme::ShortestHigh:
-        pulse = &figures.shortestHigh;
-        which = QStringLiteral("kürzester Puls hoch");
-        break;
-    case Extreme::LongestHigh:
-        pulse = &figures.longestHigh;
-        which = QStringLiteral("längster Puls hoch");
-        break;
-    case Extreme::ShortestLow:
-        pulse = &figures.shortestLow;
-        which = QStringLiteral("kürzester Puls tief");
-        break;
-    case Extreme::LongestLow:
-        pulse = &figures.longestLow;
-        which = QStringLiteral("längster Puls tief");
-        break;
+    const std::optional<Pulse> pulse = measuring_.jumpTo(extreme, shownStretch());
+    if (pulse) {
+        const double width = double(pulse->width());
+        const double shown = width / view_.span() * traces().width();
+        if (shown < FoundPulsePixels) {
+            const double span = std::max(width, 1.0) * traces().width() / FoundPulsePixels;
+            view_.zoom(span / view_.span(), 0.5, bounds());
+        }
+        view_.centre(double(pulse->begin) + width / 2, bounds());
     }
-    if (!*pulse) {
-        marks_.pulse.reset();
-        found_ = which + QStringLiteral(": keiner ganz im Bereich");
-        changedNow();
-        return;
-    }
-    // The figures stay those of the stretch the pulse was found in.
-    keptStretch_ = figuresStretch();
-    marks_.pulse = **pulse;
-    found_ = StatusText::pulse(store_, which, **pulse, StatusText::needsDate(store_));
-    const double width = double((*pulse)->width());
-    const double shown = width / view_.span() * traces().width();
-    if (shown < FoundPulsePixels) {
-        const double span = std::max(width, 1.0) * traces().width() / FoundPulsePixels;
-        view_.zoom(span / view_.span(), 0.5, bounds());
-    }
-    view_.centre(double((*pulse)->begin) + width / 2, bounds());
     changedNow();
-}
-
-void DiagramView::forgetFound()
-{
-    marks_.pulse.reset();
-    found_.clear();
 }
 
 void DiagramView::changedNow()
@@ -277,89 +254,7 @@ bool DiagramView::event(QEvent *event)
 void DiagramView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect(), marks_);
-}
-
-// The keys: + and - zoom; Left, Right, Page Up and Page Down pan; Home shows the whole record,
-// End follows it; Up and Down choose the row; Ctrl+Left and Ctrl+Right (or , and .) put the
-// cursor on the chosen row's previous or next change, Shift+Left and Shift+Right move it by a
-// pixel; Insert or M drops the second cursor where the first is, Escape takes both away; K and
-// L show the shortest and longest high pulse, with Shift the low one; Ctrl+C copies the picture.
-void DiagramView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setImage(grab().toImage());
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool shift = modifiers == Qt::ShiftModifier;
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoom(1 / ZoomStep, keyboardAnchor());
-        return;
-    case Qt::Key_Minus:
-        zoom(ZoomStep, keyboardAnchor());
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool right = event->key() == Qt::Key_Right;
-        if (modifiers == Qt::ControlModifier)
-            step(right);
-        else if (shift)
-            stepPixel(right ? 1 : -1);
-        else if (modifiers == Qt::NoModifier)
-            pan(right ? PanStep : -PanStep);
-        else
-            break;
-        return;
-    }
-    case Qt::Key_Period:
-        step(true);
-        return;
-    case Qt::Key_Comma:
-        step(false);
-        return;
-    case Qt::Key_Up:
-        chooseRow(marks_.chosenRow - 1);
-        return;
-    case Qt::Key_Down:
-        chooseRow(marks_.chosenRow + 1);
-        return;
-    case Qt::Key_PageUp:
-        pan(-1);
-        return;
-    case Qt::Key_PageDown:
-        pan(1);
-        return;
-    case Qt::Key_Home:
-        showAll();
-        return;
-    case Qt::Key_End:
-        view_.follow(bounds());
-        viewMoved();
-        return;
-    case Qt::Key_Insert:
-    case Qt::Key_M:
-        if (marks_.cursor)
-            placeSecond(*marks_.cursor);
-        return;
-    case Qt::Key_Escape:
-        marks_.cursor.reset();
-        marks_.second.reset();
-        viewMoved();
-        return;
-    case Qt::Key_K:
-        jumpTo(shift ? Extreme::ShortestLow : Extreme::ShortestHigh);
-        return;
-    case Qt::Key_L:
-        jumpTo(shift ? Extreme::LongestLow : Extreme::LongestHigh);
-        return;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
+    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect(), marks());
 }
 
 void DiagramView::wheelEvent(QWheelEvent *event)
@@ -396,10 +291,10 @@ void DiagramView::mouseReleaseEvent(QMouseEvent *event)
         return;
     const int row = TimingDiagram::rowAt(traces(), at.y());
     if (row >= 0)
-        marks_.chosenRow = row;
+        measuring_.chooseRow(row);
     const std::int64_t instant = std::llround(timeAt(at.x()));
     if (event->modifiers() & Qt::ShiftModifier)
-        placeSecond(instant);
+        placeSecondCursor(instant);
     else
         placeCursor(instant);
 }

@@ -1,16 +1,25 @@
 #include "history/view/history_window.h"
 
 #include "history/change_store.h"
-#include "history/diagram_rows.h"
-#include "history/status_text.h"
 #include "history/view/diagram_view.h"
+#include "history/view/history_actions.h"
+#include "history/view/log_window.h"
 #include "history/view/view_saving.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSettings>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -20,26 +29,14 @@
 
 namespace {
 
-const QString Separator = QStringLiteral(" · ");
+// The last logs opened, newest first.
+const QString RecentKey = QStringLiteral("Verlauf/zuletztGeoeffnet");
+constexpr qsizetype RecentCount = 5;
 
-// Every key of the window, for F1 and ?.
-const char *const KeysHelp = R"(<table cellspacing="4">
-<tr><td><b>Mausrad</b>, <b>+</b>, <b>-</b></td><td>zoomen, um den Zeiger oder die Mitte</td></tr>
-<tr><td><b>Ziehen</b>, <b>←</b>, <b>→</b>, <b>Bild ↑</b>, <b>Bild ↓</b></td><td>verschieben, um ein Zehntel oder eine ganze Breite</td></tr>
-<tr><td><b>Pos1</b></td><td>den ganzen Verlauf zeigen</td></tr>
-<tr><td><b>Ende</b></td><td>dem neuesten Wert folgen</td></tr>
-<tr><td><b>↑</b>, <b>↓</b></td><td>eine Zeile wählen</td></tr>
-<tr><td><b>Klick</b> in die Spuren</td><td>Cursor dorthin, die Zeile wählen</td></tr>
-<tr><td><b>Strg+→</b>, <b>Strg+←</b> oder <b>.</b>, <b>,</b></td><td>Cursor zur nächsten, vorigen Änderung der Zeile</td></tr>
-<tr><td><b>Umschalt+→</b>, <b>Umschalt+←</b></td><td>Cursor um ein Pixel</td></tr>
-<tr><td><b>Umschalt+Klick</b>, <b>Einfg</b> oder <b>M</b></td><td>zweiter Cursor (Einfg, M: wo der erste steht)</td></tr>
-<tr><td><b>Esc</b></td><td>beide Cursor entfernen</td></tr>
-<tr><td><b>K</b>, <b>L</b></td><td>kürzesten, längsten Puls hoch zeigen; mit Umschalt: tief</td></tr>
-<tr><td><b>Strg+S</b></td><td>Speichern unter …: den sichtbaren Bereich als CSV-Protokoll, PNG oder SVG</td></tr>
-<tr><td><b>Strg+C</b></td><td>das Bild kopieren</td></tr>
-<tr><td><b>F1</b>, <b>?</b></td><td>diese Hilfe</td></tr>
-</table>
-<p>Die Pulszahlen gelten zwischen den beiden Cursorn, ohne sie für den sichtbaren Bereich.</p>)";
+QSettings settings()
+{
+    return QSettings(QStringLiteral("portlampen"), QStringLiteral("portlampen"));
+}
 
 // "Bild (*.png)" gives "png".
 QString endingOf(const QString &nameFilter)
@@ -85,25 +82,55 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 6, 6);
-    layout->addWidget(diagram_);
+    // On a small screen the rows shrink, then scroll; the status lines stay in view.
+    auto *rows = new QScrollArea(this);
+    rows->setWidget(diagram_);
+    rows->setWidgetResizable(true);
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(rows, 1);
     layout->addWidget(status_);
     layout->addWidget(figures_);
-    layout->addStretch();
     for (QLabel *label : {status_, figures_})
         label->setContentsMargins(6, 0, 0, 0);
 
-    auto *save = new QAction(QStringLiteral("Speichern unter …"), this);
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, &HistoryWindow::saveAs);
-    auto *help = new QAction(QStringLiteral("Tasten"), this);
-    help->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)});
-    connect(help, &QAction::triggered, this, &HistoryWindow::showKeys);
-    addActions({save, help});
+    actions_ = std::make_unique<HistoryActions>(
+        *this, *diagram_,
+        HistoryActions::WindowCommands{[this] { open(); }, [this] { saveAs(); },
+                                       [this] { showKeys(); }});
+    auto *menuBar = new QMenuBar(this);
+    for (const HistoryActions::Menu menu :
+         {HistoryActions::Menu::File, HistoryActions::Menu::View, HistoryActions::Menu::Measure,
+          HistoryActions::Menu::Help}) {
+        QMenu *shown = menuBar->addMenu(HistoryActions::menuTitle(menu));
+        shown->addActions(actions_->of(menu));
+        if (menu == HistoryActions::Menu::File) {
+            recent_ = new QMenu(QStringLiteral("&Zuletzt geöffnet"), shown);
+            shown->insertMenu(shown->actions().value(1), recent_);
+            connect(recent_, &QMenu::aboutToShow, this, &HistoryWindow::fillRecent);
+        }
+    }
+    layout->setMenuBar(menuBar);
+    setAcceptDrops(true);
+    diagram_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(diagram_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addActions(actions_->of(HistoryActions::Menu::Measure));
+        menu->addSeparator();
+        menu->addActions(actions_->of(HistoryActions::Menu::View));
+        menu->addSeparator();
+        menu->addActions(actions_->of(HistoryActions::Menu::File));
+        menu->popup(diagram_->mapToGlobal(at));
+    });
 
     connect(diagram_, &DiagramView::changed, this, &HistoryWindow::updateStatus);
     updateStatus();
-    resize(900, diagram_->height() + 6 * fontMetrics().lineSpacing() + 12);
+    resize(900, diagram_->sizeHint().height() + menuBar->sizeHint().height() +
+                    6 * fontMetrics().lineSpacing() + 12);
 }
+
+HistoryWindow::~HistoryWindow() = default;
 
 const ViewRange &HistoryWindow::view() const
 {
@@ -125,6 +152,63 @@ void HistoryWindow::showAll()
     diagram_->showAll();
 }
 
+void HistoryWindow::open()
+{
+    auto *dialog = new QFileDialog(this, QStringLiteral("Öffnen"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(
+        {QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Alle Dateien (*)")});
+    connect(dialog, &QFileDialog::fileSelected, this, &HistoryWindow::openLog);
+    dialog->open();
+}
+
+void HistoryWindow::openLog(const QString &name)
+{
+    QString refusal;
+    if (!LogWindow::open(QFile::encodeName(name), *this, refusal)) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    QSettings kept = settings();
+    QStringList recent = kept.value(RecentKey).toStringList();
+    const QString path = QFileInfo(name).absoluteFilePath();
+    recent.removeAll(path);
+    recent.prepend(path);
+    kept.setValue(RecentKey, QStringList(recent.mid(0, RecentCount)));
+}
+
+void HistoryWindow::fillRecent()
+{
+    recent_->clear();
+    const QStringList recent = settings().value(RecentKey).toStringList();
+    for (const QString &path : recent) {
+        recent_->addAction(QFileInfo(path).fileName(), this, [this, path] { openLog(path); })
+            ->setStatusTip(path);
+    }
+    if (recent.isEmpty())
+        recent_->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+}
+
+void HistoryWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void HistoryWindow::dropEvent(QDropEvent *event)
+{
+    for (const QUrl &url : event->mimeData()->urls())
+        openLog(url.toLocalFile());
+    event->acceptProposedAction();
+}
+
 void HistoryWindow::saveAs()
 {
     const SavedView saved{diagram_->view(), diagram_->marks(), diagram_->size(),
@@ -134,7 +218,8 @@ void HistoryWindow::saveAs()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
-                            QStringLiteral("Bild für einen Bericht (*.svg)")});
+                            QStringLiteral("Bild für einen Bericht (*.svg)"),
+                            QStringLiteral("Signalverlauf für PulseView, GTKWave (*.vcd)")});
     dialog->setDirectory(dialogFolder());
     // A name without an ending gets the one of the chosen type; a typed ending wins.
     dialog->setDefaultSuffix(endingOf(dialog->selectedNameFilter()));
@@ -155,7 +240,7 @@ void HistoryWindow::saveAs()
 void HistoryWindow::showKeys()
 {
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Verlauf – Tasten"),
-                                QString::fromUtf8(KeysHelp), QMessageBox::Ok, this);
+                                actions_->keysHelp(), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::RichText);
     box->open();
@@ -163,38 +248,10 @@ void HistoryWindow::showKeys()
 
 void HistoryWindow::updateStatus()
 {
-    const bool withDate = StatusText::needsDate(store_);
-    const std::optional<std::int64_t> cursor = diagram_->cursor();
-    const std::optional<std::int64_t> second = diagram_->second();
-    const int row = diagram_->row();
-    QString line;
-    if (cursor) {
-        line = StatusText::clock(store_, *cursor, withDate) + Separator +
-               StatusText::state(store_, *cursor);
-        if (second)
-            line += Separator + StatusText::delta(*cursor, *second);
-    } else {
-        line = QStringLiteral("Kein Cursor: ein Klick in die Spuren oder Strg+→ setzt ihn; F1 "
-                              "zeigt alle Tasten.");
-    }
-    status_->setText(line);
-
-    const DiagramView::Stretch stretch = diagram_->figuresStretch();
-    QString figures =
-        StatusText::figures(store_, row, stretch.from, stretch.to, diagram_->figures(), withDate);
-    if (!diagram_->found().isEmpty())
-        figures += u'\n' + diagram_->found();
-    figures_->setText(figures);
-
-    // What a screen reader says as the cursor moves: what was found, the row's own state,
-    // then the status line.
-    QStringList spoken;
-    if (!diagram_->found().isEmpty())
-        spoken << diagram_->found();
-    spoken << (cursor ? StatusText::rowState(store_, row, *cursor)
-                      : QStringLiteral("Zeile %1").arg(DiagramRows::label(row)));
-    spoken << line;
-    const QString description = spoken.join(Separator);
+    const MeasuringState &measuring = diagram_->measuring();
+    status_->setText(measuring.statusLine());
+    figures_->setText(measuring.figuresText(diagram_->shownStretch()));
+    const QString description = measuring.spoken();
     if (diagram_->accessibleDescription() != description)
         diagram_->setAccessibleDescription(description);
 }

@@ -4,15 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ChangeStore;
 class DiagramView;
+class HistoryActions;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 class QLabel;
 class ViewRange;
 
 // The "Verlauf" window: the timing diagram of a change store, live or from a log, with a
 // status line under it that says what the cursor shows, and the pulse figures of the chosen
-// row. Ctrl+S saves the stretch in view, F1 or ? lists the keys; the diagram has the rest.
+// row. Its commands are the actions of history_actions.h, in its menus and on its keys.
 class HistoryWindow : public QWidget
 {
     Q_OBJECT
@@ -21,7 +26,9 @@ public:
     // end gives the record's newest instant on the axis: "now" while readings come in.
     HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
                   QWidget *parent = nullptr);
+    ~HistoryWindow() override;
 
+    const HistoryActions &actions() const { return *actions_; }
     DiagramView &diagram() { return *diagram_; }
     const ViewRange &view() const;
     // The instant at a point of the diagram on the axis.
@@ -29,15 +36,27 @@ public:
     // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();
+    // Asks for a log and opens it in a window of its own.
+    void open();
+    // Opens the log name in a window of its own and notes it among the last five opened; says
+    // in a box why where it is not a log.
+    void openLog(const QString &name);
     // Asks for a file and saves the stretch in view now to it, as a log or a picture.
     void saveAs();
     void showKeys();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void updateStatus();
+    void fillRecent();
 
     const ChangeStore &store_;
     DiagramView *diagram_;
     QLabel *status_;
     QLabel *figures_;
+    std::unique_ptr<HistoryActions> actions_;
+    QMenu *recent_;
 };

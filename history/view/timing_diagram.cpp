@@ -21,7 +21,11 @@ namespace TimingDiagram {
 namespace {
 
 constexpr int RowHeight = 24;
+// Where the window is too small for the rows as designed they shrink, down to this.
+constexpr int SmallestRowHeight = 14;
 constexpr int Margin = 6;
+// Below the last row, as far as it is from the area's bottom.
+constexpr int BottomMargin = 12;
 
 int rulerHeight(const QFontMetrics &metrics)
 {
@@ -297,20 +301,29 @@ QRect traceArea(const QRect &area, const QFontMetrics &metrics)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(DiagramRows::label(row)));
     const int left = area.left() + labelWidth + 2 * Margin;
     const int top = area.top() + rulerHeight(metrics);
+    const int rowHeight = std::clamp((area.bottom() + 1 - BottomMargin - top) / DiagramRows::Count,
+                                     SmallestRowHeight, RowHeight);
     return QRect(left, top, std::max(area.right() - Margin - left + 1, 1),
-                 DiagramRows::Count * RowHeight);
+                 DiagramRows::Count * rowHeight);
+}
+
+int heightFor(const QFontMetrics &metrics, bool smallest)
+{
+    return rulerHeight(metrics) + DiagramRows::Count * (smallest ? SmallestRowHeight : RowHeight) +
+           BottomMargin;
 }
 
 QRect rowRect(const QRect &traces, int row)
 {
-    return QRect(traces.left(), traces.top() + row * RowHeight, traces.width(), RowHeight);
+    const int rowHeight = traces.height() / DiagramRows::Count;
+    return QRect(traces.left(), traces.top() + row * rowHeight, traces.width(), rowHeight);
 }
 
 int rowAt(const QRect &traces, int y)
 {
     if (y < traces.top() || y > traces.bottom())
         return -1;
-    return (y - traces.top()) / RowHeight;
+    return (y - traces.top()) / (traces.height() / DiagramRows::Count);
 }
 
 void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,

@@ -27,8 +27,11 @@ struct Marks
     std::optional<Pulse> pulse;
 };
 
-// The place of the traces within the whole area, and of a row within it.
+// The place of the traces within the whole area, and of a row within it. The rows fill the
+// area's height, as high as designed at most, and no lower than a smallest height.
 QRect traceArea(const QRect &area, const QFontMetrics &metrics);
+// The height of an area whose rows are as designed, or at their smallest.
+int heightFor(const QFontMetrics &metrics, bool smallest);
 QRect rowRect(const QRect &traces, int row);
 // The row at a height of the area, -1 outside the rows.
 int rowAt(const QRect &traces, int y);

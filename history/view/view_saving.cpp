@@ -2,6 +2,7 @@
 
 #include "history/change_store.h"
 #include "history/range_log.h"
+#include "history/vcd_writer.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -52,14 +53,21 @@ QString saveSvg(const ChangeStore &store, const SavedView &saved, const QString 
     return {};
 }
 
-QString saveLog(const ChangeStore &store, const SavedView &saved, const QString &name)
+// The stretch in view, in whole milliseconds.
+std::pair<std::int64_t, std::int64_t> stretchOf(const ViewRange &view)
+{
+    return {std::int64_t(std::ceil(view.start())),
+            std::int64_t(std::floor(view.start() + view.span()))};
+}
+
+// Writes a text a piece at a time and replaces the file only once it is complete.
+QString saveText(const QString &name,
+                 const std::function<bool(const std::function<bool(std::string_view)> &)> &text)
 {
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const auto from = std::int64_t(std::ceil(saved.view.start()));
-    const auto to = std::int64_t(std::floor(saved.view.start() + saved.view.span()));
-    const bool written = writeRangeLog(store, from, to, [&file](std::string_view piece) {
+    const bool written = text([&file](std::string_view piece) {
         return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
     });
     if (!written || !file.commit())
@@ -69,11 +77,28 @@ QString saveLog(const ChangeStore &store, const SavedView &saved, const QString 
 
 } // namespace
 
+QString saveLog(const ChangeStore &store, std::int64_t from, std::int64_t to, const QString &name)
+{
+    return saveText(name, [&](const std::function<bool(std::string_view)> &write) {
+        return writeRangeLog(store, from, to, write);
+    });
+}
+
+QString saveVcd(const ChangeStore &store, std::int64_t from, std::int64_t to, const QString &name)
+{
+    return saveText(name, [&](const std::function<bool(std::string_view)> &write) {
+        return writeVcd(store, from, to, write);
+    });
+}
+
 QString saveView(const ChangeStore &store, const SavedView &saved, const QString &name)
 {
     if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         return savePng(store, saved, name);
     if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
         return saveSvg(store, saved, name);
-    return saveLog(store, saved, name);
+    const auto [from, to] = stretchOf(saved.view);
+    if (name.endsWith(QLatin1String(".vcd"), Qt::CaseInsensitive))
+        return saveVcd(store, from, to, name);
+    return saveLog(store, from, to, name);
 }

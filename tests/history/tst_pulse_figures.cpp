@@ -19,7 +19,8 @@ QString pulseText(const std::optional<Pulse> &pulse)
 }
 
 const QString Pulses = QStringLiteral("0L 100H 150L 400H 420L 1000e");
-const QString Gap = QStringLiteral("0L 100H 200| 300H 350L 400H 500e");
+// The first run's last reading holds to 300; nothing is read from then to 400.
+const QString Gap = QStringLiteral("0L 100H 200| 400H 450L 500H 600e");
 const QString NoReadingSpan = QStringLiteral("0L 100H 200N 300H 350L 1000e");
 
 } // namespace
@@ -42,52 +43,63 @@ void TestPulseFigures::figures_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    // rising, falling, changes, high, low, unread
+    // rising, falling, changes, high, low, without a reading, not read
     QTest::addColumn<QList<int>>("counts");
     // shortest and longest high, shortest and longest low
     QTest::addColumn<QStringList>("pulses");
 
     QTest::newRow("two pulses, the whole record")
-        << Pulses << Ack << 0 << 1000 << QList<int>{2, 2, 4, 70, 930, 0}
+        << Pulses << Ack << 0 << 1000 << QList<int>{2, 2, 4, 70, 930, 0, 0}
         << QStringList{"400-420", "100-150", "150-400", "150-400"};
     QTest::newRow("a stretch cutting both high pulses")
-        << Pulses << Ack << 120 << 410 << QList<int>{1, 1, 2, 40, 250, 0}
+        << Pulses << Ack << 120 << 410 << QList<int>{1, 1, 2, 40, 250, 0, 0}
         << QStringList{"", "", "150-400", "150-400"};
     QTest::newRow("a stretch without a change")
-        << Pulses << Ack << 200 << 300 << QList<int>{0, 0, 0, 0, 100, 0}
+        << Pulses << Ack << 200 << 300 << QList<int>{0, 0, 0, 0, 100, 0, 0}
         << QStringList{"", "", "", ""};
     QTest::newRow("from edge to edge: both count, the pulse is whole")
-        << Pulses << Ack << 100 << 150 << QList<int>{1, 1, 2, 50, 0, 0}
+        << Pulses << Ack << 100 << 150 << QList<int>{1, 1, 2, 50, 0, 0, 0}
         << QStringList{"100-150", "100-150", "", ""};
     QTest::newRow("the stretch turned round")
-        << Pulses << Ack << 150 << 100 << QList<int>{1, 1, 2, 50, 0, 0}
+        << Pulses << Ack << 150 << 100 << QList<int>{1, 1, 2, 50, 0, 0, 0}
         << QStringList{"100-150", "100-150", "", ""};
     QTest::newRow("BUSY, inverted: high all along")
-        << Pulses << Busy << 0 << 1000 << QList<int>{0, 0, 0, 1000, 0, 0}
+        << Pulses << Busy << 0 << 1000 << QList<int>{0, 0, 0, 1000, 0, 0, 0}
         << QStringList{"", "", "", ""};
-    QTest::newRow("a lamp") << Pulses << Lamp1 << 0 << 1000 << QList<int>{2, 2, 4, 70, 930, 0}
+    QTest::newRow("a lamp") << Pulses << Lamp1 << 0 << 1000 << QList<int>{2, 2, 4, 70, 930, 0, 0}
                             << QStringList{"400-420", "100-150", "150-400", "150-400"};
     QTest::newRow("the value: its changes")
-        << Pulses << DiagramRows::Value << 0 << 1000 << QList<int>{0, 0, 4, 0, 0, 0}
+        << Pulses << DiagramRows::Value << 0 << 1000 << QList<int>{0, 0, 4, 0, 0, 0, 0}
         << QStringList{"", "", "", ""};
     // No edge into a run: the pulses next to the gap have no known width.
     QTest::newRow("a gap between runs")
-        << Gap << Ack << 0 << 500 << QList<int>{2, 1, 3, 250, 150, 100}
-        << QStringList{"", "", "350-400", "350-400"};
+        << Gap << Ack << 0 << 600 << QList<int>{2, 1, 3, 350, 150, 0, 100}
+        << QStringList{"", "", "450-500", "450-500"};
     QTest::newRow("a stretch inside the gap")
-        << Gap << Ack << 220 << 280 << QList<int>{0, 0, 0, 0, 0, 60} << QStringList{"", "", "", ""};
+        << Gap << Ack << 320 << 380 << QList<int>{0, 0, 0, 0, 0, 0, 60}
+        << QStringList{"", "", "", ""};
     QTest::newRow("a stretch from the gap on")
-        << Gap << Ack << 250 << 500 << QList<int>{1, 1, 2, 150, 50, 50}
-        << QStringList{"", "", "350-400", "350-400"};
+        << Gap << Ack << 350 << 600 << QList<int>{1, 1, 2, 150, 50, 0, 50}
+        << QStringList{"", "", "450-500", "450-500"};
+    // The last reading's tick is high where the diagram draws it high, and read.
+    QTest::newRow("a log of one line")
+        << QStringLiteral("0H") << Ack << 0 << 100 << QList<int>{0, 0, 0, 100, 0, 0, 0}
+        << QStringList{"", "", "", ""};
+    QTest::newRow("a view ending a tick after the last reading")
+        << QStringLiteral("0L 1000H") << Ack << 900 << 1100 << QList<int>{1, 0, 1, 100, 100, 0, 0}
+        << QStringList{"", "", "", ""};
+    QTest::newRow("past the last reading's tick")
+        << QStringLiteral("0H") << Ack << 0 << 300 << QList<int>{0, 0, 0, 100, 0, 0, 200}
+        << QStringList{"", "", "", ""};
     // Neither high nor low without a reading, and no edge into or out of it.
     QTest::newRow("a span without a reading")
-        << NoReadingSpan << Ack << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100}
+        << NoReadingSpan << Ack << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100, 0}
         << QStringList{"", "", "", ""};
     QTest::newRow("a lamp across a span without a reading")
-        << NoReadingSpan << Lamp1 << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100}
+        << NoReadingSpan << Lamp1 << 0 << 1000 << QList<int>{1, 1, 2, 150, 750, 100, 0}
         << QStringList{"", "", "", ""};
     QTest::newRow("before the record")
-        << Pulses << Ack << -500 << -100 << QList<int>{0, 0, 0, 0, 0, 400}
+        << Pulses << Ack << -500 << -100 << QList<int>{0, 0, 0, 0, 0, 0, 400}
         << QStringList{"", "", "", ""};
 }
 
@@ -103,9 +115,10 @@ void TestPulseFigures::figures()
     const ChangeStore store = recordFromTable(record);
     const PulseFigures figures = pulseFigures(store, row, from, to);
     QCOMPARE((QList<int>{int(figures.rising), int(figures.falling), int(figures.changes),
-                         int(figures.highTime), int(figures.lowTime), int(figures.unreadTime)}),
+                         int(figures.highTime), int(figures.lowTime), int(figures.unreadTime),
+                         int(figures.gapTime)}),
              counts);
-    QCOMPARE(figures.readTime + figures.unreadTime, std::abs(to - from));
+    QCOMPARE(figures.readTime + figures.unreadTime + figures.gapTime, std::abs(to - from));
     QCOMPARE((QStringList{pulseText(figures.shortestHigh), pulseText(figures.longestHigh),
                           pulseText(figures.shortestLow), pulseText(figures.longestLow)}),
              pulses);
@@ -157,7 +170,7 @@ void TestPulseFigures::steps_data()
     QTest::newRow("the value: any input") << Pulses << DiagramRows::Value << 120
                                           << QList<int>{150, 400, 420, 1000} << QList<int>{100, 0};
     QTest::newRow("a gap: where readings end and begin")
-        << Gap << Busy << 0 << QList<int>{200, 300, 500} << QList<int>{};
+        << Gap << Busy << 0 << QList<int>{200, 400, 600} << QList<int>{};
     QTest::newRow("a span without a reading: its start and end")
         << NoReadingSpan << PaperEnd << 50 << QList<int>{200, 300, 1000} << QList<int>{0};
     QTest::newRow("a lamp lit on through a span without a reading")

@@ -73,17 +73,22 @@ void TestRangeLog::linesOfAStretch_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QStringList>("lines");
 
-    const QString record = QStringLiteral("0L 100H 150L 200| 300H 350N 400H 500e");
-    QTest::newRow("all of it") << record << 0 << 500
-                               << QStringList{"0:0",    "100:64", "150:0",  "200:0",
-                                              "300:64", "350:-",  "400:64", "500:64"};
+    // The first run's last reading holds to 300; nothing is read from then to 400.
+    const QString record = QStringLiteral("0L 100H 150L 200| 400H 450N 500H 600e");
+    QTest::newRow("all of it") << record << 0 << 600
+                               << QStringList{"0:0",    "100:64", "150:0", "200:0",
+                                              "400:64", "450:-",  "500:64"};
+    // The last line stands for its tick: the stretch reads back as long as it was.
+    QTest::newRow("reads back to its end")
+        << record << 0 << 280 << QStringList{"0:0", "100:64", "150:0", "180:0"};
     QTest::newRow("the state at the start comes first")
-        << record << 120 << 180 << QStringList{"120:64", "150:0", "180:0"};
+        << record << 120 << 180 << QStringList{"120:64", "150:0"};
     QTest::newRow("a start on a change") << record << 100 << 150 << QStringList{"100:64", "150:0"};
-    QTest::newRow("from a gap on")
-        << record << 250 << 360 << QStringList{"300:64", "350:-", "360:-"};
-    QTest::newRow("into a gap") << record << 180 << 250 << QStringList{"180:0", "200:0"};
-    QTest::newRow("inside a gap") << record << 220 << 280 << QStringList{};
+    QTest::newRow("from the last reading's tick on")
+        << record << 250 << 460 << QStringList{"250:0", "400:64", "450:-"};
+    QTest::newRow("from a gap on") << record << 320 << 460 << QStringList{"400:64", "450:-"};
+    QTest::newRow("into a gap") << record << 180 << 350 << QStringList{"180:0", "200:0"};
+    QTest::newRow("inside a gap") << record << 320 << 380 << QStringList{};
 }
 
 void TestRangeLog::linesOfAStretch()
@@ -102,7 +107,7 @@ void TestRangeLog::linesOfAStretch()
 void TestRangeLog::noReadingLineAsTheLogWritesIt()
 {
     const ChangeStore store = recordFromTable(QStringLiteral("0H 100N 200e"), Begin);
-    const std::string text = written(store, Begin + 50, Begin + 150);
+    const std::string text = written(store, Begin + 50, Begin + 250);
     QCOMPARE(QString::fromStdString(text), QString::fromStdString(logHeader()) +
                                                "2026-12-14T10:00:00.050+01:00,64,1,1,0,0,0,1\n"
                                                "2026-12-14T10:00:00.100+01:00,,,,,,,1\n"

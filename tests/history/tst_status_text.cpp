@@ -172,10 +172,17 @@ void TestStatusText::figuresOfAStretch()
              "Puls 248 ms um 10:04:12.497, längster 248 ms um 10:04:12.497");
     QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
              "kürzester Puls hoch: 20 ms, von 10:04:12.745 bis 10:04:12.765");
-    // A stretch that reaches into a time without readings says how much of it.
+    // The last reading holds for its tick; a stretch that reaches past it says how much of it
+    // nothing was read, and a read that gave nothing is said apart.
     const PulseFigures longer = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1500);
     QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1500, longer, false),
-             "Wert von 10:04:12.345 bis 10:04:13.845 (1,500 s), davon ohne Lesung 500 ms\n"
+             "Wert von 10:04:12.345 bis 10:04:13.845 (1,500 s), davon nicht gelesen 400 ms\n"
+             "4 Wechsel");
+    store.record(Begin + 1100, ChangeStore::noReading({}));
+    store.record(Begin + 1600, ChangeStore::state(0, {}));
+    const PulseFigures unread = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1700);
+    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700, unread, false),
+             "Wert von 10:04:12.345 bis 10:04:14.045 (1,700 s), davon ohne Messwert 500 ms\n"
              "4 Wechsel");
 }
 

@@ -162,6 +162,9 @@ void TestCommandLine::readsTheRequest_data()
     QTest::newRow("--show-log with --port")
         << QStringList{"--show-log", "werte.csv", "--port", "parport0"} << Request::Fail
         << "parport0" << NotGiven << NotGiven << false << "werte.csv" << none;
+    QTest::newRow("--export without --show-log")
+        << QStringList{"--export", "a.vcd"} << Request::Fail << NotGiven << NotGiven << NotGiven
+        << false << NotGiven << none;
     QTest::newRow("--show-log with --replay")
         << QStringList{"--show-log", "werte.csv", "--replay", "r.csv"} << Request::Fail << NotGiven
         << NotGiven << "r.csv" << false << "werte.csv" << none;
@@ -231,11 +234,14 @@ void TestCommandLine::refusesAnOptionAsAValue_data()
         // How a file whose name starts with a dash is given; --sample takes a number.
         if (option == "--sample")
             continue;
+        // --export writes the log of --show-log.
+        const QStringList before =
+            option == "--export" ? QStringList{"--show-log", "a.csv"} : QStringList{};
         QTest::addRow("%s ./--history", qPrintable(option))
-            << QStringList{option, "./--history"} << QString();
-        QTest::addRow("%s -", qPrintable(option)) << QStringList{option, "-"} << QString();
+            << before + QStringList{option, "./--history"} << QString();
+        QTest::addRow("%s -", qPrintable(option)) << before + QStringList{option, "-"} << QString();
         QTest::addRow("%s -x.csv", qPrintable(option))
-            << QStringList{option, "-x.csv"} << QString();
+            << before + QStringList{option, "-x.csv"} << QString();
     }
 }
 

@@ -295,7 +295,7 @@ void TestHistoryWindow::dragPans()
     QTest::mouseRelease(&shown.diagram, Qt::LeftButton, {}, from - QPoint(100, 0));
     // What was under the pointer went with it, and a drag places no cursor.
     QVERIFY(qAbs(shown.window.timeAt(from.x() - 100) - instant) < 1);
-    QVERIFY(!shown.diagram.cursor());
+    QVERIFY(!shown.diagram.measuring().cursor());
 }
 
 void TestHistoryWindow::tooltipTellsTheState()
@@ -320,64 +320,66 @@ void TestHistoryWindow::cursorStepsThroughARowByKeyboard()
 {
     Shown shown;
     DiagramView &diagram = shown.diagram;
-    QCOMPARE(diagram.row(), DiagramRows::FirstPin);
+    QCOMPARE(diagram.measuring().row(), DiagramRows::FirstPin);
     QVERIFY(shown.status().startsWith("Kein Cursor"));
 
     // Without a cursor, the first step finds the first change in view: the record's start.
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.cursor(), shown.record.begin);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin);
     QCOMPARE(shown.status(), shown.at(0) + " · Wert 0 · ACK tief · BUSY hoch · PAPER END tief · "
                                            "SELECT tief · ERROR tief · Lampen aus");
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
     QCOMPARE(shown.status(), shown.at(5000) + " · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief "
                                               "· SELECT tief · ERROR tief · Lampen 1");
     // . and , step as Ctrl+Right and Ctrl+Left do; past the last change there is none.
     QTest::keyClick(&diagram, Qt::Key_Period);
-    QCOMPARE(diagram.cursor(), shown.record.begin + 10'000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 10'000);
     QTest::keyClick(&diagram, Qt::Key_Period);
-    QCOMPARE(diagram.cursor(), shown.record.begin + 10'000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 10'000);
     QVERIFY(shown.figures().contains("keine weitere Änderung in dieser Zeile"));
     QTest::keyClick(&diagram, Qt::Key_Comma);
-    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
 
     // A second cursor where the first is, then the first back: the time between.
     QTest::keyClick(&diagram, Qt::Key_Insert);
-    QCOMPARE(diagram.second(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().secondCursor(), shown.record.begin + 5000);
     QTest::keyClick(&diagram, Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(diagram.cursor(), shown.record.begin);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin);
     QVERIFY2(shown.status().endsWith(" · Lampen aus · Δ 5,000 s · 200 mHz"),
              qPrintable(shown.status()));
 
     // By a pixel, and the view follows the cursor out of it.
-    const qint64 before = *diagram.cursor();
+    const qint64 before = *diagram.measuring().cursor();
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ShiftModifier);
     const double msecsPerPixel = diagram.view().span() / diagram.traces().width();
-    QCOMPARE(*diagram.cursor() - before, std::max<qint64>(1, std::llround(msecsPerPixel)));
+    QCOMPARE(*diagram.measuring().cursor() - before,
+             std::max<qint64>(1, std::llround(msecsPerPixel)));
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(&diagram, Qt::Key_Plus);
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
-    QVERIFY(diagram.view().start() <= double(*diagram.cursor()));
-    QVERIFY(diagram.view().start() + diagram.view().span() >= double(*diagram.cursor()));
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
+    QVERIFY(diagram.view().start() <= double(*diagram.measuring().cursor()));
+    QVERIFY(diagram.view().start() + diagram.view().span() >=
+            double(*diagram.measuring().cursor()));
 
     // Up and Down choose the row the cursor steps in: BUSY never changes.
     QTest::keyClick(&diagram, Qt::Key_Down);
-    QCOMPARE(diagram.row(), DiagramRows::FirstPin + 1);
+    QCOMPARE(diagram.measuring().row(), DiagramRows::FirstPin + 1);
     QTest::keyClick(&diagram, Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(diagram.cursor(), shown.record.begin);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin);
     QTest::keyClick(&diagram, Qt::Key_Up);
     QTest::keyClick(&diagram, Qt::Key_Up);
     QTest::keyClick(&diagram, Qt::Key_Up);
-    QCOMPARE(diagram.row(), DiagramRows::Value);
+    QCOMPARE(diagram.measuring().row(), DiagramRows::Value);
 
     // Today's keys still pan, and Escape takes the cursors away.
     const double start = diagram.view().start();
     QTest::keyClick(&diagram, Qt::Key_Right);
     QVERIFY(diagram.view().start() > start);
     QTest::keyClick(&diagram, Qt::Key_Escape);
-    QVERIFY(!diagram.cursor());
-    QVERIFY(!diagram.second());
+    QVERIFY(!diagram.measuring().cursor());
+    QVERIFY(!diagram.measuring().secondCursor());
 }
 
 void TestHistoryWindow::clicksPlaceTheCursors()
@@ -388,14 +390,14 @@ void TestHistoryWindow::clicksPlaceTheCursors()
     const QRect lamp = TimingDiagram::rowRect(traces, DiagramRows::FirstLamp);
     const QPoint early(traces.left() + traces.width() / 4, lamp.center().y());
     QTest::mouseClick(&diagram, Qt::LeftButton, {}, early);
-    QVERIFY(diagram.cursor());
-    QVERIFY(qAbs(double(*diagram.cursor()) - diagram.timeAt(early.x())) <= 1);
+    QVERIFY(diagram.measuring().cursor());
+    QVERIFY(qAbs(double(*diagram.measuring().cursor()) - diagram.timeAt(early.x())) <= 1);
     // The click chose the row under it.
-    QCOMPARE(diagram.row(), DiagramRows::FirstLamp);
+    QCOMPARE(diagram.measuring().row(), DiagramRows::FirstLamp);
     const QPoint late(traces.left() + traces.width() * 3 / 4, lamp.center().y());
     QTest::mouseClick(&diagram, Qt::LeftButton, Qt::ShiftModifier, late);
-    QVERIFY(diagram.second());
-    QVERIFY(qAbs(double(*diagram.second()) - diagram.timeAt(late.x())) <= 1);
+    QVERIFY(diagram.measuring().secondCursor());
+    QVERIFY(qAbs(double(*diagram.measuring().secondCursor()) - diagram.timeAt(late.x())) <= 1);
     QVERIFY(shown.status().contains(" · Δ "));
 }
 
@@ -427,7 +429,7 @@ void TestHistoryWindow::pulseFiguresAndJumps()
 
     // Between two cursors set on both edges: the pulse's length, and the figures of it alone.
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.cursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
     QTest::keyClick(&diagram, Qt::Key_M);
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
     QVERIFY2(shown.status().endsWith(" · Δ 5,052 s · 198 mHz"), qPrintable(shown.status()));
@@ -492,7 +494,8 @@ void TestHistoryWindow::savesTheRangeInView()
     QCOMPARE(records.size(), 3u);
     QCOMPARE(records[0], (LogRecord{shown.record.begin, std::uint8_t(0), LampSet()}));
     QCOMPARE(records[1], (LogRecord{shown.record.begin + 5000, std::uint8_t(64), LampSet(1)}));
-    QCOMPARE(records[2], (LogRecord{shown.record.begin + 10'000, std::uint8_t(64), LampSet(1)}));
+    // The view ends at 10 s: the last line stands for the tick before.
+    QCOMPARE(records[2], (LogRecord{shown.record.begin + 9900, std::uint8_t(64), LampSet(1)}));
 }
 
 void TestHistoryWindow::savesPictures()
@@ -556,7 +559,12 @@ void TestHistoryWindow::savesAsTheChosenType()
     QTRY_VERIFY((dialog = shown.asking()));
     auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types);
-    // As a person chooses it: the keys of the type box.
+    // As a person chooses it: the keys of the type box, which has the focus then; the keys of
+    // "Verlauf" do not reach into the dialog.
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    types->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), types);
     for (int step = 0; step < typeSteps; ++step)
         QTest::keyClick(types, Qt::Key_Down);
     dialog->selectFile(folder.filePath(typed));

@@ -1,0 +1,66 @@
+#include "app/export_log.h"
+
+#include "history/change_store.h"
+#include "history/log_follower.h"
+#include "history/view/timing_diagram.h"
+#include "history/view/view_saving.h"
+#include "platform/file/quoted_file_name.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+
+#include <iostream>
+
+namespace {
+
+// The diagram's size when "Verlauf" opens.
+constexpr int PictureWidth = 900;
+
+int failed(const QByteArray &target, const QString &why)
+{
+    std::cerr << "portlampen: cannot export to " << quotedFileName(target.toStdString()) << ": "
+              << why.toStdString() << '\n';
+    return 1;
+}
+
+QString savePicture(int argc, char *argv[], const ChangeStore &store, std::int64_t end,
+                    const QString &name)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ViewRange view;
+    view.showAll({store.empty() ? double(end) : double(store.begin()), double(end)});
+    const QFont font = QApplication::font();
+    const QRect area =
+        TimingDiagram::traceArea(QRect(0, 0, PictureWidth, PictureWidth), QFontMetrics(font));
+    const SavedView saved{
+        view, {}, QSize(PictureWidth, area.bottom() + 12), QApplication::palette(), font};
+    return saveView(store, saved, name);
+}
+
+} // namespace
+
+int exportLog(int argc, char *argv[], const QByteArray &log, const QByteArray &target)
+{
+    const QString name = QFile::decodeName(target);
+    const QString ending = QFileInfo(name).suffix().toLower();
+    const QStringList endings{QStringLiteral("csv"), QStringLiteral("vcd"), QStringLiteral("png"),
+                              QStringLiteral("svg")};
+    if (!endings.contains(ending))
+        return failed(target, QStringLiteral("its ending names none of .csv, .vcd, .png, .svg"));
+    ChangeStore store;
+    LogFollower follower(store);
+    if (!follower.open(log))
+        return 1;
+    const std::int64_t end = follower.end();
+    const std::int64_t begin = store.empty() ? end : store.begin();
+    QString error;
+    if (ending == QLatin1String("csv"))
+        error = saveLog(store, begin, end, name);
+    else if (ending == QLatin1String("vcd"))
+        error = saveVcd(store, begin, end, name);
+    else
+        error = savePicture(argc, argv, store, end, name);
+    return error.isEmpty() ? 0 : failed(target, error);
+}

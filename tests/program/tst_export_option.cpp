@@ -1,0 +1,125 @@
+// The program itself started with --show-log and --export, without a display: it writes the
+// whole log in the format the target's ending names and ends.
+#include "tests/support/file_contents.h"
+#include "tests/support/program_output.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+namespace {
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    // The demo's times as it wrote them.
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    return environment;
+}
+
+struct Run
+{
+    int status;
+    QStringList lines;
+};
+
+// The demo's log of a bench, without a gap.
+QString demoLog()
+{
+    return QFINDTESTDATA("../../demo/bench.csv");
+}
+
+Run exportTo(const QString &target)
+{
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
+                  {QStringLiteral("--show-log"), demoLog(), QStringLiteral("--export"), target});
+    if (!process.waitForFinished(60'000))
+        return {-1, {}};
+    return {process.exitCode(), programLines(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestExportOption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesEachFormat_data();
+    void writesEachFormat();
+    void refusals_data();
+    void refusals();
+};
+
+void TestExportOption::writesEachFormat_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("a log") << "export.csv";
+    QTest::newRow("a value change dump") << "export.vcd";
+    QTest::newRow("a picture") << "export.png";
+    QTest::newRow("a picture for a report") << "export.SVG";
+}
+
+void TestExportOption::writesEachFormat()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir folder;
+    const QString target = folder.filePath(name);
+    const Run run = exportTo(target);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.lines, QStringList());
+    const QByteArray written = fileContents(target);
+    if (name.endsWith(".csv")) {
+        // The whole log, read back as it was.
+        QCOMPARE(written, fileContents(demoLog()));
+    } else if (name.endsWith(".vcd")) {
+        QVERIFY(written.startsWith("$date\n\t2026-12-14T08:15:02.123+01:00\n$end\n"));
+        QVERIFY(written.contains("$var wire 1 ) pin10_ack $end\n"));
+        // The last line of the log, 08:20:01.126, holds for its tick.
+        QVERIFY2(written.endsWith("\n#299103\n"), written.right(40).constData());
+    } else if (name.endsWith(".png")) {
+        QImage picture;
+        QVERIFY(picture.loadFromData(written, "png"));
+        QCOMPARE(picture.width(), 900);
+    } else {
+        QVERIFY(written.contains("<svg"));
+    }
+}
+
+void TestExportOption::refusals_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("an ending of no format")
+        << "%1/export.txt"
+        << "portlampen: cannot export to \"%1/export.txt\": its ending names none of .csv, "
+           ".vcd, .png, .svg";
+    QTest::newRow("a folder that is not there")
+        << "%1/nirgends/export.vcd"
+        << "portlampen: cannot export to \"%1/nirgends/export.vcd\": No such file or directory";
+}
+
+void TestExportOption::refusals()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, line);
+
+    QTemporaryDir folder;
+    const Run run = exportTo(target.arg(folder.path()));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.lines, QStringList{line.arg(folder.path())});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestExportOption)
+#include "tst_export_option.moc"

@@ -194,13 +194,19 @@ void TestInputLog::secondRunAppends()
 // How often the tests below sample, as --sample 10 does.
 constexpr std::int64_t SamplePeriod = 10;
 
+// How long the reader's thread may take to answer. The program's 25 ms are missed whenever a
+// busy machine keeps that thread from running for as long, which is a stall as the log sees
+// it: only the tests of a stall give the thread so little.
+constexpr auto StallLimit = 25ms;
+constexpr auto NoStallLimit = 1min;
+
 // The window reading through a reader's thread, as the program reads a port, with its log, and
 // sampling as --sample 10 does when asked to.
 struct ThreadLoggedWindow
 {
     ThreadLoggedWindow(const QString &logName, PortReaderThread::MakeReader makeReader,
-                       bool sampled)
-        : reader(std::move(makeReader), 25ms)
+                       bool sampled, std::chrono::milliseconds answerLimit = NoStallLimit)
+        : reader(std::move(makeReader), answerLimit)
     {
         QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
         fixture.reader = &reader;
@@ -296,7 +302,8 @@ void TestInputLog::aStallIsOneLineWithoutAReading()
     auto gate = std::make_shared<PortGate>();
     gate->setValue(7);
     ThreadLoggedWindow logged(
-        logName, [gate] { return std::make_unique<BlockingPortReader>(gate); }, sampled);
+        logName, [gate] { return std::make_unique<BlockingPortReader>(gate); }, sampled,
+        StallLimit);
     TForm1 &form = logged.form();
     QSignalSpy ticks(&form, &TForm1::ticked);
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);

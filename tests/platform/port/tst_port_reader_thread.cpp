@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -154,21 +155,55 @@ void TestPortReaderThread::leavesAHungReadBehindWhenItGoes()
     QTRY_COMPARE(gate.use_count(), 1);
 }
 
+namespace {
+
+// The thread that ran the handler of SIGUSR1 last.
+std::atomic<pid_t> signalTakenBy = 0;
+
+void noteTaker(int)
+{
+    signalTakenBy = ::gettid();
+}
+
+} // namespace
+
+// A signal for the process while the reader's thread hangs in a read, and the main thread cannot
+// take it now: it waits for a thread that can, never for the one stuck in the kernel.
 void TestPortReaderThread::processSignalsGoElsewhere()
 {
+    struct sigaction taking = {};
+    taking.sa_handler = noteTaker;
+    struct sigaction before = {};
+    QCOMPARE(::sigaction(SIGUSR1, &taking, &before), 0);
+    const auto restore = qScopeGuard([&before] { ::sigaction(SIGUSR1, &before, nullptr); });
+    signalTakenBy = 0;
+
     auto gate = std::make_shared<PortGate>();
-    bool termBlocked = false;
+    gate->setShut(true);
+    std::atomic<pid_t> readerThread = 0;
     PortReaderThread reader(
-        [gate, &termBlocked] {
-            sigset_t mask;
-            ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-            termBlocked = sigismember(&mask, SIGTERM) && sigismember(&mask, SIGINT) &&
-                          sigismember(&mask, SIGHUP);
+        [gate, &readerThread] {
+            readerThread = ::gettid();
             return std::make_unique<BlockingPortReader>(gate);
         },
-        kNeverReached);
-    reader.read(StatusPort); // the reader is made before the first read is served
-    QVERIFY(termBlocked);
+        kGivesUpSoon);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAnswerInTime));
+    QTRY_VERIFY(gate->holdsARead());
+
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    QCOMPARE(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
+    QCOMPARE(::kill(::getpid(), SIGUSR1), 0);
+    // Its read returns: the thread has come back from the kernel, where it would have taken the
+    // signal had it been able to.
+    gate->setShut(false);
+    QTRY_COMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
+    QVERIFY(signalTakenBy != readerThread);
+
+    QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr), 0);
+    QTRY_VERIFY(signalTakenBy != 0);
+    QVERIFY(signalTakenBy != readerThread);
 }
 
 void TestPortReaderThread::samplingNotesEachChangeOnceWithItsTime()

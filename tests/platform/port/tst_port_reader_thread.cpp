@@ -165,10 +165,20 @@ void noteTaker(int)
     signalTakenBy = ::gettid();
 }
 
+sigset_t onlySigusr1()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
 } // namespace
 
-// A signal for the process while the reader's thread hangs in a read, and the main thread cannot
-// take it now: it waits for a thread that can, never for the one stuck in the kernel.
+// A signal for the process while the reader's thread hangs in a read, and no other thread can
+// take it now: it waits for a thread that can, never for the one stuck in the kernel. The
+// test's other threads block SIGUSR1 from the start (see main()), so that the reader's thread,
+// made while the main thread lets it through, is the only one that could take it.
 void TestPortReaderThread::processSignalsGoElsewhere()
 {
     struct sigaction taking = {};
@@ -178,6 +188,8 @@ void TestPortReaderThread::processSignalsGoElsewhere()
     const auto restore = qScopeGuard([&before] { ::sigaction(SIGUSR1, &before, nullptr); });
     signalTakenBy = 0;
 
+    const sigset_t usr1 = onlySigusr1();
+    QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr), 0);
     auto gate = std::make_shared<PortGate>();
     gate->setShut(true);
     std::atomic<pid_t> readerThread = 0;
@@ -187,23 +199,19 @@ void TestPortReaderThread::processSignalsGoElsewhere()
             return std::make_unique<BlockingPortReader>(gate);
         },
         kGivesUpSoon);
+    QCOMPARE(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
     QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAnswerInTime));
     QTRY_VERIFY(gate->holdsARead());
 
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    QCOMPARE(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
     QCOMPARE(::kill(::getpid(), SIGUSR1), 0);
     // Its read returns: the thread has come back from the kernel, where it would have taken the
     // signal had it been able to.
     gate->setShut(false);
     QTRY_COMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
-    QVERIFY(signalTakenBy != readerThread);
+    QCOMPARE(signalTakenBy.load(), 0);
 
     QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr), 0);
-    QTRY_VERIFY(signalTakenBy != 0);
-    QVERIFY(signalTakenBy != readerThread);
+    QCOMPARE(signalTakenBy.load(), ::gettid());
 }
 
 void TestPortReaderThread::samplingNotesEachChangeOnceWithItsTime()
@@ -266,5 +274,12 @@ void TestPortReaderThread::aStallStopsSamplingUntilReadsReturn()
     QVERIFY(log.samples[2].msecsSinceEpoch >= reopened);
 }
 
-QTEST_APPLESS_MAIN(TestPortReaderThread)
+int main(int argc, char *argv[])
+{
+    // Before QtTest's own threads, which inherit it.
+    const sigset_t usr1 = onlySigusr1();
+    ::pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+    TestPortReaderThread test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_port_reader_thread.moc"

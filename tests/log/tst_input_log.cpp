@@ -112,6 +112,7 @@ private slots:
     void secondRunAppends();
     void samplingCatchesAPulseBetweenTicks();
     void samplingAnUnchangingByteWritesNoMore();
+    void samplingLogsTheChangesUpToTheStop();
     void aStallIsOneLineWithoutAReading_data();
     void aStallIsOneLineWithoutAReading();
 };
@@ -283,6 +284,35 @@ void TestInputLog::samplingAnUnchangingByteWritesNoMore()
     QTRY_VERIFY(ticks.size() >= 3 && reads >= 30);
     QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
     QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", ""}));
+}
+
+// A change sampled after the last tick is logged when "lesen" is unticked before the next.
+void TestInputLog::samplingLogsTheChangesUpToTheStop()
+{
+    QTemporaryDir folder;
+    const QString logName = folder.filePath(QStringLiteral("werte.csv"));
+    std::atomic<int> value = 7;
+    std::atomic<int> readsOfNine = 0;
+    ThreadLoggedWindow logged(
+        logName,
+        [&value, &readsOfNine] {
+            return std::make_unique<ClockedPortReader>([&value, &readsOfNine](std::int64_t) {
+                const int read = value;
+                if (read == 9)
+                    ++readsOfNine;
+                return read;
+            });
+        },
+        true);
+
+    QSignalSpy ticks(&logged.form(), &TForm1::ticked);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+    QVERIFY(ticks.wait());
+    value = 9;
+    // The second read of 9 begins once the first is noted.
+    QTRY_VERIFY(readsOfNine >= 2);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+    QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", "9,0,1,0,0,1,2", ""}));
 }
 
 void TestInputLog::aStallIsOneLineWithoutAReading_data()

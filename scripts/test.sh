@@ -24,7 +24,7 @@ cat "$here/build/systest/emulated-pc/last/output"
 if [ "$(id -u)" -eq 0 ]; then
     unprivileged=$(mktemp -d)
     chmod 755 "$unprivileged"
-    for test in tst_table_file tst_start_and_close; do
+    for test in tst_table_file tst_main_window_start_and_close; do
         cp "$here/build/tests/$test" "$unprivileged/"
         (cd "$unprivileged" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
             --reset-env env QT_QPA_PLATFORM=offscreen "./$test")
@@ -60,6 +60,6 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 # Its one suppression names a test function, which only whole stacks show (see lsan.supp).
 ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
-    ctest --test-dir "$asan" --output-on-failure --timeout 300 -R '^tst_main_window$'
+    ctest --test-dir "$asan" --output-on-failure --timeout 300 -R '^tst_portlampen_application$'
 ctest --test-dir "$asan" --output-on-failure --timeout 300 \
-    -E '^(check_package|tst_main_window|emulated_pc)$'
+    -E '^(check_package|tst_portlampen_application|emulated_pc)$'

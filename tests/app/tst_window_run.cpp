@@ -7,6 +7,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/message_box_closer.h"
+#include "tests/support/window_fixture.h"
 #include "window/lamp.h"
 #include "window/main_window.h"
 
@@ -65,6 +66,7 @@ private slots:
     void lampsFollowTheRecord();
     void lampsFollowStandardInput();
     void aLineWithoutAReadingPlaysAsNoReading();
+    void theSourcesLaterNoteShows();
 };
 
 void TestReplayWindow::lampsFollowTheRecord()
@@ -192,6 +194,19 @@ void TestReplayWindow::lampsFollowStandardInput()
     }
     ::dup2(savedInput, STDIN_FILENO);
     ::close(savedInput);
+}
+
+// What the source says of itself changes while the program runs (a port that hangs, and
+// reads again): the window shows each new note where it showed the first.
+void TestReplayWindow::theSourcesLaterNoteShows()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.run();
+    QCOMPARE(controls(form).Label1->toolTip(), fixture.source.noteText);
+    const QString hangs = QStringLiteral("Die Schnittstelle antwortet nicht.");
+    fixture.source.changeNote(hangs);
+    QCOMPARE(controls(form).Label1->toolTip(), hangs);
+    QCOMPARE(controls(form).lesen->toolTip(), hangs);
 }
 
 QTEST_MAIN(TestReplayWindow)

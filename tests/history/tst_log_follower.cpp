@@ -55,6 +55,7 @@ private slots:
     void followsTheGrowingFile();
     void followsTheNameLikeTailF_data();
     void followsTheNameLikeTailF();
+    void saysWhenTheNameLeadsToWhatIsNoLog();
     void refusesWhatIsNoLog_data();
     void refusesWhatIsNoLog();
 
@@ -267,6 +268,28 @@ void TestLogFollower::followsTheNameLikeTailF()
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(1)), 8);
     QVERIFY(QFile::remove(log));
     QFile::remove(moved);
+}
+
+// A file that is no log renamed over the followed one (the table, by a slip of the shell) is
+// said, and the view keeps nothing of either.
+void TestLogFollower::saysWhenTheNameLeadsToWhatIsNoLog()
+{
+    const QString log = path("followed.csv");
+    const QString other = path("werte.dat");
+    QVERIFY(writeFile(log, QByteArray::fromStdString(logHeader()) + line(0, 1)));
+    Follower f;
+    QVERIFY(f.follower.open(QFile::encodeName(log)));
+    f.follower.startFollowing();
+    QVERIFY(writeFile(other, "3\r\n4\r\n"));
+    QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(log).constData()), 0);
+
+    QTRY_COMPARE(QString::fromStdString(f.diagnostics.str()),
+                 QStringLiteral("portlampen: the log \"%1\" is now another file; it is followed "
+                                "from its start\n"
+                                "portlampen: the log \"%1\" is no longer a log of portlampen "
+                                "--log; it is no longer followed\n")
+                     .arg(log));
+    QCOMPARE(f.store.size(), 0u);
 }
 
 void TestLogFollower::refusesWhatIsNoLog_data()

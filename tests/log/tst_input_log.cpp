@@ -112,6 +112,7 @@ private slots:
     void secondRunAppends();
     void samplingCatchesAPulseBetweenTicks();
     void samplingAnUnchangingByteWritesNoMore();
+    void samplingLogsTheChangesUpToTheStop();
     void aStallIsOneLineWithoutAReading_data();
     void aStallIsOneLineWithoutAReading();
 };
@@ -194,13 +195,19 @@ void TestInputLog::secondRunAppends()
 // How often the tests below sample, as --sample 10 does.
 constexpr std::int64_t SamplePeriod = 10;
 
+// How long the reader's thread may take to answer. The program's 25 ms are missed whenever a
+// busy machine keeps that thread from running for as long, which is a stall as the log sees
+// it: only the tests of a stall give the thread so little.
+constexpr auto StallLimit = 25ms;
+constexpr auto NoStallLimit = 1min;
+
 // The window reading through a reader's thread, as the program reads a port, with its log, and
 // sampling as --sample 10 does when asked to.
 struct ThreadLoggedWindow
 {
     ThreadLoggedWindow(const QString &logName, PortReaderThread::MakeReader makeReader,
-                       bool sampled)
-        : reader(std::move(makeReader), 25ms)
+                       bool sampled, std::chrono::milliseconds answerLimit = NoStallLimit)
+        : reader(std::move(makeReader), answerLimit)
     {
         QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
         fixture.reader = &reader;
@@ -279,6 +286,35 @@ void TestInputLog::samplingAnUnchangingByteWritesNoMore()
     QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", ""}));
 }
 
+// A change sampled after the last tick is logged when "lesen" is unticked before the next.
+void TestInputLog::samplingLogsTheChangesUpToTheStop()
+{
+    QTemporaryDir folder;
+    const QString logName = folder.filePath(QStringLiteral("werte.csv"));
+    std::atomic<int> value = 7;
+    std::atomic<int> readsOfNine = 0;
+    ThreadLoggedWindow logged(
+        logName,
+        [&value, &readsOfNine] {
+            return std::make_unique<ClockedPortReader>([&value, &readsOfNine](std::int64_t) {
+                const int read = value;
+                if (read == 9)
+                    ++readsOfNine;
+                return read;
+            });
+        },
+        true);
+
+    QSignalSpy ticks(&logged.form(), &TForm1::ticked);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+    QVERIFY(ticks.wait());
+    value = 9;
+    // The second read of 9 begins once the first is noted.
+    QTRY_VERIFY(readsOfNine >= 2);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+    QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", "9,0,1,0,0,1,2", ""}));
+}
+
 void TestInputLog::aStallIsOneLineWithoutAReading_data()
 {
     QTest::addColumn<bool>("sampled");
@@ -296,7 +332,8 @@ void TestInputLog::aStallIsOneLineWithoutAReading()
     auto gate = std::make_shared<PortGate>();
     gate->setValue(7);
     ThreadLoggedWindow logged(
-        logName, [gate] { return std::make_unique<BlockingPortReader>(gate); }, sampled);
+        logName, [gate] { return std::make_unique<BlockingPortReader>(gate); }, sampled,
+        StallLimit);
     TForm1 &form = logged.form();
     QSignalSpy ticks(&form, &TForm1::ticked);
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);

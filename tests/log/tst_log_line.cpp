@@ -23,7 +23,8 @@ class TestLogLine : public QObject
     Q_OBJECT
 
 private slots:
-    void header();
+    void headerNamesEachColumn_data();
+    void headerNamesEachColumn();
     void pinsAndLamps_data();
     void pinsAndLamps();
     void time_data();
@@ -32,10 +33,51 @@ private slots:
     void noReading();
 };
 
-void TestLogLine::header()
+void TestLogLine::headerNamesEachColumn_data()
 {
-    QCOMPARE(QString::fromStdString(logHeader()),
-             "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("lit");
+    QTest::addColumn<QString>("field");
+
+    // Each pin alone high (BUSY's bit is inverted, so 128 sets every bit but BUSY's low).
+    QTest::newRow("ACK") << "pin10_ack" << 128 + 64 << ""
+                         << "1";
+    QTest::newRow("BUSY") << "pin11_busy" << 0 << ""
+                          << "1";
+    QTest::newRow("PAPER END") << "pin12_paper_end" << 128 + 32 << ""
+                               << "1";
+    QTest::newRow("SELECT") << "pin13_select" << 128 + 16 << ""
+                            << "1";
+    QTest::newRow("ERROR") << "pin15_error" << 128 + 8 << ""
+                           << "1";
+    QTest::newRow("value") << "value" << 77 << ""
+                           << "77";
+    QTest::newRow("lamps") << "lamps" << 128 << "24"
+                           << "24";
+}
+
+// A reader finds a column by its name: under each name stands what it names, and no other pin
+// is high where one pin alone is.
+void TestLogLine::headerNamesEachColumn()
+{
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    QFETCH(QString, lit);
+    QFETCH(QString, field);
+    const QString header = QString::fromStdString(logHeader());
+    QVERIFY(header.endsWith(u'\n'));
+    const QStringList names = header.chopped(1).split(u',');
+    const QStringList fields = line(at(0), value, lit).chopped(1).split(u',');
+    QCOMPARE(fields.size(), names.size());
+    QVERIFY(names.contains(name));
+    QCOMPARE(fields[names.indexOf(name)], field);
+    if (name.startsWith(u"pin")) {
+        for (int column = 0; column < names.size(); ++column) {
+            if (names[column].startsWith(u"pin") && names[column] != name)
+                QVERIFY2(fields[column] == u"0", qPrintable(names[column]));
+        }
+    }
 }
 
 void TestLogLine::pinsAndLamps_data()

@@ -2,6 +2,7 @@
 // bytes given, and messages show those bytes. QProcess would encode arguments as text, so a
 // shell hands them over.
 #include "log/log_line.h"
+#include "tests/support/a_log.h"
 #include "tests/support/program_output.h"
 
 #include <QDateTime>
@@ -17,13 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray aLog()
-{
-    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0), QTimeZone(3600));
-    return QByteArray::fromStdString(logHeader() + logLine(start, 1, LampSet()) +
-                                     logLine(start.addSecs(1), 2, LampSet()));
-}
 
 // Each byte as printf's octal escape, so that the shell's printf makes the bytes again.
 QByteArray octalEscaped(const QByteArray &bytes)
@@ -64,20 +58,6 @@ QByteArray readBytesFile(const QByteArray &path)
     if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return QByteArray("<unreadable>");
     return file.readAll();
-}
-
-// Whether the process has the file of that path open.
-bool holdsOpen(const QProcess &process, const QByteArray &path)
-{
-    const QByteArray descriptors = "/proc/" + QByteArray::number(process.processId()) + "/fd/";
-    for (int descriptor = 0; descriptor < 64; ++descriptor) {
-        char target[4096];
-        const ssize_t length = ::readlink(
-            (descriptors + QByteArray::number(descriptor)).constData(), target, sizeof target);
-        if (length > 0 && QByteArray(target, length) == path)
-            return true;
-    }
-    return false;
 }
 
 // A folder of its own whose names need not decode, which QTemporaryDir could not remove.
@@ -145,11 +125,7 @@ void TestFileNameBytes::namesReachTheFileSystemAsTheirBytes()
     if (startLine.isEmpty()) {
         QTRY_VERIFY2(holdsOpen(process, base + name), process.readAllStandardError());
     } else {
-        QByteArray standardError;
-        while ((programLines(standardError).isEmpty() || !standardError.endsWith('\n')) &&
-               process.waitForReadyRead())
-            standardError += process.readAllStandardError();
-        QCOMPARE(programLines(standardError).value(0), startLine);
+        QCOMPARE(waitForProgramLines(process, 1).value(0), startLine);
     }
     process.terminate();
     QVERIFY(process.waitForFinished());

@@ -40,10 +40,7 @@ void TestLogOption::readerOfStandardOutputGoneLeavesTheProgramRunning()
     // program that got that far has lived through the header's write, and said it on a line
     // before.
     QByteArray standardError;
-    while (programLines(standardError).size() < 2 || !standardError.endsWith('\n')) {
-        QVERIFY2(process.waitForReadyRead(), standardError.constData());
-        standardError += process.readAllStandardError();
-    }
+    QVERIFY2(waitForProgramLines(process, 2, standardError).size() == 2, standardError.constData());
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     QVERIFY(process.waitForFinished());

@@ -39,7 +39,8 @@ enum class End
 {
     CloseBox,
     Sigterm,
-    SessionEnd
+    SessionEnd,
+    SessionEndWithoutInteraction
 };
 
 // The log's lines after its header, each without its time.
@@ -78,6 +79,7 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved_data()
     QTest::newRow("close box") << End::CloseBox;
     QTest::newRow("SIGTERM") << End::Sigterm;
     QTest::newRow("end of the session") << End::SessionEnd;
+    QTest::newRow("end of the session without interaction") << End::SessionEndWithoutInteraction;
 }
 
 void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
@@ -104,7 +106,7 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
     std::unique_ptr<SessionManager> session;
-    if (end == End::SessionEnd) {
+    if (end == End::SessionEnd || end == End::SessionEndWithoutInteraction) {
         session = std::make_unique<SessionManager>();
         QVERIFY2(!session->address().isEmpty(), "the session manager cannot listen");
         environment.insert(QStringLiteral("SESSION_MANAGER"), session->address());
@@ -149,7 +151,9 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
         program.terminate();
         break;
     case End::SessionEnd:
-        session->endSession();
+    case End::SessionEndWithoutInteraction:
+        session->endSession(end == End::SessionEnd ? SessionManager::Interaction::Allowed
+                                                   : SessionManager::Interaction::None);
         QTRY_VERIFY_WITH_TIMEOUT(session->saveDone().has_value(), Bound);
         QVERIFY(*session->saveDone());
         QVERIFY(!session->shutdownCancelled());

@@ -3,6 +3,7 @@
 // started from outside, shows that.
 #include "log/log_line.h"
 #include "table/table_file_clash.h"
+#include "tests/support/a_log.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/program_output.h"
 
@@ -16,6 +17,7 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,14 +25,17 @@ namespace {
 
 const QByteArray Table("3\r\n4\r\n");
 
-QByteArray aLog()
+// Where the program's standard output goes.
+enum class Output
 {
-    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0), QTimeZone(3600));
-    return QByteArray::fromStdString(logHeader() + logLine(start, 1, LampSet()) +
-                                     logLine(start.addSecs(1), 2, LampSet()));
-}
+    Open,
+    Closed,
+    IntoTableFile, // as `portlampen --log - > werte.dat` sends it
+};
 
 } // namespace
+
+Q_DECLARE_METATYPE(Output)
 
 class TestRefusalsBeforeWindow : public QObject
 {
@@ -44,7 +49,7 @@ private slots:
 void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("outputClosed");
+    QTest::addColumn<Output>("output");
     QTest::addColumn<QString>("line");
 
     // The folder holds "folder", a folder "locked" that may not be written, a FIFO "fifo"
@@ -53,72 +58,84 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
     // may not be read.
     const QString log = QStringLiteral("portlampen: cannot open the log file \"%1\": %2");
     QTest::newRow("--log, folder missing")
-        << QStringList{"--log", "missing/werte.csv"} << false
+        << QStringList{"--log", "missing/werte.csv"} << Output::Open
         << log.arg("missing/werte.csv", "No such file or directory");
     QTest::newRow("--log, a folder")
-        << QStringList{"--log", "folder"} << false << log.arg("folder", "Is a directory");
-    QTest::newRow("--log, no permission") << QStringList{"--log", "locked/werte.csv"} << false
-                                          << log.arg("locked/werte.csv", "Permission denied");
+        << QStringList{"--log", "folder"} << Output::Open << log.arg("folder", "Is a directory");
+    QTest::newRow("--log, no permission")
+        << QStringList{"--log", "locked/werte.csv"} << Output::Open
+        << log.arg("locked/werte.csv", "Permission denied");
     // As an unset shell variable gives it.
     QTest::newRow("--log, empty name")
-        << QStringList{"--log", ""} << false << log.arg("", "No such file or directory");
+        << QStringList{"--log", ""} << Output::Open << log.arg("", "No such file or directory");
     // Waiting for a reader would hold the start for ever.
     QTest::newRow("--log, FIFO without a reader")
-        << QStringList{"--log", "fifo"} << false
+        << QStringList{"--log", "fifo"} << Output::Open
         << log.arg("fifo", "no program reads from this FIFO");
     // The close would write the table over the log.
     QTest::newRow("--log, the table file by another name")
-        << QStringList{"--log", "./werte.dat"} << false << log.arg("./werte.dat", TableFileClash);
+        << QStringList{"--log", "./werte.dat"} << Output::Open
+        << log.arg("./werte.dat", TableFileClash);
     QTest::newRow("--log, a link to the table file")
-        << QStringList{"--log", "alias.dat"} << false << log.arg("alias.dat", TableFileClash);
+        << QStringList{"--log", "alias.dat"} << Output::Open
+        << log.arg("alias.dat", TableFileClash);
     QTest::newRow("--log, standard output closed")
-        << QStringList{"--log", "-"} << true
+        << QStringList{"--log", "-"} << Output::Closed
         << "portlampen: cannot write the log to standard output: it is closed";
+    // The header would go into the table, and the close would write the table over the log.
+    QTest::newRow("--log -, standard output into the table file")
+        << QStringList{"--log", "-"} << Output::IntoTableFile
+        << QStringLiteral("portlampen: cannot write the log to standard output: %1")
+               .arg(TableFileClash);
 
     const QString show = QStringLiteral("portlampen: cannot show the log \"%1\": %2");
-    QTest::newRow("--show-log, missing") << QStringList{"--show-log", "missing.csv"} << false
+    QTest::newRow("--show-log, missing") << QStringList{"--show-log", "missing.csv"} << Output::Open
                                          << show.arg("missing.csv", "No such file or directory");
-    QTest::newRow("--show-log, a folder")
-        << QStringList{"--show-log", "folder"} << false << show.arg("folder", "Is a directory");
-    QTest::newRow("--show-log, no permission") << QStringList{"--show-log", "locked.csv"} << false
-                                               << show.arg("locked.csv", "Permission denied");
+    QTest::newRow("--show-log, a folder") << QStringList{"--show-log", "folder"} << Output::Open
+                                          << show.arg("folder", "Is a directory");
+    QTest::newRow("--show-log, no permission")
+        << QStringList{"--show-log", "locked.csv"} << Output::Open
+        << show.arg("locked.csv", "Permission denied");
     QTest::newRow("--show-log, a FIFO without a writer")
-        << QStringList{"--show-log", "fifo"} << false << show.arg("fifo", "not a regular file");
+        << QStringList{"--show-log", "fifo"} << Output::Open
+        << show.arg("fifo", "not a regular file");
     QTest::newRow("--show-log, the table file")
-        << QStringList{"--show-log", "werte.dat"} << false
+        << QStringList{"--show-log", "werte.dat"} << Output::Open
         << show.arg("werte.dat", "not a log of portlampen --log (another first line)");
 
     // A log given too would be opened after the replay: it must not be made.
     const QStringList andLog{"--log", "neu.csv"};
     const QString replay = QStringLiteral("portlampen: cannot replay \"%1\": %2");
-    QTest::newRow("--replay, missing") << QStringList{"--replay", "gone.csv"} + andLog << false
-                                       << replay.arg("gone.csv", "No such file or directory");
+    QTest::newRow("--replay, missing")
+        << QStringList{"--replay", "gone.csv"} + andLog << Output::Open
+        << replay.arg("gone.csv", "No such file or directory");
     // Shown as an escape, so that the message stays one line.
     QTest::newRow("--replay, a newline in the name")
-        << QStringList{"--replay", "gone\nfile.csv"} + andLog << false
+        << QStringList{"--replay", "gone\nfile.csv"} + andLog << Output::Open
         << replay.arg("gone\\nfile.csv", "No such file or directory");
-    QTest::newRow("--replay, empty name") << QStringList{"--replay", ""} + andLog << false
+    QTest::newRow("--replay, empty name") << QStringList{"--replay", ""} + andLog << Output::Open
                                           << replay.arg("", "No such file or directory");
     QTest::newRow("--replay, no permission")
-        << QStringList{"--replay", "locked.csv"} + andLog << false
+        << QStringList{"--replay", "locked.csv"} + andLog << Output::Open
         << replay.arg("locked.csv", "Permission denied");
-    QTest::newRow("--replay, a folder") << QStringList{"--replay", "folder"} + andLog << false
-                                        << replay.arg("folder", "Is a directory");
+    QTest::newRow("--replay, a folder") << QStringList{"--replay", "folder"} + andLog
+                                        << Output::Open << replay.arg("folder", "Is a directory");
     QTest::newRow("--replay, a FIFO without a writer")
-        << QStringList{"--replay", "fifo"} + andLog << false
+        << QStringList{"--replay", "fifo"} + andLog << Output::Open
         << replay.arg("fifo", "a FIFO that gave nothing within half a second");
     // Even if it were a log, the close would write the table over it.
-    QTest::newRow("--replay, the table file") << QStringList{"--replay", "./werte.dat"} + andLog
-                                              << false << replay.arg("./werte.dat", TableFileClash);
+    QTest::newRow("--replay, the table file")
+        << QStringList{"--replay", "./werte.dat"} + andLog << Output::Open
+        << replay.arg("./werte.dat", TableFileClash);
     QTest::newRow("--replay, not a log")
-        << QStringList{"--replay", "copy.dat"} + andLog << false
+        << QStringList{"--replay", "copy.dat"} + andLog << Output::Open
         << replay.arg("copy.dat",
                       "not a log of portlampen (its first line is not the log's header)");
     QTest::newRow("--replay, not a log: empty")
-        << QStringList{"--replay", "empty.csv"} + andLog << false
+        << QStringList{"--replay", "empty.csv"} + andLog << Output::Open
         << replay.arg("empty.csv", "no header line: not a log of portlampen");
     QTest::newRow("--replay with --port")
-        << QStringList{"--replay", "good.csv", "--port", "parport0"} + andLog << false
+        << QStringList{"--replay", "good.csv", "--port", "parport0"} + andLog << Output::Open
         << QStringLiteral("portlampen: --replay and --port exclude each other: the values come "
                           "from a log or from a port");
 }
@@ -126,7 +143,7 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
 void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, outputClosed);
+    QFETCH(Output, output);
     QFETCH(QString, line);
 
     // Root may read and write anything: then the program runs as nobody, from a copy it can
@@ -170,8 +187,16 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.setProcessEnvironment(offscreen());
-    if (outputClosed)
+    if (output == Output::Closed)
         process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    const QByteArray table = QFile::encodeName(dir.filePath(QStringLiteral("werte.dat")));
+    if (output == Output::IntoTableFile) {
+        process.setChildProcessModifier([table] {
+            const int file = ::open(table.constData(), O_WRONLY | O_APPEND);
+            if (file >= 0)
+                ::dup2(file, STDOUT_FILENO);
+        });
+    }
     process.start(program, arguments);
     // A window would wait for its start-up notice to be closed, and the process would not end.
     QVERIFY2(process.waitForFinished(), "the program did not end by itself");

@@ -23,18 +23,6 @@ QByteArray logOf(const QList<int> &values)
     return QByteArray::fromStdString(log);
 }
 
-// Reads standard error until the program has written count lines of its own.
-QStringList waitForLines(QProcess &process, int count)
-{
-    QByteArray standardError;
-    while (programLines(standardError).size() < count || !standardError.endsWith('\n')) {
-        if (!process.waitForReadyRead())
-            break;
-        standardError += process.readAllStandardError();
-    }
-    return programLines(standardError);
-}
-
 } // namespace
 
 class TestReplayOption : public QObject
@@ -62,7 +50,7 @@ void TestReplayOption::unreadableLinesAreCountedOnOneLine()
     process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
                   {QStringLiteral("--replay"), QStringLiteral("werte.csv")});
-    const QStringList lines = waitForLines(process, 2);
+    const QStringList lines = waitForProgramLines(process, 2);
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     QVERIFY(process.waitForFinished());
@@ -87,7 +75,7 @@ void TestReplayOption::standardInputOutlivesItsEnd()
     // end has come.
     process.write("120\nkaputt");
     process.closeWriteChannel();
-    const QStringList lines = waitForLines(process, 2);
+    const QStringList lines = waitForProgramLines(process, 2);
     QCOMPARE(lines,
              QStringList({"portlampen: replaying standard input, one value a line, instead of a "
                           "port",

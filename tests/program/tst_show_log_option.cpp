@@ -12,21 +12,6 @@
 
 #include <QtTest>
 
-namespace {
-
-// Whether the process has the file open.
-bool holdsOpen(const QProcess &process, const QString &path)
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process.processId()));
-    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
-        if (descriptor.symLinkTarget() == file)
-            return true;
-    return false;
-}
-
-} // namespace
-
 class TestShowLogOption : public QObject
 {
     Q_OBJECT
@@ -51,15 +36,13 @@ void TestShowLogOption::showsALogWithoutPortOrTable()
     QVERIFY(process.waitForStarted());
     // A line that comes once the log is open can only be seen by following it, which begins
     // once the window shows.
-    QTRY_VERIFY(holdsOpen(process, log));
+    QTRY_VERIFY(holdsOpen(process, QFile::encodeName(QFileInfo(log).canonicalFilePath())));
     QVERIFY(appendToFile(log, "kaputt\n"));
     const QString skipped = QStringLiteral("portlampen: skipped 1 unreadable line of the log "
                                            "\"%1\", the first at line 3")
                                 .arg(log);
     QByteArray standardError;
-    while ((programLines(standardError).isEmpty() || !standardError.endsWith('\n')) &&
-           process.waitForReadyRead())
-        standardError += process.readAllStandardError();
+    waitForProgramLines(process, 1, standardError);
     QCOMPARE(process.state(), QProcess::Running);
 
     // Nothing to save: SIGTERM ends it at once. Neither the port's line nor the table file came.

@@ -141,10 +141,12 @@ SessionManager::~SessionManager()
         IceFreeListenObjs(listenerCount_, listeners_);
 }
 
-void SessionManager::endSession()
+void SessionManager::endSession(Interaction interaction)
 {
     if (client_)
-        SmsSaveYourself(client_, SmSaveGlobal, True, SmInteractStyleAny, False);
+        SmsSaveYourself(
+            client_, SmSaveGlobal, True,
+            interaction == Interaction::Allowed ? SmInteractStyleAny : SmInteractStyleNone, False);
 }
 
 void SessionManager::die()

@@ -113,13 +113,24 @@ void TestLampTable::bytesShowAsOneCharacterEach()
     QCOMPARE(table.cell(LampTable::ValueColumn, 1), bytes);
 }
 
+// The grid shows no header: without a header of its own the model would number the sections
+// 1, 2, … as Qt does. Every cell of every row can be edited.
 void TestLampTable::headerIsBlank()
 {
     LampTable table;
-    for (int section : {0, 1}) {
-        QVERIFY(!table.headerData(section, Qt::Horizontal).isValid());
+    table.setDataRows({{"7", "1"}, {"8", "2"}});
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        const int sections = orientation == Qt::Horizontal ? table.columnCount() : table.rowCount();
+        for (int section = 0; section < sections; ++section) {
+            for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                QVERIFY(!table.headerData(section, orientation, role).isValid());
+        }
     }
-    QVERIFY(table.flags(table.index(0, 0)) & Qt::ItemIsEditable);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int column = 0; column < table.columnCount(); ++column)
+            QVERIFY(table.flags(table.index(row, column)) & Qt::ItemIsEditable);
+    }
+    QCOMPARE(table.flags(QModelIndex()), Qt::NoItemFlags);
 }
 
 QTEST_GUILESS_MAIN(TestLampTable)

@@ -1,3 +1,4 @@
+#include "tests/support/accessible_events.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
 #include "window/lamp.h"
@@ -5,64 +6,11 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QtTest>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The events sent to the accessibility system while one is alive. Without a screen reader
-// the system is inactive and drops every event, so it is switched on meanwhile, as a screen
-// reader that starts would.
-struct AccessibleEvents
-{
-    struct Event
-    {
-        QObject *object;
-        QAccessible::Event type;
-        bool checkedChanged;
-    };
-    static inline QList<Event> seen;
-    QPlatformAccessibility *platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    const bool wasActive = platform->isActive();
-    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&note);
-
-    AccessibleEvents()
-    {
-        seen.clear();
-        platform->setActive(true);
-    }
-    ~AccessibleEvents()
-    {
-        QAccessible::installUpdateHandler(previous);
-        platform->setActive(wasActive);
-    }
-
-    static void note(QAccessibleEvent *event)
-    {
-        const bool checked =
-            event->type() == QAccessible::StateChanged &&
-            static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked;
-        seen.append({event->object(), event->type(), checked});
-    }
-
-    // How often the object was said to change its checked state, and its description.
-    QPair<int, int> changesOf(QObject *object) const
-    {
-        QPair<int, int> counts{0, 0};
-        for (const Event &event : seen) {
-            if (event.object != object)
-                continue;
-            counts.first += event.checkedChanged;
-            counts.second += event.type == QAccessible::DescriptionChanged;
-        }
-        return counts;
-    }
-};
 
 // WCAG 2 relative luminance and contrast ratio.
 double luminance(QColor color)
@@ -150,7 +98,9 @@ void TestLamp::accessibilityHearsOncePerChange()
 
     const QList<QPair<int, int>> expected{{2, 2}, {0, 0}, {1, 1}, {0, 0}, {0, 0}};
     for (int n = 0; n < lamps.size(); ++n)
-        QCOMPARE(events.changesOf(lamps[n]), expected[n]);
+        QCOMPARE(QPair(events.checkedChanges(lamps[n]),
+                       events.count(lamps[n], QAccessible::DescriptionChanged)),
+                 expected[n]);
     // A lamp says nothing else than its state.
     for (const AccessibleEvents::Event &event : AccessibleEvents::seen) {
         if (qobject_cast<Lamp *>(event.object))

@@ -1,4 +1,3 @@
-#include "process/application_title.h"
 #include "process/portlampen_application.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
@@ -10,11 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
-
-#include <stdexcept>
 
 class TestMainWindow : public QObject
 {
@@ -28,12 +24,6 @@ private slots:
     void gridTakesTheClientHeight_data();
     void gridTakesTheClientHeight();
     void smallWindowScrolls();
-    void messageBoxLooksAndCloses_data();
-    void messageBoxLooksAndCloses();
-    void applicationTitle_data();
-    void applicationTitle();
-    void escapedErrorIsShownAndProgramGoesOn();
-    void failedPaintingShowsNoBox();
 };
 
 void TestMainWindow::controlsStartWhereDesigned_data()
@@ -156,120 +146,6 @@ void TestMainWindow::smallWindowScrolls()
     QTRY_VERIFY(!form.horizontalScrollBar()->isVisible());
     QVERIFY(!form.verticalScrollBar()->isVisible());
     QCOMPARE(controls(form).sg->height(), 225);
-}
-
-void TestMainWindow::messageBoxLooksAndCloses_data()
-{
-    QTest::addColumn<int>("closeBy");
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Esc") << int(Qt::Key_Escape);
-    QTest::newRow("Space on OK") << int(Qt::Key_Space);
-    QTest::newRow("click on OK") << 0;
-    QTest::newRow("close box") << -1;
-}
-
-void TestMainWindow::messageBoxLooksAndCloses()
-{
-    QFETCH(int, closeBy);
-    MessageBoxCloser boxes;
-    boxes.close = [closeBy](QMessageBox *box) {
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        if (closeBy == 0)
-            QTest::mouseClick(ok, Qt::LeftButton);
-        else if (closeBy == -1)
-            box->close();
-        else if (closeBy == Qt::Key_Space)
-            QTest::keyClick(ok, Qt::Key_Space);
-        else
-            QTest::keyClick(box, Qt::Key(closeBy));
-    };
-    const QString text = QStringLiteral("Lesen nicht möglich, warum auch immer, vielleicht "
-                                        "Datei nich am Start");
-    QWidget other;
-    other.setGeometry(10, 10, 100, 100);
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    ShowMessage(text);
-
-    QCOMPARE(boxes.seen.size(), 1);
-    const MessageBoxCloser::Box &box = boxes.seen.first();
-    QCOMPARE(box.caption, "tst_main_window");
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QCOMPARE(box.buttons, QStringList{"OK"});
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2((box.geometry.center() - screen.center()).manhattanLength() <= 2,
-             qPrintable(QString("box at %1,%2").arg(box.geometry.x()).arg(box.geometry.y())));
-    QVERIFY(!QApplication::activeModalWidget());
-}
-
-void TestMainWindow::applicationTitle_data()
-{
-    QTest::addColumn<QString>("programFile");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("upper case with extension") << "C:/ABCDEF.EXE"
-                                               << "Abcdef";
-    QTest::newRow("cut at the first dot") << "ABC.V2.EXE"
-                                          << "Abc";
-    QTest::newRow("installed program") << "/usr/bin/portlampen"
-                                       << "portlampen";
-    QTest::newRow("first letter keeps its case") << "/opt/pORTLampen"
-                                                 << "portlampen";
-    QTest::newRow("capital first letter") << "/opt/Portlampen.bin"
-                                          << "Portlampen";
-    QTest::newRow("dot in the folder") << "/home/a.b/portlampen"
-                                       << "portlampen";
-}
-
-void TestMainWindow::applicationTitle()
-{
-    QFETCH(QString, programFile);
-    QFETCH(QString, title);
-    QCOMPARE(::applicationTitle(programFile), title);
-}
-
-// Throws from its event handler, as a failing handler would.
-class ThrowingWidget : public QWidget
-{
-protected:
-    void mousePressEvent(QMouseEvent *) override { throw std::runtime_error("Zugriff verweigert"); }
-};
-
-void TestMainWindow::escapedErrorIsShownAndProgramGoesOn()
-{
-    MessageBoxCloser boxes;
-    ThrowingWidget widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    QTest::mouseClick(&widget, Qt::LeftButton);
-    QTRY_COMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen.first().caption, "tst_main_window");
-    QCOMPARE(boxes.seen.first().text, "Zugriff verweigert");
-    QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
-    QCOMPARE(boxes.seen.first().buttons, QStringList{"OK"});
-    QVERIFY(widget.isVisible());
-}
-
-// Runs out of memory whenever it is drawn, as a cell too large to draw once did.
-class PaintFailingWidget : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override { throw std::bad_alloc(); }
-};
-
-// A repaint comes back after every box, so a box for a failed paint would never end.
-void TestMainWindow::failedPaintingShowsNoBox()
-{
-    MessageBoxCloser boxes;
-    PaintFailingWidget widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    for (int paint = 0; paint < 3; ++paint)
-        widget.repaint();
-    QVERIFY(boxes.seen.isEmpty());
-    QVERIFY(widget.isVisible());
 }
 
 int main(int argc, char *argv[])

@@ -7,6 +7,7 @@
 #include "log/log_line.h"
 #include "log/log_reader.h"
 #include "process/qt_german.h"
+#include "tests/support/accessible_events.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
@@ -34,10 +35,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -106,33 +103,6 @@ struct Shown
         dialog->selectFile(name);
         QTest::keyClick(dialog, Qt::Key_Return);
         QTRY_VERIFY(QFile::exists(name));
-    }
-};
-
-// The events sent to the accessibility system while one is alive; without a screen reader the
-// system is inactive and drops every event, so it is switched on meanwhile.
-struct AccessibleEvents
-{
-    static inline QList<QPair<QObject *, QAccessible::Event>> seen;
-    QPlatformAccessibility *platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    const bool wasActive = platform->isActive();
-    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&note);
-
-    AccessibleEvents()
-    {
-        seen.clear();
-        platform->setActive(true);
-    }
-    ~AccessibleEvents()
-    {
-        QAccessible::installUpdateHandler(previous);
-        platform->setActive(wasActive);
-    }
-    static void note(QAccessibleEvent *event) { seen.append({event->object(), event->type()}); }
-    int count(QObject *object, QAccessible::Event type) const
-    {
-        return int(std::count(seen.begin(), seen.end(), qMakePair(object, type)));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -154,21 +155,63 @@ void TestPortReaderThread::leavesAHungReadBehindWhenItGoes()
     QTRY_COMPARE(gate.use_count(), 1);
 }
 
+namespace {
+
+// The thread that ran the handler of SIGUSR1 last.
+std::atomic<pid_t> signalTakenBy = 0;
+
+void noteTaker(int)
+{
+    signalTakenBy = ::gettid();
+}
+
+sigset_t onlySigusr1()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
+} // namespace
+
+// A signal for the process while the reader's thread hangs in a read, and no other thread can
+// take it now: it waits for a thread that can, never for the one stuck in the kernel. The
+// test's other threads block SIGUSR1 from the start (see main()), so that the reader's thread,
+// made while the main thread lets it through, is the only one that could take it.
 void TestPortReaderThread::processSignalsGoElsewhere()
 {
+    struct sigaction taking = {};
+    taking.sa_handler = noteTaker;
+    struct sigaction before = {};
+    QCOMPARE(::sigaction(SIGUSR1, &taking, &before), 0);
+    const auto restore = qScopeGuard([&before] { ::sigaction(SIGUSR1, &before, nullptr); });
+    signalTakenBy = 0;
+
+    const sigset_t usr1 = onlySigusr1();
+    QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr), 0);
     auto gate = std::make_shared<PortGate>();
-    bool termBlocked = false;
+    gate->setShut(true);
+    std::atomic<pid_t> readerThread = 0;
     PortReaderThread reader(
-        [gate, &termBlocked] {
-            sigset_t mask;
-            ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-            termBlocked = sigismember(&mask, SIGTERM) && sigismember(&mask, SIGINT) &&
-                          sigismember(&mask, SIGHUP);
+        [gate, &readerThread] {
+            readerThread = ::gettid();
             return std::make_unique<BlockingPortReader>(gate);
         },
-        kNeverReached);
-    reader.read(StatusPort); // the reader is made before the first read is served
-    QVERIFY(termBlocked);
+        kGivesUpSoon);
+    QCOMPARE(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAnswerInTime));
+    QTRY_VERIFY(gate->holdsARead());
+
+    QCOMPARE(::kill(::getpid(), SIGUSR1), 0);
+    // Its read returns: the thread has come back from the kernel, where it would have taken the
+    // signal had it been able to.
+    gate->setShut(false);
+    QTRY_COMPARE(reader.busyFor(), std::chrono::steady_clock::duration::zero());
+    QCOMPARE(signalTakenBy.load(), 0);
+
+    QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr), 0);
+    QCOMPARE(signalTakenBy.load(), ::gettid());
 }
 
 void TestPortReaderThread::samplingNotesEachChangeOnceWithItsTime()
@@ -231,5 +274,12 @@ void TestPortReaderThread::aStallStopsSamplingUntilReadsReturn()
     QVERIFY(log.samples[2].msecsSinceEpoch >= reopened);
 }
 
-QTEST_APPLESS_MAIN(TestPortReaderThread)
+int main(int argc, char *argv[])
+{
+    // Before QtTest's own threads, which inherit it.
+    const sigset_t usr1 = onlySigusr1();
+    ::pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+    TestPortReaderThread test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_port_reader_thread.moc"

@@ -478,4 +478,4 @@ void TestStartAndClose::signalWhileAnErrorIsShownSavesAndEnds()
 }
 
 QTEST_MAIN(TestStartAndClose)
-#include "tst_start_and_close.moc"
+#include "tst_main_window_start_and_close.moc"

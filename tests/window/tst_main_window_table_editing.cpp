@@ -459,4 +459,4 @@ void TestTableEditing::werteAnShowsAndHidesTableAndPlus()
 }
 
 QTEST_MAIN(TestTableEditing)
-#include "tst_table_editing.moc"
+#include "tst_main_window_table_editing.moc"

@@ -199,4 +199,4 @@ void TestPolling::aHungReadKeepsTheWindowGoing()
 }
 
 QTEST_MAIN(TestPolling)
-#include "tst_polling.moc"
+#include "tst_main_window_polling.moc"

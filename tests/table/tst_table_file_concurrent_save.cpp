@@ -116,4 +116,4 @@ void TestConcurrentSave::oneTableWinsWhole()
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentSave)
-#include "tst_concurrent_save.moc"
+#include "tst_table_file_concurrent_save.moc"

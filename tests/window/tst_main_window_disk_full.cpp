@@ -163,4 +163,4 @@ void TestDiskFull::logOnAFullDisk()
 }
 
 QTEST_MAIN(TestDiskFull)
-#include "tst_disk_full.moc"
+#include "tst_main_window_disk_full.moc"

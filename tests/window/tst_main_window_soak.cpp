@@ -117,4 +117,4 @@ void TestSoak::ticksAndEditsDoNotGrowTheHeap()
 }
 
 QTEST_MAIN(TestSoak)
-#include "tst_soak.moc"
+#include "tst_main_window_soak.moc"

@@ -50,8 +50,10 @@ grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/fuzz.log"
 # test are left out: the one checks the package, which the first build makes; the other boots a
 # machine for minutes and has run above.
 asan="$here/build-asan"
+# -O1 and line tables only, as AddressSanitizer advises: they halve its compile time, and its
+# reports still name every function and line.
 sh "$here/scripts/configure.sh" "$here" "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPORTLAMPEN_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DPORTLAMPEN_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
     -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -fsanitize=address,undefined"
 cmake --build "$asan"

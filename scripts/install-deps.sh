@@ -6,6 +6,8 @@ set -eu
 packages="cmake g++ make qt6-base-dev libieee1284-3-dev fonts-liberation"
 # "Verlauf" saves what it shows as an SVG picture for a report through Qt's SVG module
 packages="$packages qt6-svg-dev"
+# The service tells systemd it is ready and what it reads through libsystemd's sd_notify
+packages="$packages libsystemd-dev"
 # The lamp test switches the accessibility system on, which only Qt's platform layer can do
 packages="$packages qt6-base-private-dev"
 # Packaging and its validators

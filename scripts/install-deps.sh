@@ -12,6 +12,8 @@ packages="$packages libsystemd-dev"
 packages="$packages qt6-base-private-dev"
 # Packaging and its validators
 packages="$packages dpkg-dev file desktop-file-utils appstream lintian"
+# The service's checks: systemd-analyze verify and security, and logrotate reading its file
+packages="$packages systemd logrotate"
 # Fuzzing, sanitizers and benchmarks
 packages="$packages clang libclang-rt-14-dev libbenchmark-dev"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it

@@ -1,3 +1,4 @@
+#include "app/application_start.h"
 #include "app/list_ports.h"
 #include "app/open_input_source.h"
 #include "app/show_log.h"
@@ -6,11 +7,8 @@
 #include "log/log_file.h"
 #include "log/log_line.h"
 #include "platform/file/quoted_file_name.h"
-#include "process/application_title.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
-#include "process/display_opening.h"
-#include "process/portlampen_application.h"
 #include "process/qt_options.h"
 #include "process/standard_streams.h"
 #include "table/table_file_clash.h"
@@ -68,16 +66,9 @@ int main(int argc, char *argv[])
     if (!source)
         return 2;
 
-    if (displayMissing(argc, argv))
-        return 1;
-
-    holdMessagesWhileOpeningDisplay();
-    PortlampenApplication app(argc, argv);
-    displayOpened();
-    // Qt has taken its own options out of argv by now; what is left is a mistake.
-    const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
-    if (!unknown.isEmpty())
-        return commandLineError(unknownArgumentsError(unknown));
+    const ApplicationStart start = startApplication(argc, argv);
+    if (!start.application)
+        return start.exitStatus;
 
     // The log opens before the port and the window.
     const bool logging = commandLine.logFile.has_value();
@@ -103,12 +94,10 @@ int main(int argc, char *argv[])
     // The source outlives the window: a port goes after the window has saved the table.
     PortReader &reader = source->start();
     std::cerr << source->startLine() << std::flush;
-    // The window class, and so the taskbar entry, carries the title; the caption stays.
-    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
 
     WindowRun run(*source, reader,
                   {.log = logging ? &inputLog : nullptr, .history = commandLine.history});
     run.show();
-    app.exec();
+    start.application->exec();
     return run.exitStatus();
 }

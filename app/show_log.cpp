@@ -1,16 +1,11 @@
 #include "app/show_log.h"
 
+#include "app/application_start.h"
+#include "app/termination_reaction.h"
 #include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/history_window.h"
-#include "process/application_title.h"
-#include "process/command_line.h"
-#include "process/command_line_error.h"
-#include "process/display_opening.h"
-#include "process/portlampen_application.h"
 #include "process/termination_signals.h"
-
-#include <QStringList>
 
 int showLog(int argc, char *argv[], const QByteArray &name)
 {
@@ -18,19 +13,12 @@ int showLog(int argc, char *argv[], const QByteArray &name)
     LogFollower follower(store);
     if (!follower.open(name))
         return 2;
-    if (displayMissing(argc, argv))
-        return 1;
-    holdMessagesWhileOpeningDisplay();
-    PortlampenApplication app(argc, argv);
-    displayOpened();
-    // Qt has taken its own options out of argv by now; what is left is a mistake.
-    const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
-    if (!unknown.isEmpty())
-        return commandLineError(unknownArgumentsError(unknown));
-    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+    const ApplicationStart start = startApplication(argc, argv);
+    if (!start.application)
+        return start.exitStatus;
 
-    // Nothing to save: SIGTERM, SIGHUP and SIGINT end the program at once, with status 0.
     TerminationSignals terminationSignals;
+    endOnSignal(terminationSignals);
     HistoryWindow window(store, [&follower] { return follower.end(); });
     QObject::connect(&follower, &LogFollower::grown, &window, &HistoryWindow::recordChanged);
     // Not being written now: the whole record, which still follows when lines come.
@@ -38,5 +26,5 @@ int showLog(int argc, char *argv[], const QByteArray &name)
         window.showAll();
     window.show();
     follower.startFollowing();
-    return app.exec();
+    return start.application->exec();
 }

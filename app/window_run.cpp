@@ -1,16 +1,17 @@
 #include "app/window_run.h"
 
+#include "app/termination_reaction.h"
 #include "history/view/history_window.h"
 #include "log/input_log.h"
 #include "sources/input_source.h"
-#include "table/table_file.h"
+#include "table/table_exit_status.h"
 #include "window/window_placement.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QSessionManager>
 
-#include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -20,23 +21,26 @@ constexpr std::size_t LiveChanges = 1'000'000;
 } // namespace
 
 WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &options)
-    : source_(source), log_(options.log), record_(LiveChanges), window_(reader)
+    : source_(source), log_(options.log), record_(LiveChanges)
 {
-    window_.setInputNote(source.note());
-    QObject::connect(&source, &InputSource::noteChanged, &window_, &TForm1::setInputNote);
+    // Nothing has been typed during the start-up boxes: a signal then ends the program at once.
+    endOnSignal(terminationSignals_);
+    window_ = std::make_unique<TForm1>(reader);
+    window_->setInputNote(source.note());
+    QObject::connect(&source, &InputSource::noteChanged, window_.get(), &TForm1::setInputNote);
     // Before the record's own: sampling starts with polling, and has stopped when the last
     // samples are taken.
-    QObject::connect(&window_, &TForm1::pollingStarted, &source, &InputSource::pollingStarted);
-    QObject::connect(&window_, &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
+    QObject::connect(window_.get(), &TForm1::pollingStarted, &source, &InputSource::pollingStarted);
+    QObject::connect(window_.get(), &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
 
-    QObject::connect(&window_, &TForm1::pollingStarted, &window_, [this] {
-        lastSample_.reset();
+    QObject::connect(window_.get(), &TForm1::pollingStarted, window_.get(), [this] {
+        sampleMerge_.restart();
         if (log_)
             log_->pollingStarted();
     });
-    QObject::connect(&window_, &TForm1::ticked, &window_,
+    QObject::connect(window_.get(), &TForm1::ticked, window_.get(),
                      [this](PortReading shown, LampSet lit) { tick(shown, lit); });
-    QObject::connect(&window_, &TForm1::pollingStopped, &window_, [this] {
+    QObject::connect(window_.get(), &TForm1::pollingStopped, window_.get(), [this] {
         if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
             recordSamples(*samples);
         if (history_)
@@ -45,14 +49,14 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
 
     // The session is ending: the table is written as a close writes it, and the program runs
     // on until the session ends it.
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window_,
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, window_.get(),
                      [this](QSessionManager &session) {
                          if (!session.allowsInteraction()) {
-                             window_.saveTable();
+                             window_->saveTable();
                              return;
                          }
                          bool CanClose = false;
-                         window_.FormCloseQuery(&window_, CanClose);
+                         window_->FormCloseQuery(window_.get(), CanClose);
                          if (!CanClose)
                              session.cancel();
                          session.release();
@@ -65,7 +69,7 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
         history_->setAttribute(Qt::WA_QuitOnClose, false);
         // Form1 keeps the keyboard.
         history_->setAttribute(Qt::WA_ShowWithoutActivating);
-        QObject::connect(&window_, &TForm1::pollingStarted, history_.get(),
+        QObject::connect(window_.get(), &TForm1::pollingStarted, history_.get(),
                          [this] { record_.startRun(); });
     }
 }
@@ -85,13 +89,11 @@ void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
     // Taken all the same, so that they do not pile up.
     if (!log_ && !history_)
         return;
-    for (const PortReaderThread::Sample &sample : samples.changes)
-        record(sample.msecsSinceEpoch, sample.reading, window_.lampsLitFor(sample.reading));
-    if (!samples.changes.empty())
-        lastSample_ = samples.changes.back().reading;
-    // Moves the record on to now, and writes a line when the table lights other lamps now.
-    if (lastSample_)
-        record(samples.until, *lastSample_, window_.lampsLitFor(*lastSample_));
+    const auto lampsFor = [this](const PortReading &reading) {
+        return window_->lampsLitFor(reading);
+    };
+    for (const SampleMerge::Entry &entry : sampleMerge_.merge(samples, lampsFor))
+        record(entry.msecsSinceEpoch, entry.reading, entry.lit);
 }
 
 void WindowRun::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
@@ -108,23 +110,18 @@ void WindowRun::show()
 {
     if (history_) {
         // Beside Form1's frame, which is known once Form1 is on the screen.
-        whenFirstOnScreen(&window_, [this] {
-            placeBeside(*history_, window_);
+        whenFirstOnScreen(window_.get(), [this] {
+            placeBeside(*history_, *window_);
             history_->show();
         });
     }
-    window_.show();
-    terminationSignals_.closeOnSignal(&window_, [this] { return window_.showsWriteFailure(); });
+    window_->show();
+    closeOnSignal(terminationSignals_, *window_);
 }
 
 int WindowRun::exitStatus() const
 {
-    if (!window_.tableUnwritten())
-        return 0;
-    // A script or a session manager must not take the end for one that saved.
-    std::fprintf(stderr,
-                 "portlampen: the table was not written to %s; the program ended after saying "
-                 "\"Fehler beim Schreiben der Datei\"\n",
-                 TableFileName);
-    return 1;
+    return tableExitStatus(window_->tableUnwritten() ? TableAtEnd::UnwrittenAfterItsMessage
+                                                     : TableAtEnd::Written,
+                           std::cerr);
 }

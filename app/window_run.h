@@ -3,10 +3,10 @@
 #include "history/change_store.h"
 #include "platform/port/port_reader_thread.h"
 #include "process/termination_signals.h"
+#include "sources/sample_merge.h"
 #include "window/main_window.h"
 
 #include <memory>
-#include <optional>
 
 class HistoryWindow;
 class InputLog;
@@ -44,7 +44,7 @@ public:
     WindowRun(InputSource &source, PortReader &reader, const Options &options);
     ~WindowRun();
 
-    TForm1 &window() { return window_; }
+    TForm1 &window() { return *window_; }
     // "Verlauf", or nullptr when it was not asked for, and what it draws.
     HistoryWindow *history() { return history_.get(); }
     const ChangeStore &record() const { return record_; }
@@ -58,18 +58,15 @@ public:
 
 private:
     void tick(const PortReading &shown, LampSet lit);
-    // The source's samples since the last look, and the last of them once more at the time of
-    // the look, with the lamps the table lights then.
     void recordSamples(const PortReaderThread::Samples &samples);
     void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
     InputSource &source_;
     InputLog *log_;
-    // The last sample of this run of polling, which holds until the next.
-    std::optional<PortReading> lastSample_;
-    // Before the window: a signal during the start-up boxes ends the program at once.
+    SampleMerge sampleMerge_;
     TerminationSignals terminationSignals_;
     ChangeStore record_;
-    TForm1 window_;
+    // Made once a signal knows what to do during its start-up boxes.
+    std::unique_ptr<TForm1> window_;
     std::unique_ptr<HistoryWindow> history_;
 };

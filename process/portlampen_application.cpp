@@ -1,8 +1,10 @@
 #include "process/portlampen_application.h"
 
-#include "window/show_message.h"
-
 #include <exception>
+
+PortlampenApplication::PortlampenApplication(int &argc, char **argv, ShowError showError)
+    : QApplication(argc, argv), showError_(std::move(showError))
+{}
 
 bool PortlampenApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -13,7 +15,7 @@ bool PortlampenApplication::notify(QObject *receiver, QEvent *event)
         // included: a box for it would return each time it is closed.
         if (event->type() == QEvent::Paint)
             return false;
-        showErrorBox(QString::fromLocal8Bit(error.what()));
+        showError_(QString::fromLocal8Bit(error.what()));
         return false;
     }
 }

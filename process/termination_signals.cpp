@@ -1,14 +1,9 @@
 #include "process/termination_signals.h"
 
-#include "table/table_file.h"
-
-#include <QApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,7 +27,7 @@ TerminationSignals::TerminationSignals()
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char signal;
         if (::read(signalSockets[1], &signal, sizeof signal) > 0)
-            close();
+            emit received();
     });
 
     struct sigaction action = {};
@@ -53,35 +48,6 @@ TerminationSignals::~TerminationSignals()
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
     signalSockets[0] = signalSockets[1] = -1;
-}
-
-void TerminationSignals::closeOnSignal(QWidget *window, std::function<bool()> writeFailureShown)
-{
-    window_ = window;
-    writeFailureShown_ = std::move(writeFailureShown);
-}
-
-void TerminationSignals::close()
-{
-    // While the window is being built nothing has been typed yet: there is nothing to write.
-    if (!window_)
-        std::_Exit(0);
-    // The close has tried to write the table and its box waits for an OK that may never come
-    // (a logout): there is nothing left to do but say what was lost, and not end as a success.
-    if (writeFailureShown_()) {
-        std::fprintf(stderr,
-                     "portlampen: the table was not written to %s; a signal ended the program "
-                     "while it said \"Fehler beim Schreiben der Datei\"\n",
-                     TableFileName);
-        std::_Exit(1);
-    }
-    window_->close();
-    // The table is written and the window gone, but the box of an escaped error, whose loop
-    // the signal came through, would keep the program waiting for an OK.
-    if (window_ && !window_->isVisible()) {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    }
 }
 
 void TerminationSignals::onSignal(int signal)

@@ -1,18 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QWidget>
-
-#include <functional>
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGHUP and SIGINT into a normal close of the main window, so that closing
-// does its work (writing the table) before the program ends. A signal that comes before the
-// window is given ends the program at once, with exit code 0; one that comes while a close
-// shows that the table could not be written ends it with a line on standard error and exit
-// code 1.
+// Turns SIGTERM, SIGHUP and SIGINT into a signal on the thread that made this, so that the wiring
+// decides what one does; while this lives they no longer end the program by themselves.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -21,15 +14,11 @@ public:
     TerminationSignals();
     ~TerminationSignals() override;
 
-    // From now on a signal closes window. While writeFailureShown says that a close shows that
-    // the table could not be written, a signal ends the program at once instead.
-    void closeOnSignal(QWidget *window, std::function<bool()> writeFailureShown);
+signals:
+    void received();
 
 private:
     static void onSignal(int signal);
-    void close();
 
     QSocketNotifier *notifier_ = nullptr;
-    QPointer<QWidget> window_;
-    std::function<bool()> writeFailureShown_;
 };

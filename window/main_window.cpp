@@ -2,7 +2,6 @@
 
 #include "platform/port/port_reader.h"
 #include "table/lamp_match.h"
-#include "table/table_file.h"
 #include "vocabulary/lpt1.h"
 #include "window/lamp.h"
 #include "window/show_message.h"
@@ -172,12 +171,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormCreate(QObject *)
 {
     ShowMessage(QStringLiteral("Werte aus \"werte.dat\" lesen"));
-    if (!loadTableFile(TableFileName, lampTable_)) {
-        if (tableFileExists(TableFileName))
-            tableBeforeUnreadFile_ = lampTable_.dataRows();
+    if (!tableFile_.load(lampTable_))
         ShowMessage(QStringLiteral(
             "Lesen nicht möglich, warum auch immer, vielleicht Datei nich am Start"));
-    }
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &CanClose)
@@ -193,22 +189,8 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose)
 
 bool TForm1::saveTable()
 {
-    tableUnwritten_ = !writeTable();
+    tableUnwritten_ = !tableFile_.save(lampTable_);
     return !tableUnwritten_;
-}
-
-bool TForm1::writeTable()
-{
-    // A file we could not read is never written over: left alone while the table is as the
-    // failed load left it, and kept as the backup once the user has changed the table.
-    if (tableBeforeUnreadFile_) {
-        if (lampTable_.dataRows() == *tableBeforeUnreadFile_)
-            return true;
-        if (!keepAsBackup(TableFileName))
-            return false;
-        tableBeforeUnreadFile_.reset();
-    }
-    return saveTableFile(TableFileName, lampTable_);
 }
 
 void TForm1::setInputNote(const QString &note)

@@ -2,12 +2,10 @@
 
 #include "table/lamp_match.h"
 #include "table/lamp_table.h"
+#include "table/table_file_keeper.h"
 #include "vocabulary/port_reading.h"
 
 #include <QScrollArea>
-
-#include <optional>
-#include <vector>
 
 class Lamp;
 class PortReader;
@@ -74,7 +72,6 @@ private:
     friend void lampUpdate(int portValue);
 
     LampSet litLamps() const;
-    bool writeTable();
 
     QTimer *Timer1;
     QLabel *Label1;
@@ -90,9 +87,7 @@ private:
 
     PortReader &port_;
     LampTable lampTable_;
-    // The table as it stood when a table file that exists could not be read: unchanged, it
-    // is not written over that file.
-    std::optional<std::vector<LampRow>> tableBeforeUnreadFile_;
+    TableFileKeeper tableFile_;
     bool showsWriteFailure_ = false;
     bool tableUnwritten_ = false;
 };

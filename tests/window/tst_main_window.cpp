@@ -274,7 +274,7 @@ void TestMainWindow::failedPaintingShowsNoBox()
 
 int main(int argc, char *argv[])
 {
-    PortlampenApplication app(argc, argv);
+    PortlampenApplication app(argc, argv, showErrorBox);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

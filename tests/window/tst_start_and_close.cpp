@@ -1,3 +1,4 @@
+#include "app/termination_reaction.h"
 #include "history/view/history_window.h"
 #include "process/termination_signals.h"
 #include "tests/support/file_contents.h"
@@ -290,6 +291,7 @@ void TestStartAndClose::signalDuringStartEndsAtOnce()
     if (child == 0) {
         ::alarm(20); // a child that the signal did not end dies of this instead
         TerminationSignals terminationSignals;
+        endOnSignal(terminationSignals);
         fixture.boxes.close = [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Enter); };
         fixture.boxes.whileOpen = [&fixture, box] {
             if (fixture.boxes.seen.size() == box) {
@@ -345,7 +347,7 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
         TerminationSignals terminationSignals;
         TForm1 &form = fixture.show();
         form.lampTable().setCell(0, 1, "9");
-        terminationSignals.closeOnSignal(&form, [&form] { return form.showsWriteFailure(); });
+        closeOnSignal(terminationSignals, form);
         fixture.boxes.seen.clear();
         fixture.boxes.close = [](QMessageBox *) {}; // nobody there to press OK
         fixture.boxes.whileOpen = [&fixture, signal] {
@@ -401,7 +403,7 @@ void TestStartAndClose::signalWhileAnErrorIsShownSavesAndEnds()
         TForm1 form(port);
         form.show();
         form.lampTable().setDataRows({{"8", "1"}});
-        terminationSignals.closeOnSignal(&form, [&form] { return form.showsWriteFailure(); });
+        closeOnSignal(terminationSignals, form);
         boxes.close = [](QMessageBox *) {}; // nobody there to press OK
         boxes.whileOpen = [] { std::raise(SIGTERM); };
         QTimer::singleShot(0, [] { showErrorBox(QStringLiteral("Zugriff verweigert")); });

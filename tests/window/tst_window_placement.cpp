@@ -1,5 +1,6 @@
 #include "process/portlampen_application.h"
 #include "tests/support/window_fixture.h"
+#include "window/show_message.h"
 #include "window/window_placement.h"
 
 #include <QProcess>
@@ -143,7 +144,7 @@ void TestWindowPlacement::frameOnScreen()
 
 int main(int argc, char *argv[])
 {
-    PortlampenApplication app(argc, argv);
+    PortlampenApplication app(argc, argv, showErrorBox);
     if (qEnvironmentVariableIsSet("PORTLAMPEN_PRINT_FRAME"))
         return showWindowAndPrintFrame();
     TestWindowPlacement test;

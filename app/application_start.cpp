@@ -1,0 +1,25 @@
+#include "app/application_start.h"
+
+#include "process/application_title.h"
+#include "process/command_line.h"
+#include "process/command_line_error.h"
+#include "process/display_opening.h"
+#include "window/show_message.h"
+
+#include <QStringList>
+
+ApplicationStart startApplication(int &argc, char *argv[])
+{
+    if (displayMissing(argc, argv))
+        return {.application = {}, .exitStatus = 1};
+    holdMessagesWhileOpeningDisplay();
+    auto application = std::make_unique<PortlampenApplication>(argc, argv, showErrorBox);
+    displayOpened();
+    // Qt has taken its own options out of argv by now; what is left is a mistake.
+    const QStringList unknown = parseCommandLine(commandLineArguments(argc, argv)).unknown;
+    if (!unknown.isEmpty())
+        return {.application = {}, .exitStatus = commandLineError(unknownArgumentsError(unknown))};
+    // The window class, and so the taskbar entry, carries the title; the captions stay.
+    QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+    return {.application = std::move(application)};
+}

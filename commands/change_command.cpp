@@ -30,11 +30,6 @@ ChangeCommand::~ChangeCommand()
     running_->waitForFinished();
 }
 
-void ChangeCommand::pollingStarted()
-{
-    previousLine_.clear();
-}
-
 void ChangeCommand::lineLogged(std::string_view line)
 {
     QProcessEnvironment environment =

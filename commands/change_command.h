@@ -36,10 +36,10 @@ public:
     // Ends a run still going, as the time limit would.
     ~ChangeCommand() override;
 
-    // A run of polling starts: its first line has none before it.
-    void pollingStarted();
     // A line as the log has it, "time,value,pins…,lamps\n", whether or not a log is written.
     void lineLogged(std::string_view line);
+    // Whether a run is going or a line waits for one.
+    bool busy() const { return running_ != nullptr; }
 
 signals:
     // A run has ended, or could not start.

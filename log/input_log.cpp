@@ -13,9 +13,15 @@ void InputLog::pollingStarted()
 void InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
 {
     const Entry entry{reading.byte(), lit};
-    if (!file_.isWriting() || entry == lastWritten_)
+    const bool writing = file_ && file_->isWriting();
+    if ((!writing && told_.empty()) || entry == lastWritten_)
         return;
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
-    file_.writeLine(reading ? logLine(time, reading.value(), lit) : noReadingLine(time, lit));
+    const std::string line =
+        reading ? logLine(time, reading.value(), lit) : noReadingLine(time, lit);
+    if (writing)
+        file_->writeLine(line);
     lastWritten_ = entry;
+    for (const LineTold &told : told_)
+        told(line);
 }

@@ -4,7 +4,10 @@
 #include "vocabulary/port_reading.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 class LogFile;
 
@@ -15,7 +18,13 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file) : file_(file) {}
+    explicit InputLog(LogFile &file) : file_(&file) {}
+    // Lines decided for those told of them alone (--on-change without --log).
+    InputLog() = default;
+
+    // Each line, once decided, goes to told too, also when no file takes it.
+    using LineTold = std::function<void(std::string_view line)>;
+    void tellLines(LineTold told) { told_.push_back(std::move(told)); }
 
     void pollingStarted();
     // A reading at the time it was read.
@@ -29,6 +38,7 @@ private:
         bool operator==(const Entry &) const = default;
     };
 
-    LogFile &file_;
+    LogFile *file_ = nullptr;
+    std::vector<LineTold> told_;
     std::optional<Entry> lastWritten_;
 };

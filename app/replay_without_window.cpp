@@ -7,9 +7,11 @@ void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable 
                          InputLog &log)
 {
     log.pollingStarted();
+    log.gatherLines();
     for (const LogRecord &record : records) {
         const PortReading reading =
             record.value ? PortReading(*record.value) : PortReading(NoReading::NotRecorded);
         log.record(record.msecsSinceEpoch, reading, lampsLitFor(table, reading));
     }
+    log.flush();
 }

@@ -8,8 +8,9 @@ ServiceStatus::ServiceStatus(Send send, std::unique_ptr<Deadline> deadline)
 
 void ServiceStatus::lineLogged(std::string_view line)
 {
+    // A record played through at once makes many lines: only the last of them is worth a text.
     if (pausing_) {
-        waiting_ = serviceStatusText(line);
+        waiting_ = std::string(line);
         return;
     }
     send_(serviceStatusText(line));
@@ -22,7 +23,7 @@ void ServiceStatus::pauseOver()
     pausing_ = false;
     if (!waiting_)
         return;
-    const std::string status = std::move(*waiting_);
+    const std::string status = serviceStatusText(*waiting_);
     waiting_.reset();
     send_(status);
     pausing_ = true;

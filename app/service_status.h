@@ -28,6 +28,7 @@ private:
     Send send_;
     std::unique_ptr<Deadline> deadline_;
     bool pausing_ = false;
+    // The latest line, once one came while pausing.
     std::optional<std::string> waiting_;
 };
 

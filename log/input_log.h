@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // A reading at the time it was read.
     void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
+    // For a record played through at once: the lines go to the file many in one write, the
+    // rest at flush(), instead of each as soon as it is made.
+    void gatherLines() { gathering_ = true; }
+    void flush();
+
 private:
     struct Entry
     {
@@ -38,7 +44,15 @@ private:
         bool operator==(const Entry &) const = default;
     };
 
+    // The local time's offset from UTC at an instant. It changes only on a quarter hour, so it
+    // is asked of the time zone once for each.
+    int offsetAt(std::int64_t msecsSinceEpoch);
+
     LogFile *file_ = nullptr;
     std::vector<LineTold> told_;
     std::optional<Entry> lastWritten_;
+    bool gathering_ = false;
+    std::string gathered_;
+    std::int64_t offsetQuarter_ = INT64_MIN;
+    int offset_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "log/log_line.h"
 #include "log/log_reader.h"
 #include "table/lamp_table.h"
+#include "tests/support/berlin_time.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -13,7 +14,9 @@ class TestReplayWithoutWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { useBerlinTime(); }
     void recordLitByAnotherTable();
+    void offsetChangesWithSummerTime();
 };
 
 void TestReplayWithoutWindow::recordLitByAnotherTable()
@@ -50,6 +53,27 @@ void TestReplayWithoutWindow::recordLitByAnotherTable()
         logLine(at(1405), 7, LampSet("00100")),
     };
     QCOMPARE(lines, expected);
+}
+
+// Summer time ends at 01:00 UTC: the same instants read 02:59 +02:00 and 02:00 +01:00.
+void TestReplayWithoutWindow::offsetChangesWithSummerTime()
+{
+    const std::int64_t end =
+        QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    std::vector<LogRecord> records;
+    std::uint8_t value = 0;
+    for (const std::int64_t at : {end - 60'000, end - 1, end, end + 60'000})
+        records.push_back({at, ++value, LampSet()});
+    InputLog log;
+    QStringList times;
+    log.tellLines([&times](std::string_view line) {
+        times.append(QString::fromLatin1(line.substr(0, line.find(','))));
+    });
+    replayWithoutWindow(records, LampTable(), log);
+
+    QCOMPARE(times,
+             (QStringList{"2026-10-25T02:59:00.000+02:00", "2026-10-25T02:59:59.999+02:00",
+                          "2026-10-25T02:00:00.000+01:00", "2026-10-25T02:01:00.000+01:00"}));
 }
 
 QTEST_GUILESS_MAIN(TestReplayWithoutWindow)

@@ -8,21 +8,28 @@
 
 #include <ostream>
 
-std::unique_ptr<InputSource> chooseInputSource(const CommandLine &commandLine, std::ostream &errors)
+bool replayRefused(const CommandLine &commandLine, std::ostream &errors)
 {
-    if (!commandLine.replayFile)
-        return PortSource::choose(commandLine.port, commandLine.samplePeriod, errors);
     if (commandLine.port) {
         errors << "portlampen: --replay and --port exclude each other: the values come from a "
                   "log or from a port\n";
-        return nullptr;
+        return true;
     }
     // Reading it harms nothing, but the close would write the table over the log.
     if (replayIsTableFile(*commandLine.replayFile)) {
         errors << "portlampen: cannot replay "
                << quotedFileName(commandLine.replayFile->toStdString()) << ": " << TableFileClash
                << '\n';
-        return nullptr;
+        return true;
     }
+    return false;
+}
+
+std::unique_ptr<InputSource> chooseInputSource(const CommandLine &commandLine, std::ostream &errors)
+{
+    if (!commandLine.replayFile)
+        return PortSource::choose(commandLine.port, commandLine.samplePeriod, errors);
+    if (replayRefused(commandLine, errors))
+        return nullptr;
     return ReplaySource::open(*commandLine.replayFile, errors);
 }

@@ -2,21 +2,20 @@
 #include "app/choose_input_source.h"
 #include "app/export_log.h"
 #include "app/list_ports.h"
+#include "app/open_log.h"
+#include "app/run_without_window.h"
 #include "app/show_log.h"
 #include "app/window_run.h"
+#include "commands/change_command.h"
 #include "log/input_log.h"
 #include "log/log_file.h"
-#include "log/log_line.h"
-#include "platform/file/quoted_file_name.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
 #include "process/qt_options.h"
 #include "process/standard_streams.h"
-#include "table/table_file_clash.h"
 
 #include <QStringList>
 
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -62,12 +61,14 @@ int main(int argc, char *argv[])
             return commandLineError(unknownArgumentsError(unknown));
         return exportLog(argc, argv, *commandLine.showLog, *commandLine.exportFile);
     }
+    if (commandLine.noWindow)
+        return runWithoutWindow(argc, argv, commandLine, standardOutputOpen);
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);
 
-    // The log outlives the port and the window.
+    // The log outlives the port and the window. Without --log, --on-change still needs its lines.
     LogFile logFile;
-    InputLog inputLog(logFile);
+    InputLog inputLog = commandLine.logFile ? InputLog(logFile) : InputLog();
     // The port or what --replay puts in its place, before the log is opened and the window built.
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
     if (!source)
@@ -79,31 +80,22 @@ int main(int argc, char *argv[])
 
     // The log opens before the port and the window.
     const bool logging = commandLine.logFile.has_value();
-    if (logging) {
-        if (*commandLine.logFile == "-" && !standardOutputOpen) {
-            std::cerr << "portlampen: cannot write the log to standard output: it is closed\n";
-            return 2;
-        }
-        if (logIsTableFile(*commandLine.logFile)) {
-            std::cerr << (*commandLine.logFile == "-"
-                              ? std::string("portlampen: cannot write the log to standard output")
-                              : "portlampen: cannot open the log file " +
-                                    quotedFileName(commandLine.logFile->toStdString()))
-                      << ": " << TableFileClash << '\n';
-            return 2;
-        }
-        // A reader of the log that goes away (--log - | head) ends the log, not the program.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (!logFile.open(*commandLine.logFile, logHeader()))
-            return 2;
-    }
+    if (logging && !openLog(*commandLine.logFile, logFile, standardOutputOpen))
+        return 2;
 
     // The source outlives the window: a port goes after the window has saved the table.
     PortReader &reader = source->start();
     std::cerr << source->startLine() << std::flush;
 
-    WindowRun run(*source, reader,
-                  {.log = logging ? &inputLog : nullptr, .history = commandLine.history});
+    std::unique_ptr<ChangeCommand> onChange;
+    if (commandLine.onChange) {
+        onChange = std::make_unique<ChangeCommand>(*commandLine.onChange, std::cerr);
+        inputLog.tellLines([&onChange](std::string_view line) { onChange->lineLogged(line); });
+    }
+
+    WindowRun run(
+        *source, reader,
+        {.log = logging || onChange ? &inputLog : nullptr, .history = commandLine.history});
     run.show();
     start.application->exec();
     return run.exitStatus();

@@ -5,6 +5,13 @@
 
 #include <QDateTime>
 
+namespace {
+
+// Big enough that the writes cost little beside the lines, small enough to stay in the cache.
+constexpr std::size_t GatheredBytes = 64 * 1024;
+
+} // namespace
+
 void InputLog::pollingStarted()
 {
     lastWritten_.reset();
@@ -13,9 +20,42 @@ void InputLog::pollingStarted()
 void InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
 {
     const Entry entry{reading.byte(), lit};
-    if (!file_.isWriting() || entry == lastWritten_)
+    const bool writing = file_ && file_->isWriting();
+    if ((!writing && told_.empty()) || entry == lastWritten_)
         return;
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
-    file_.writeLine(reading ? logLine(time, reading.value(), lit) : noReadingLine(time, lit));
+    const LogTime time{msecsSinceEpoch, offsetAt(msecsSinceEpoch)};
+    std::string line;
+    if (reading)
+        appendLogLine(line, time, reading.value(), lit);
+    else
+        appendNoReadingLine(line, time, lit);
+    if (writing && gathering_) {
+        gathered_ += line;
+        if (gathered_.size() >= GatheredBytes)
+            flush();
+    } else if (writing) {
+        file_->writeLine(line);
+    }
     lastWritten_ = entry;
+    for (const LineTold &told : told_)
+        told(line);
+}
+
+void InputLog::flush()
+{
+    if (!gathered_.empty() && file_)
+        file_->writeLine(gathered_);
+    gathered_.clear();
+}
+
+int InputLog::offsetAt(std::int64_t msecsSinceEpoch)
+{
+    constexpr std::int64_t QuarterHour = 15 * 60 * 1000;
+    const std::int64_t quarter =
+        msecsSinceEpoch / QuarterHour - (msecsSinceEpoch % QuarterHour < 0);
+    if (quarter != offsetQuarter_) {
+        offset_ = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).offsetFromUtc();
+        offsetQuarter_ = quarter;
+    }
+    return offset_;
 }

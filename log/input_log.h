@@ -4,7 +4,11 @@
 #include "vocabulary/port_reading.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class LogFile;
 
@@ -15,11 +19,22 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file) : file_(file) {}
+    explicit InputLog(LogFile &file) : file_(&file) {}
+    // Lines decided for those told of them alone (--on-change without --log).
+    InputLog() = default;
+
+    // Each line, once decided, goes to told too, also when no file takes it.
+    using LineTold = std::function<void(std::string_view line)>;
+    void tellLines(LineTold told) { told_.push_back(std::move(told)); }
 
     void pollingStarted();
     // A reading at the time it was read.
     void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+
+    // For a record played through at once: the lines go to the file many in one write, the
+    // rest at flush(), instead of each as soon as it is made.
+    void gatherLines() { gathering_ = true; }
+    void flush();
 
 private:
     struct Entry
@@ -29,6 +44,15 @@ private:
         bool operator==(const Entry &) const = default;
     };
 
-    LogFile &file_;
+    // The local time's offset from UTC at an instant. It changes only on a quarter hour, so it
+    // is asked of the time zone once for each.
+    int offsetAt(std::int64_t msecsSinceEpoch);
+
+    LogFile *file_ = nullptr;
+    std::vector<LineTold> told_;
     std::optional<Entry> lastWritten_;
+    bool gathering_ = false;
+    std::string gathered_;
+    std::int64_t offsetQuarter_ = INT64_MIN;
+    int offset_ = 0;
 };

@@ -91,6 +91,20 @@ bool LogFile::open(const QByteArray &name, std::string_view header)
     return true;
 }
 
+bool LogFile::reopen()
+{
+    if (name_ == "-")
+        return isWriting();
+    if (ownsDescriptor_ && calls_.close(descriptor_) != 0) {
+        diagnostics_ << "portlampen: cannot close the log file " << quoted(name_) << ": "
+                     << std::strerror(errno) << "; its last lines may be lost\n";
+    }
+    descriptor_ = -1;
+    ownsDescriptor_ = false;
+    lineEndMissing_ = false;
+    return open(name_, header_);
+}
+
 void LogFile::writeLine(std::string_view line)
 {
     if (!isWriting())
@@ -138,6 +152,12 @@ void LogFile::write(std::string_view bytes)
         return;
     }
     lineEndMissing_ = false;
+    if (linesLost_ > 0) {
+        diagnostics_ << "portlampen: the log file " << quoted(name_) << " takes lines again; "
+                     << linesLost_ << (linesLost_ == 1 ? " line was" : " lines were") << " lost\n"
+                     << std::flush;
+        linesLost_ = 0;
+    }
 }
 
 // A part line would glue onto whatever comes next in the file, so it goes, as long as nothing
@@ -160,6 +180,13 @@ void LogFile::fail(int error)
                          : error == EPIPE  ? "its reader has gone"
                          : error == EAGAIN ? "its reader does not keep up"
                                            : std::strerror(error);
+    if (keepTrying_ && regularFile_) {
+        if (linesLost_++ == 0)
+            diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": "
+                         << reason << "; lines are lost until it takes them again\n"
+                         << std::flush;
+        return;
+    }
     diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": " << reason
                  << "; logging stops\n";
     stop();

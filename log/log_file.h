@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -40,6 +41,16 @@ public:
     // false.
     bool open(const QByteArray &name, std::string_view header);
 
+    // Opens the log again by the name it was opened by, as logrotate wants once it has moved
+    // the file away: a new file gets the header. Standard output stays as it is. When it cannot
+    // be opened, says why and the logging stops.
+    bool reopen();
+
+    // Without a window nobody may be there to restart the program: a regular file that fails to
+    // take a line (a full disk) is tried again with every line after one line on the
+    // diagnostics stream, and once it takes them again a second line says how many were lost.
+    void keepTryingAfterFailure() { keepTrying_ = true; }
+
     // From a successful open until a write fails.
     bool isWriting() const { return descriptor_ >= 0; }
 
@@ -60,4 +71,7 @@ private:
     bool regularFile_ = false;
     // The file ended inside a line (a crash, a full disk): the next line starts a new one.
     bool lineEndMissing_ = false;
+    bool keepTrying_ = false;
+    // Lines lost since a write failed, while it is tried again.
+    std::int64_t linesLost_ = 0;
 };

@@ -35,7 +35,10 @@ echo "Depends: $(field Depends)"
 
 dpkg -x "$deb" "$scratch/root"
 # Exactly these files: anything else installed by the project would land in the package too.
-expected='usr/bin/portlampen
+expected='etc/logrotate.d/portlampen
+etc/portlampen/werte.dat
+lib/systemd/system/portlampen-record.service
+usr/bin/portlampen
 usr/share/applications/portlampen-verlauf.desktop
 usr/share/applications/portlampen.desktop
 usr/share/doc/portlampen/changelog.gz
@@ -58,6 +61,10 @@ usr=$scratch/root/usr
 [ -x "$usr/bin/portlampen" ] || fail "the program is not executable"
 gzip -t "$usr/share/man/man1/portlampen.1.gz" || fail "man page is no valid gzip file"
 zcat "$usr/share/man/man1/portlampen.1.gz" | grep -q 'werte\.dat' || fail "man page does not name werte.dat"
+
+# The service's table and rotation are the admin's: kept over upgrades, not written over.
+[ "$(dpkg-deb -I "$deb" conffiles)" = '/etc/logrotate.d/portlampen
+/etc/portlampen/werte.dat' ] || fail "the conffiles are not the table and the rotation file"
 
 desktop=$usr/share/applications/portlampen.desktop
 grep -qx 'Exec=portlampen' "$desktop" || fail "desktop entry does not start portlampen"

@@ -24,6 +24,11 @@ const QString Description = QStringLiteral(
     "  portlampen --replay werte.csv         (at the desk)\n"
     "  printf '120\\n' | portlampen --replay -\n"
     "\n"
+    "Without a desktop, the same record on standard output or into a file, and a\n"
+    "command on every line with its fields in PORTLAMPEN_TIME, PORTLAMPEN_VALUE,\n"
+    "PORTLAMPEN_PINS, PORTLAMPEN_LAMPS and PORTLAMPEN_PREVIOUS_LAMPS:\n"
+    "  portlampen --no-window --log werte.csv --on-change 'echo \"$PORTLAMPEN_LAMPS\"'\n"
+    "\n"
     "A file whose name starts with a dash is written ./-name: an option given as the\n"
     "value of another counts as a missing value.");
 
@@ -201,8 +206,24 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "staying; or with - from standard input, one value a line (0-255 or "
                        "0x-hex), each counting as it arrives. Not with --port."),
         QStringLiteral("file"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port,    log,        sample,
-                                               history,   showLog, exportFile, replay};
+    const QCommandLineOption noWindow(
+        QStringLiteral("no-window"),
+        QStringLiteral("Open no window and need no display: read at once until SIGTERM or "
+                       "SIGINT, lighting the lamps by werte.dat (read, never written), and log "
+                       "to --log <file> or to standard output. SIGHUP opens the log again by its "
+                       "name and reads werte.dat again. With --replay <file>, the log is played "
+                       "as fast as it reads, each line keeping its time. Not with --history or "
+                       "--show-log."));
+    const QCommandLineOption onChange(
+        QStringLiteral("on-change"),
+        QStringLiteral("After each line of the log (or each it would write without --log), run "
+                       "<cmd> through /bin/sh -c with the line's fields in the variables "
+                       "PORTLAMPEN_TIME, PORTLAMPEN_VALUE, PORTLAMPEN_PINS, PORTLAMPEN_LAMPS and "
+                       "PORTLAMPEN_PREVIOUS_LAMPS; one at a time, lines that come meanwhile put "
+                       "together into one run with the latest, ended after 10 s."),
+        QStringLiteral("cmd"));
+    const QList<QCommandLineOption> ownOptions{listPorts, port,       log,      sample,  history,
+                                               showLog,   exportFile, noWindow, onChange, replay};
     parser.addOptions(ownOptions);
 
     QStringList parsedArguments;
@@ -232,6 +253,9 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         commandLine.exportFile = bytesOf(parser.value(exportFile));
     if (parser.isSet(replay))
         commandLine.replayFile = bytesOf(parser.value(replay));
+    commandLine.noWindow = parser.isSet(noWindow);
+    if (parser.isSet(onChange))
+        commandLine.onChange = textOf(parser.value(onChange));
     const QString program = QFileInfo(textOf(parsedArguments.value(0))).fileName();
     // --help-all is Qt's, beside --help.
     const QCommandLineOption helpAll(QStringLiteral("help-all"), QString());
@@ -248,12 +272,17 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     } else if (parser.isSet(listPorts)) {
         commandLine.request = CommandLine::Request::ListPorts;
-    } else if (parser.isSet(showLog) &&
-               (parser.isSet(port) || parser.isSet(log) || parser.isSet(sample) ||
-                parser.isSet(history) || parser.isSet(replay))) {
+    } else if (parser.isSet(noWindow) && (parser.isSet(history) || parser.isSet(showLog))) {
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral(
-            "--show-log goes with none of --port, --log, --sample, --history, --replay");
+            "--no-window shows no window, neither \"Verlauf\" (--history, --show-log) nor another");
+    } else if (parser.isSet(showLog) &&
+               (parser.isSet(port) || parser.isSet(log) || parser.isSet(sample) ||
+                parser.isSet(history) || parser.isSet(replay) || parser.isSet(onChange))) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral(
+            "--show-log goes with none of --port, --log, --sample, --history, --replay, "
+            "--on-change");
     } else if (parser.isSet(exportFile) && !parser.isSet(showLog)) {
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral("--export writes the log that --show-log names");

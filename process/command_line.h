@@ -38,6 +38,11 @@ struct CommandLine
     // The log to play back instead of reading a port, "-" for values on standard input; none
     // for a port.
     std::optional<QByteArray> replayFile;
+    // Whether the program runs without a window: reading at once, the log to standard output
+    // unless --log names a file, until SIGTERM or SIGINT.
+    bool noWindow = false;
+    // The command run through /bin/sh -c after each line of the log; none for none.
+    std::optional<QString> onChange;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

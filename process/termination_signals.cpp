@@ -27,7 +27,7 @@ TerminationSignals::TerminationSignals()
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char signal;
         if (::read(signalSockets[1], &signal, sizeof signal) > 0)
-            emit received();
+            emit received(signal);
     });
 
     struct sigaction action = {};

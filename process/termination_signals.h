@@ -15,7 +15,8 @@ public:
     ~TerminationSignals() override;
 
 signals:
-    void received();
+    // SIGTERM, SIGHUP or SIGINT.
+    void received(int signal);
 
 private:
     static void onSignal(int signal);

@@ -18,12 +18,17 @@ run_packages="$run_packages qt6-svg-dev"
 # Qt's own dialogs and buttons in German, like the program's texts
 run_packages="$run_packages qt6-translations-l10n"
 
+# The service tells systemd it is ready and what it reads through libsystemd's sd_notify
+run_packages="$run_packages libsystemd-dev"
+
 # The lamp test switches the accessibility system on, which only Qt's platform layer can do
 test_packages="qt6-base-private-dev"
 # Packaging and its validators
 test_packages="$test_packages dpkg-dev file desktop-file-utils appstream lintian"
 # The readers "Verlauf"'s value change dumps are checked with: sigrok-cli and GTKWave's vcd2fst
 test_packages="$test_packages sigrok-cli gtkwave"
+# The service's checks: systemd-analyze verify and security, and logrotate reading its file
+test_packages="$test_packages systemd logrotate"
 # Fuzzing, sanitizers, benchmarks and the layout check
 test_packages="$test_packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it

@@ -1,8 +1,7 @@
 #include "window/main_window.h"
 
-#include "platform/port/port_reader.h"
 #include "table/lamp_match.h"
-#include "vocabulary/lpt1.h"
+#include "table/poll_tick.h"
 #include "vocabulary/tick.h"
 #include "window/lamp.h"
 #include "window/show_message.h"
@@ -38,13 +37,6 @@ QFont gridFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
-}
-
-// The one place where no reading becomes a byte: the window shows and lights what a port that
-// does not answer reads as, and tables rely on that.
-int shownByte(const PortReading &reading)
-{
-    return reading.value_or(ShownForNoReading);
 }
 
 // The width of an auto-sized label follows its text; an unchanged text costs nothing, as most
@@ -243,15 +235,15 @@ void TForm1::lesenClick(QObject *)
 
 void TForm1::Timer1Timer(QObject *)
 {
-    const PortReading shown = port_.read(StatusPort);
-    setCaption(Label1, QString::fromStdString(portValueText(shownByte(shown))));
-    lampUpdate(shownByte(port_.read(StatusPort)));
-    emit ticked(shown, litLamps());
+    const PollTick tick = readPollTick(port_, lampTable_);
+    setCaption(Label1, QString::fromStdString(portValueText(shownByte(tick.shown))));
+    lampUpdate(shownByte(tick.forLamps));
+    emit ticked(tick.shown, litLamps());
 }
 
 LampSet TForm1::lampsLitFor(const PortReading &reading) const
 {
-    return lampsFor(lampTable_, shownByte(reading));
+    return ::lampsLitFor(lampTable_, reading);
 }
 
 LampSet TForm1::litLamps() const

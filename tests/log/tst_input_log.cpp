@@ -109,6 +109,7 @@ private slots:
     void linesOfARun_data();
     void linesOfARun();
     void eachTickOfLesenStartsAfresh();
+    void linesToldWithoutAFile();
     void secondRunAppends();
     void samplingCatchesAPulseBetweenTicks();
     void samplingAnUnchangingByteWritesNoMore();
@@ -175,6 +176,24 @@ void TestInputLog::eachTickOfLesenStartsAfresh()
     // Ticked again, the first tick is written though nothing changed.
     logged.poll({7, 7});
     QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", "7,0,1,0,0,0,1", ""}));
+}
+
+// --on-change without --log: the window's ticks make the lines a log would get, told alone.
+void TestInputLog::linesToldWithoutAFile()
+{
+    InputLog log;
+    QStringList told;
+    log.tellLines([&told](std::string_view line) {
+        told.append(QString::fromLatin1(line.substr(line.find(',') + 1)));
+    });
+    WindowFixture fixture;
+    fixture.run({.log = &log});
+    fixture.window->lampTable().setDataRows({{"7", "1"}, {"8", "1"}});
+    fixture.port.values = readings({7, 7, 7, 7, 8, 8});
+    QTest::mouseClick(controls(*fixture.window).lesen, Qt::LeftButton);
+
+    QTRY_COMPARE(told, (QStringList{"7,0,1,0,0,0,1\n", "8,0,1,0,0,1,1\n"}));
+    QCOMPARE(QDir(fixture.folder.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestInputLog::secondRunAppends()

@@ -66,6 +66,7 @@ private slots:
     void failedWriteStopsWithOneLine();
     void failedWriteLeavesNoPartLine_data();
     void failedWriteLeavesNoPartLine();
+    void keptTryingCountsTheLostLines();
     void failedCloseIsReported_data();
     void failedCloseIsReported();
     void fifoWithoutReaderIsRefused();
@@ -236,6 +237,32 @@ void TestLogFile::failedWriteLeavesNoPartLine()
     log.writeLine("more\n");
     if (!reason.isEmpty())
         QCOMPARE(writeCalls, calls);
+}
+
+// Without a window: a full disk loses lines, and the log goes on when it has room again.
+void TestLogFile::keptTryingCountsTheLostLines()
+{
+    const QString name = folder_.filePath("full-for-a-while.csv");
+    QVERIFY(writeFile(name, "old\n"));
+    // One line goes, one goes in part, two take nothing, then all go.
+    writeResults = {100, 3, -ENOSPC, -ENOSPC, -ENOSPC};
+    writeCalls = 0;
+    appendAfterCall = -1;
+
+    std::ostringstream diagnostics;
+    LogFile log(diagnostics, FakeCalls);
+    log.keepTryingAfterFailure();
+    QVERIFY(log.open(QFile::encodeName(name), Header));
+    for (const char *line : {"first\n", "second\n", "third\n", "fourth\n", "fifth\n"})
+        log.writeLine(line);
+
+    QVERIFY(log.isWriting());
+    QCOMPARE(fileContents(name), QByteArray("old\nfirst\nfifth\n"));
+    QCOMPARE(QString::fromStdString(diagnostics.str()),
+             "portlampen: cannot write to the log file \"" + name +
+                 "\": No space left on device; lines are lost until it takes them again\n"
+                 "portlampen: the log file \"" +
+                 name + "\" takes lines again; 3 lines were lost\n");
 }
 
 void TestLogFile::failedCloseIsReported_data()

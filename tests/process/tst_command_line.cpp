@@ -308,7 +308,8 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
              qPrintable(help));
     for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--sample <ms>",
                                "--replay <file>", "--version", "portlampen --log werte.csv",
-                               "pandas.read_csv", "portlampen --replay werte.csv"})
+                               "pandas.read_csv", "portlampen --replay werte.csv", "--no-window",
+                               "--on-change <cmd>", "PORTLAMPEN_PREVIOUS_LAMPS"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     // Each option starts a line, its text in one column beside it, no line past 79 characters.
     const QStringList lines = help.split(u'\n');
@@ -317,7 +318,8 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
           "  --list-ports       List the parallel ports", "  --port <port>      Read <port>",
           "  --log <file>       While \"lesen\"", "  --sample <ms>      While \"lesen\"",
           "  --history          Open the window", "  --show-log <file>  Only show the log",
-          "  --replay <file>    Read no port"})
+          "  --replay <file>    Read no port", "  --no-window        Open no window",
+          "  --on-change <cmd>  After each line"})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [start](const QString &line) { return line.startsWith(start); }),
                  start);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/table_without_window.h"
+#include "sources/sample_merge.h"
+#include "table/lamp_table.h"
+
+#include <QTimer>
+
+class InputLog;
+class InputSource;
+class PortReader;
+
+// A run without a window (--no-window), wired in this one place beside WindowRun over the same
+// pieces: every tick reads the source's reader as Form1's tick does (table/poll_tick.h), with
+// the lamps of werte.dat, which is read at the start and on request and never written, and goes
+// on to the log as Form1's tick does. Polling starts at once and goes on while the event loop
+// runs.
+class NoWindowRun
+{
+public:
+    NoWindowRun(InputSource &source, PortReader &reader, InputLog &log);
+
+    // Reads werte.dat, saying on standard error when it cannot, and starts polling.
+    void start();
+    // Reads werte.dat again, as after an edit; returns what came of it.
+    TableReading readTable() { return readTableWithoutWindow(table_); }
+
+private:
+    void tick();
+
+    InputSource &source_;
+    PortReader &reader_;
+    InputLog &log_;
+    LampTable table_;
+    SampleMerge sampleMerge_;
+    QTimer ticks_;
+};

@@ -1,0 +1,171 @@
+// The program started with --no-window: no display, values from standard input (--replay -),
+// the log on standard output or in a file, and the signals a service gets.
+#include "tests/support/file_contents.h"
+#include "tests/support/program_output.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray Header =
+    "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n";
+
+// The value and lamps columns of a log's lines after its header.
+QStringList valuesAndLamps(const QByteArray &log)
+{
+    QStringList lines;
+    for (const QByteArray &line : log.split('\n').mid(1)) {
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() == 8)
+            lines.append(QString::fromLatin1(fields[1] + '|' + fields[7]));
+    }
+    return lines;
+}
+
+struct NoWindowProgram
+{
+    QTemporaryDir folder;
+    QProcess process;
+    QByteArray standardError;
+
+    explicit NoWindowProgram(const QProcessEnvironment &environment)
+    {
+        process.setWorkingDirectory(folder.path());
+        process.setProcessEnvironment(environment);
+        writeFile(folder.filePath("werte.dat"), "7\n1\n120\n13\n");
+    }
+
+    void start(const QStringList &arguments)
+    {
+        process.start(PORTLAMPEN_PROGRAM, QStringList{"--no-window", "--replay", "-"} + arguments);
+    }
+
+    void give(const QByteArray &value) { process.write(value + '\n'); }
+
+    QStringList said()
+    {
+        standardError += process.readAllStandardError();
+        return programLines(standardError);
+    }
+};
+
+// An environment without any display, nor a platform Qt could load.
+QProcessEnvironment withoutDisplay(bool platformNamed)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    if (platformNamed) {
+        environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+        environment.insert("QT_PLUGIN_PATH", "/nonexistent");
+    }
+    return environment;
+}
+
+} // namespace
+
+class TestNoWindowOption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sigtermEndsAfterTheLastLine_data();
+    void sigtermEndsAfterTheLastLine();
+    void sighupAfterMoveStartsNewFile();
+    void windowOptionsRefused_data();
+    void windowOptionsRefused();
+};
+
+void TestNoWindowOption::sigtermEndsAfterTheLastLine_data()
+{
+    QTest::addColumn<bool>("platformNamed");
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("no display variables, SIGTERM") << false << int(SIGTERM);
+    QTest::newRow("a platform that cannot load, SIGINT") << true << int(SIGINT);
+}
+
+void TestNoWindowOption::sigtermEndsAfterTheLastLine()
+{
+    QFETCH(bool, platformNamed);
+    QFETCH(int, signal);
+
+    NoWindowProgram program(withoutDisplay(platformNamed));
+    program.start({});
+    QVERIFY(program.process.waitForStarted());
+    QByteArray log;
+    program.give("7");
+    QTRY_COMPARE(valuesAndLamps(log += program.process.readAllStandardOutput()),
+                 QStringList{"7|1"});
+    program.give("120");
+    QTRY_COMPARE(valuesAndLamps(log += program.process.readAllStandardOutput()),
+                 (QStringList{"7|1", "120|13"}));
+
+    ::kill(pid_t(program.process.processId()), signal);
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    log += program.process.readAllStandardOutput();
+    QVERIFY(log.startsWith(Header));
+    QCOMPARE(valuesAndLamps(log), (QStringList{"7|1", "120|13"}));
+    QCOMPARE(program.said(), QStringList{"portlampen: replaying standard input, one value a line, "
+                                         "instead of a port"});
+    QCOMPARE(fileContents(program.folder.filePath("werte.dat")), QByteArray("7\n1\n120\n13\n"));
+}
+
+void TestNoWindowOption::sighupAfterMoveStartsNewFile()
+{
+    NoWindowProgram program(withoutDisplay(false));
+    const QString logName = program.folder.filePath("inputs.csv");
+    program.start({"--log", "inputs.csv"});
+    QVERIFY(program.process.waitForStarted());
+    program.give("7");
+    QTRY_COMPARE(valuesAndLamps(fileContents(logName)), QStringList{"7|1"});
+
+    // logrotate's create: the log moved away, then the program told.
+    QVERIFY(QFile::rename(logName, logName + ".1"));
+    ::kill(pid_t(program.process.processId()), SIGHUP);
+    QTRY_COMPARE(program.said().size(), 2);
+    QCOMPARE(program.said().last(), "portlampen: SIGHUP: opened the log \"inputs.csv\" again; "
+                                    "read 2 rows of werte.dat");
+    program.give("120");
+    QTRY_COMPARE(valuesAndLamps(fileContents(logName)), QStringList{"120|13"});
+
+    ::kill(pid_t(program.process.processId()), SIGTERM);
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitCode(), 0);
+    QVERIFY(fileContents(logName).startsWith(Header));
+    QVERIFY(fileContents(logName + ".1").startsWith(Header));
+    QCOMPARE(valuesAndLamps(fileContents(logName + ".1")), QStringList{"7|1"});
+}
+
+void TestNoWindowOption::windowOptionsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("--history") << QStringList{"--no-window", "--history"};
+    QTest::newRow("--show-log") << QStringList{"--no-window", "--show-log", "inputs.csv"};
+}
+
+void TestNoWindowOption::windowOptionsRefused()
+{
+    QFETCH(QStringList, arguments);
+
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay(false));
+    process.start(PORTLAMPEN_PROGRAM, arguments);
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(programLines(process.readAllStandardError()),
+             QStringList{"portlampen: --no-window shows no window, neither \"Verlauf\" "
+                         "(--history, --show-log) nor another; portlampen --help lists the "
+                         "options"});
+}
+
+QTEST_GUILESS_MAIN(TestNoWindowOption)
+#include "tst_no_window_option.moc"

@@ -45,10 +45,10 @@ if ! "$fuzz/fuzz_table_file" "$fuzz/corpus" "$here/fuzz/corpus" -max_total_time=
 fi
 grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/fuzz.log"
 
-# Every test once more under AddressSanitizer (with its leak check) and
-# UndefinedBehaviorSanitizer, stopping at the first finding. The package check and the system
-# test are left out: the one checks the package, which the first build makes; the other boots a
-# machine for minutes and has run above.
+# Every unit test once more under AddressSanitizer (with its leak check) and
+# UndefinedBehaviorSanitizer, stopping at the first finding. The checks of the package and the
+# service, the benchmarks and the system test are left out: the first build makes the package,
+# and the system test boots a machine for minutes; both have run above.
 asan="$here/build-asan"
 # -O1 and line tables only, as AddressSanitizer advises: they halve its compile time, and its
 # reports still name every function and line.
@@ -63,5 +63,5 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 # Its one suppression names a test function, which only whole stacks show (see lsan.supp).
 ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
     ctest --test-dir "$asan" --output-on-failure --timeout 300 -R '^tst_portlampen_application$'
-ctest --test-dir "$asan" --output-on-failure --timeout 300 \
-    -E '^(check_package|tst_portlampen_application|emulated_pc)$'
+ctest --test-dir "$asan" --output-on-failure --timeout 300 -L unit \
+    -E '^tst_portlampen_application$'

@@ -14,4 +14,5 @@ bool replayRefused(const CommandLine &commandLine, std::ostream &errors);
 // The source the command line asks for, the one place that picks it; nothing, after one line
 // on errors, when it cannot be had (an unknown --port, --port beside --replay, a log that
 // cannot be played).
-std::unique_ptr<InputSource> chooseInputSource(const CommandLine &commandLine, std::ostream &errors);
+std::unique_ptr<InputSource> chooseInputSource(const CommandLine &commandLine,
+                                               std::ostream &errors);

@@ -1,7 +1,7 @@
 #include "app/run_without_window.h"
 
-#include "app/no_window_run.h"
 #include "app/choose_input_source.h"
+#include "app/no_window_run.h"
 #include "app/open_log.h"
 #include "app/replay_without_window.h"
 #include "app/service_status.h"

@@ -222,7 +222,7 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "PORTLAMPEN_PREVIOUS_LAMPS; one at a time, lines that come meanwhile put "
                        "together into one run with the latest, ended after 10 s."),
         QStringLiteral("cmd"));
-    const QList<QCommandLineOption> ownOptions{listPorts, port,       log,      sample,  history,
+    const QList<QCommandLineOption> ownOptions{listPorts, port,       log,      sample,   history,
                                                showLog,   exportFile, noWindow, onChange, replay};
     parser.addOptions(ownOptions);
 

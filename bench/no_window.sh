@@ -32,7 +32,8 @@ measure() {
     rss=$(rss_kb "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "cpu_percent $(echo "scale=3; 100 * ($after - $before) / $hz / $seconds" | bc) rss_kb $rss"
+    echo "cpu_percent $(awk -v a="$after" -v b="$before" -v hz="$hz" -v s="$seconds" \
+        'BEGIN { printf "%.3f", 100 * (a - b) / hz / s }') rss_kb $rss"
 }
 
 # A byte changing every 10 ms, as values on standard input.
@@ -54,7 +55,7 @@ awk 'BEGIN {
 start=$(date +%s.%N)
 "$program" --no-window --replay big.csv --log replayed.csv 2>/dev/null
 end=$(date +%s.%N)
-echo "--no-window --replay: lines $(($(wc -l <replayed.csv) - 1)) seconds $(echo "$end - $start" | bc)"
+echo "--no-window --replay: lines $(($(wc -l <replayed.csv) - 1)) seconds $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')"
 
 changing | "$program" --no-window --replay - --log onchange.csv --on-change 'sleep 1' 2>onchange.err &
 # The last command of a pipeline in the background: the program.

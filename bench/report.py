@@ -236,6 +236,14 @@ def main():
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
+    # The run without a window is measured by bench/no_window.sh, whose lines say what they
+    # compare.
+    no_window = work / "no-window.txt"
+    if no_window.exists():
+        print()
+        print("Without a window (bench/no_window.sh):")
+        for row in no_window.read_text().splitlines():
+            print(f"  {row}")
     if failed or missing:
         print()
     for step in failed:

@@ -41,7 +41,8 @@ else
     echo "building in $build" >&2
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1
     cmake --build "$build" --parallel 2 --target portlampen bench_table bench_log bench_history \
-        bench_replay table_memory make_table bare_window poll_cpu start_wait wake_cpu >>"$log" 2>&1
+        bench_replay table_memory make_table bare_window poll_cpu start_wait wake_cpu bare_core \
+        read_log >>"$log" 2>&1
 fi
 
 work=$(mktemp -d)
@@ -161,5 +162,11 @@ step wake measure wake.txt wake_cpu "$seconds" 1
 # The same through the program's own port reader over a library that touches no hardware.
 step poll_sample_port measure poll-sample-port.txt poll_cpu "$seconds" 1000 sample port
 step poll_sample_port_steady measure poll-sample-port-steady.txt poll_cpu "$seconds" 1000 steady sample port
+
+echo "measuring the run without a window for $seconds s each" >&2
+measure_without_window() {
+    sh "$here/bench/no_window.sh" "$build" "$seconds" >"$work/no-window.txt" 2>>"$log"
+}
+step no_window measure_without_window
 
 python3 "$here/bench/report.py" "$work" "$failed" ${smoke:+--smoke}

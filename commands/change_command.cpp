@@ -144,15 +144,17 @@ void ChangeCommand::next()
     running_->deleteLater();
     running_ = nullptr;
     lastLine_.clear();
+    if (waiting_) {
+        if (linesWaiting_ > 1)
+            diagnostics_ << "portlampen: on-change: " << linesWaiting_
+                         << " lines came while the command ran; it runs once, for the latest\n"
+                         << std::flush;
+        const QProcessEnvironment environment = std::move(*waiting_);
+        waiting_.reset();
+        linesWaiting_ = 0;
+        start(environment);
+    }
+    // Said once the waiting run is under way: the end of a run without a window waits while
+    // the command is busy, and must not end before the latest line's run.
     emit runEnded();
-    if (!waiting_)
-        return;
-    if (linesWaiting_ > 1)
-        diagnostics_ << "portlampen: on-change: " << linesWaiting_
-                     << " lines came while the command ran; it runs once, for the latest\n"
-                     << std::flush;
-    const QProcessEnvironment environment = std::move(*waiting_);
-    waiting_.reset();
-    linesWaiting_ = 0;
-    start(environment);
 }

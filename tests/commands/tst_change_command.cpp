@@ -122,6 +122,10 @@ void TestChangeCommand::linesWhileRunningPutTogether()
     ChangeCommand command(R"(echo "$PORTLAMPEN_VALUE $PORTLAMPEN_PREVIOUS_LAMPS")", diagnostics,
                           std::make_unique<FakeDeadline>(clock_));
     QSignalSpy ended(&command, &ChangeCommand::runEnded);
+    // Whoever waits for the command's end (the end of a replay) sees it busy until the latest
+    // line's run is over.
+    QList<bool> busyAtEnd;
+    connect(&command, &ChangeCommand::runEnded, this, [&] { busyAtEnd.append(command.busy()); });
     // The first run cannot have ended before the event loop runs.
     command.lineLogged(line("1", "1"));
     command.lineLogged(line("2", "2"));
@@ -132,6 +136,7 @@ void TestChangeCommand::linesWhileRunningPutTogether()
     QTest::qWait(100);
 
     QCOMPARE(ended.size(), 2);
+    QCOMPARE(busyAtEnd, (QList<bool>{true, false}));
     QCOMPARE(commandOutput(diagnostics), (QStringList{"1 ", "4 3"}));
     QCOMPARE(programSaid(diagnostics),
              QStringList{"portlampen: on-change: 3 lines came while the command ran; it runs "

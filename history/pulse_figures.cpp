@@ -2,8 +2,8 @@
 
 #include "history/change_store.h"
 #include "history/diagram_rows.h"
+#include "history/run_parts.h"
 #include "log/log_line.h"
-#include "vocabulary/tick.h"
 
 #include <algorithm>
 
@@ -104,22 +104,13 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
     if (to < from)
         std::swap(from, to);
     const auto rowBits = ChangeStore::State(DiagramRows::bits(row) | ChangeStore::NoReadingBit);
-    const std::vector<ChangeStore::Run> &runs = store.runs();
     Walk walk(row, figures);
-    // A run's last reading stands for its tick, up to where the next run begins.
-    auto run = std::partition_point(runs.begin(), runs.end(), [from](const ChangeStore::Run &r) {
-        return r.end + Tick.count() < from;
-    });
-    for (; run != runs.end() && run->begin <= to; ++run) {
-        const std::int64_t begin = std::max(run->begin, from);
-        const std::int64_t lastReading = std::min(run->end, to);
-        std::int64_t end = std::min(run->end + Tick.count(), to);
-        if (std::next(run) != runs.end())
-            end = std::min(end, std::next(run)->begin);
-        if (begin > end)
-            continue;
+    for (const RunPart &part : runPartsIn(store, from, to)) {
+        const std::int64_t begin = part.begin;
+        const std::int64_t lastReading = std::min(part.run.end, to);
+        const std::int64_t end = part.end;
         // The run's first change is stored at its first reading; no edge leads into it.
-        const std::size_t runFirst = store.firstFrom(run->begin);
+        const std::size_t runFirst = store.firstFrom(part.run.begin);
         std::size_t change = std::max(store.firstFrom(begin + 1), runFirst + 1) - 1;
         const ChangeStore::State state = store.stateAt(change);
         const bool edgeAtBegin = store.time(change) == begin && change > runFirst &&

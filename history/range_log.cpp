@@ -1,6 +1,7 @@
 #include "history/range_log.h"
 
 #include "history/change_store.h"
+#include "history/run_parts.h"
 #include "log/local_offsets.h"
 #include "log/log_line.h"
 #include "vocabulary/tick.h"
@@ -56,23 +57,14 @@ bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
                    const std::function<bool(std::string_view)> &write)
 {
     RangeWriter writer(store, write);
-    const std::vector<ChangeStore::Run> &runs = store.runs();
-    // A run's last reading stands for its tick, up to where the next run begins.
-    auto run = std::partition_point(runs.begin(), runs.end(), [from](const ChangeStore::Run &r) {
-        return r.end + Tick.count() < from;
-    });
-    for (; run != runs.end() && run->begin <= to; ++run) {
-        const std::int64_t begin = std::max(run->begin, from);
-        std::int64_t end = std::min(run->end + Tick.count(), to);
-        if (std::next(run) != runs.end())
-            end = std::min(end, std::next(run)->begin);
-        if (begin > end)
-            continue;
+    for (const RunPart &part : runPartsIn(store, from, to)) {
+        const std::int64_t begin = part.begin;
+        const std::int64_t end = part.end;
         // The state in force at the run's part of the stretch, then its changes.
         std::size_t change = store.firstFrom(begin + 1) - 1;
         if (!writer.line(begin, store.stateAt(change)))
             return false;
-        const std::size_t past = store.firstFrom(std::min(run->end, end) + 1);
+        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1);
         for (++change; change < past; ++change) {
             if (!writer.line(store.time(change), store.stateAt(change)))
                 return false;

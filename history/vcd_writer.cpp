@@ -1,9 +1,9 @@
 #include "history/vcd_writer.h"
 
 #include "history/change_store.h"
+#include "history/run_parts.h"
 #include "log/log_line.h"
 #include "vocabulary/status_pins.h"
-#include "vocabulary/tick.h"
 
 #include <QDateTime>
 
@@ -184,19 +184,10 @@ bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
         std::swap(from, to);
     VcdText vcd(write);
     vcd.header(dateOf(store, from));
-    const std::vector<ChangeStore::Run> &runs = store.runs();
-    // A run's last reading stands for its tick, up to where the next run begins.
-    auto run = std::partition_point(runs.begin(), runs.end(), [from](const ChangeStore::Run &r) {
-        return r.end + Tick.count() < from;
-    });
     bool started = false;
-    for (; run != runs.end() && run->begin <= to; ++run) {
-        const std::int64_t begin = std::max(run->begin, from);
-        std::int64_t end = std::min(run->end + Tick.count(), to);
-        if (std::next(run) != runs.end())
-            end = std::min(end, std::next(run)->begin);
-        if (begin > end)
-            continue;
+    for (const RunPart &part : runPartsIn(store, from, to)) {
+        const std::int64_t begin = part.begin;
+        const std::int64_t end = part.end;
         std::size_t change = store.firstFrom(begin + 1) - 1;
         const Levels atBegin = levelsOf(store.stateAt(change));
         if (!started) {
@@ -205,15 +196,12 @@ bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
         }
         if (!vcd.at(begin - from, atBegin))
             return false;
-        const std::size_t past = store.firstFrom(std::min(run->end, end) + 1);
+        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1);
         for (++change; change < past; ++change) {
             if (!vcd.at(store.time(change) - from, levelsOf(store.stateAt(change))))
                 return false;
         }
-        // Nothing is read from the end of the run's last tick on.
-        const bool gapFollows =
-            end < to && (std::next(run) == runs.end() || std::next(run)->begin > end);
-        if (gapFollows && !vcd.at(end - from, unread(vcd.levels())))
+        if (part.unreadAfter && !vcd.at(end - from, unread(vcd.levels())))
             return false;
     }
     if (!started)

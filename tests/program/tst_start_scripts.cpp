@@ -1,5 +1,7 @@
 #include "tests/support/file_contents.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,14 +10,29 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-// scripts/install-deps.sh's two lists and scripts/demo.sh, which scripts/start.sh runs where no
-// port can be read. The demo runs a stand-in for the program that says where it was started and
-// whether the demo's folder was locked for it.
+namespace {
+
+bool writeScript(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QFile::WriteOnly) &&
+           file.write(text) == text.size() &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+// scripts/start.sh, which decides between the port and the demo by asking the program whether a
+// port can be read now; scripts/install-deps.sh's two lists; and scripts/demo.sh, which start.sh
+// runs where no port can be read. Stand-ins for the installer, cmake and the program say how
+// they were started and whether the demo's folder was locked for the program.
 class TestStartScripts : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void startsOnAReadablePortOrTheDemo_data();
+    void startsOnAReadablePortOrTheDemo();
     void startInstallsOnlyWhatRunningNeeds();
     void demoFolder_data();
     void demoFolder();
@@ -70,6 +87,60 @@ TestStartScripts::Run TestStartScripts::runDemo(const QString &xdgDataHome)
     else
         environment.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
     return runScript(QFINDTESTDATA("../../scripts/demo.sh"), {writeStandIn()}, environment);
+}
+
+void TestStartScripts::startsOnAReadablePortOrTheDemo_data()
+{
+    QTest::addColumn<int>("listPortsStatus");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("started");
+
+    QTest::newRow("a port can be read") << 0 << QStringList{} << "here:";
+    QTest::newRow("no port can be read")
+        << 1 << QStringList{} << "demo:--replay bench.csv --history";
+    QTest::newRow("a port asked for")
+        << 1 << QStringList{"--port", "parport1"} << "here:--port parport1";
+}
+
+void TestStartScripts::startsOnAReadablePortOrTheDemo()
+{
+    QFETCH(int, listPortsStatus);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, started);
+    QTemporaryDir tree;
+    QTemporaryDir home;
+    const QString source = QFINDTESTDATA("../../scripts/start.sh");
+    QVERIFY(!source.isEmpty());
+    QVERIFY(QDir().mkpath(tree.filePath("scripts")));
+    QVERIFY(QFile::copy(source, tree.filePath("scripts/start.sh")));
+    for (const char *name : {"scripts/configure.sh", "scripts/demo.sh"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../") + name), tree.filePath(name)));
+    QVERIFY(QDir().mkpath(tree.filePath("demo")));
+    for (const char *name : {"demo/werte.dat", "demo/bench.csv"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../") + name), tree.filePath(name)));
+    QVERIFY(writeScript(tree.filePath("scripts/install-deps.sh"), "#!/bin/sh\nexit 0\n"));
+    QVERIFY(writeScript(tree.filePath("bin/cmake"), "#!/bin/sh\nexit 0\n"));
+    const QString noted = tree.filePath("started");
+    QVERIFY(writeScript(tree.filePath("build/app/portlampen"),
+                        QStringLiteral("#!/bin/sh\n"
+                                       "if [ \"$1\" = --list-ports ]; then exit %1; fi\n"
+                                       "case $PWD in \"%2\"*) where=demo ;; *) where=here ;; esac\n"
+                                       "echo \"$where:$*\" > \"%3\"\n")
+                            .arg(listPortsStatus)
+                            .arg(home.path(), noted)
+                            .toUtf8()));
+
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", tree.filePath("bin") + ':' + environment.value("PATH"));
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    script.setProcessEnvironment(environment);
+    script.setWorkingDirectory(tree.path());
+    script.start("sh", QStringList{tree.filePath("scripts/start.sh")} + arguments);
+    QVERIFY(script.waitForFinished());
+    QCOMPARE(script.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(fileContents(noted)).trimmed(), started);
 }
 
 void TestStartScripts::startInstallsOnlyWhatRunningNeeds()

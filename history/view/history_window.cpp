@@ -218,7 +218,7 @@ void HistoryWindow::saveAs()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
-                            QStringLiteral("Bild für einen Bericht (*.svg)"),
+                            QStringLiteral("Vektorgrafik für Berichte (*.svg)"),
                             QStringLiteral("Signalverlauf für PulseView, GTKWave (*.vcd)")});
     dialog->setDirectory(dialogFolder());
     // A name without an ending gets the one of the chosen type; a typed ending wins.

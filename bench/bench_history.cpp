@@ -2,7 +2,8 @@
 // and splitting its lines, one repaint of the whole record and of one second of it, and the
 // heap a stored change takes; a cursor's step to the next change with its repaint, the pulse
 // figures of the whole record, its saving as CSV against writing the same bytes and as VCD,
-// and --export of the log to VCD. And with 10,000,000 changes: opening, a repaint of the
+// and --export of the log to VCD; the log opened into a shown window through Datei > Öffnen
+// against --show-log's way. And with 10,000,000 changes: opening, a repaint of the
 // whole, and the heap per change.
 #include "app/export_log.h"
 #include "history/change_store.h"
@@ -11,20 +12,26 @@
 #include "history/log_follower.h"
 #include "history/pulse_figures.h"
 #include "history/range_log.h"
+#include "history/view/history_window.h"
+#include "history/view/log_window.h"
 #include "history/view/timing_diagram.h"
 #include "history/view/view_saving.h"
 #include "history/view_range.h"
 #include "log/log_line.h"
+#include "window/window_placement.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -346,6 +353,56 @@ void exportedToVcd(benchmark::State &state)
     QFile::remove(QFile::decodeName(target));
 }
 
+// The log of 1,000,000 changes shown as portlampen --show-log LOG shows it: read, its window
+// made, placed and shown, and its first picture drawn.
+void logShownByCommandLine(benchmark::State &state)
+{
+    const QByteArray name = QFile::encodeName(logPath());
+    for (auto _ : state) {
+        auto store = std::make_unique<ChangeStore>();
+        auto follower = std::make_unique<LogFollower>(*store);
+        if (!follower->open(name) || store->size() != std::size_t(Changes))
+            state.SkipWithError("the log was not read whole");
+        LogFollower &following = *follower;
+        auto window =
+            std::make_unique<HistoryWindow>(*store, [&following] { return following.end(); });
+        keepOnScreenWhenShown(window.get());
+        LogWindow::showFollowing(*window, *follower, name);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        follower.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same log opened as Datei > Öffnen opens it once the dialog has its name: from a
+// "Verlauf" window into one of its own, noted among the last opened, its first picture drawn.
+void logOpenedByMenu(benchmark::State &state)
+{
+    const QString name = logPath();
+    const QString title = QFileInfo(name).fileName() + QStringLiteral(" – Verlauf");
+    const ChangeStore nothing;
+    HistoryWindow opener(nothing, [] { return std::int64_t(0); });
+    for (auto _ : state) {
+        opener.openLog(name);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        QWidget *opened = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->windowTitle() == title && window->isVisible())
+                opened = window;
+        }
+        if (!opened)
+            state.SkipWithError("the log was not opened");
+        else
+            opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(logOpened)->Unit(benchmark::kMillisecond);
 BENCHMARK(logOpenedFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintWhole)->Unit(benchmark::kMillisecond);
@@ -359,6 +416,8 @@ BENCHMARK(csvSaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(csvSavedFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(vcdSaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(exportedToVcd)->Unit(benchmark::kMillisecond);
+BENCHMARK(logShownByCommandLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(logOpenedByMenu)->Unit(benchmark::kMillisecond);
 BENCHMARK(manyOpened)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(repaintWholeOfTenMillion)->Unit(benchmark::kMillisecond);
 
@@ -366,7 +425,11 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Datei > Öffnen notes the log among the last opened: in a folder of this run, not the
+    // user's settings.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

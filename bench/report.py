@@ -117,6 +117,8 @@ def main():
         ratio_row("save 1,000,000 changes as VCD, against the CSV save", history["vcdSaved"],
                   history["csvSaved"], 2)
         goal_row("--export of a log of 1,000,000 changes to VCD", history["exportedToVcd"], 2000)
+        ratio_row("open a log of 1,000,000 changes by Datei › Öffnen, against --show-log",
+                  history["logOpenedByMenu"], history["logShownByCommandLine"], 1.1)
 
     @part
     def ten_million_changes():

@@ -101,7 +101,7 @@ echo "measuring a line of the log" >&2
 step bench_log google_benchmark bench_log log.json
 
 # The log of 10,000,000 changes (470 MB) is written into $build once and kept for later runs.
-echo "measuring Verlauf: logs of 1,000,000 and 10,000,000 changes, repaints, cursor, figures, saving" >&2
+echo "measuring Verlauf: logs of 1,000,000 and 10,000,000 changes, repaints, cursor, figures, saving, opening by the menu" >&2
 step bench_history google_benchmark bench_history history.json
 
 echo "measuring the replay of a log" >&2

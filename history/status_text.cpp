@@ -172,10 +172,10 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
         stretch += QStringLiteral(", davon ") + without.join(QStringLiteral(", "));
     QStringList parts;
     if (row == DiagramRows::Value) {
-        parts << QStringLiteral("%1 Wechsel").arg(german().toString(qint64(figures.changes)));
+        parts << QStringLiteral("%1 Wertwechsel").arg(german().toString(qint64(figures.changes)));
         return stretch + u'\n' + parts.join(Separator);
     }
-    parts << QStringLiteral("%1 steigend, %2 fallend")
+    parts << QStringLiteral("Flanken: %1 steigend, %2 fallend")
                  .arg(german().toString(qint64(figures.rising)),
                       german().toString(qint64(figures.falling)));
     const auto side = [&](const char *name, std::int64_t time, const std::optional<Pulse> &shortest,

@@ -120,6 +120,10 @@ HistoryActions::HistoryActions(QWidget &window, DiagramView &diagram,
         [view] { view->jumpTo(Extreme::ShortestLow); });
     add(Menu::Measure, QStringLiteral("L&ängster Puls tief"), {Qt::SHIFT | Qt::Key_L},
         QStringLiteral("längsten Puls tief zeigen"), [view] { view->jumpTo(Extreme::LongestLow); });
+    add(Menu::Measure, QStringLiteral("Kennzahlen des &Bereichs"), {Qt::Key_Z},
+        QStringLiteral("Kennzahlen der gewählten Zeile zwischen den Cursorn, sonst in der Ansicht, "
+                       "zum Lesen und Kopieren"),
+        commands.showFigures);
 
     add(Menu::Help, QStringLiteral("&Tasten"), {Qt::Key_F1, Qt::Key_Question},
         QStringLiteral("diese Hilfe"), commands.showKeys);
@@ -200,6 +204,6 @@ QString HistoryActions::keysHelp() const
         row(keys.isEmpty() ? QStringLiteral("–") : keys, command.action->statusTip() + where);
     }
     return QStringLiteral("<table cellspacing=\"4\">\n") + rows +
-           QStringLiteral("</table>\n<p>Die Pulszahlen gelten zwischen den beiden Cursorn, ohne "
-                          "sie für den sichtbaren Bereich.</p>");
+           QStringLiteral("</table>\n<p>Die Kennzahlen gelten zwischen den beiden Cursorn, "
+                          "ohne zweiten Cursor für den sichtbaren Bereich.</p>");
 }

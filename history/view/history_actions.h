@@ -35,6 +35,7 @@ public:
     {
         std::function<void()> open;
         std::function<void()> saveAs;
+        std::function<void()> showFigures;
         std::function<void()> showKeys;
     };
 

@@ -97,7 +97,7 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     actions_ = std::make_unique<HistoryActions>(
         *this, *diagram_,
         HistoryActions::WindowCommands{[this] { open(); }, [this] { saveAs(); },
-                                       [this] { showKeys(); }});
+                                       [this] { showFigures(); }, [this] { showKeys(); }});
     auto *menuBar = new QMenuBar(this);
     for (const HistoryActions::Menu menu :
          {HistoryActions::Menu::File, HistoryActions::Menu::View, HistoryActions::Menu::Measure,
@@ -218,7 +218,7 @@ void HistoryWindow::saveAs()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
-                            QStringLiteral("Bild für einen Bericht (*.svg)"),
+                            QStringLiteral("Vektorgrafik für Berichte (*.svg)"),
                             QStringLiteral("Signalverlauf für PulseView, GTKWave (*.vcd)")});
     dialog->setDirectory(dialogFolder());
     // A name without an ending gets the one of the chosen type; a typed ending wins.
@@ -235,6 +235,17 @@ void HistoryWindow::saveAs()
         }
     });
     dialog->open();
+}
+
+void HistoryWindow::showFigures()
+{
+    auto *box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Verlauf – Kennzahlen des Bereichs"),
+        diagram_->measuring().figuresText(diagram_->shownStretch()), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->open();
 }
 
 void HistoryWindow::showKeys()

@@ -43,6 +43,8 @@ public:
     void openLog(const QString &name);
     // Asks for a file and saves the stretch in view now to it, as a log or a picture.
     void saveAs();
+    // The figures of the chosen row over the stretch measured, in a box to read and copy.
+    void showFigures();
     void showKeys();
 
 protected:

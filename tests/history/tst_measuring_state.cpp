@@ -144,7 +144,7 @@ void TestMeasuringState::textsSayWhatIsMeasured()
                                         "SELECT tief · ERROR tief · Lampen 1 · Δ 50 ms · 20,0 Hz"),
         qPrintable(measuring.statusLine()));
     QVERIFY2(measuring.spoken().startsWith("Pin 10 ACK hoch · "), qPrintable(measuring.spoken()));
-    QVERIFY2(measuring.figuresText(Whole).contains(" (50 ms)\n0 steigend, 1 fallend"),
+    QVERIFY2(measuring.figuresText(Whole).contains(" (50 ms)\nFlanken: 0 steigend, 1 fallend"),
              qPrintable(measuring.figuresText(Whole)));
 }
 
@@ -153,8 +153,8 @@ void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("figures");
 
-    QTest::newRow("a pin") << Ack << "2 steigend, 2 fallend · hoch 70 ms (6,4 %)";
-    QTest::newRow("the value") << DiagramRows::Value << "4 Wechsel";
+    QTest::newRow("a pin") << Ack << "Flanken: 2 steigend, 2 fallend · hoch 70 ms (6,4 %)";
+    QTest::newRow("the value") << DiagramRows::Value << "4 Wertwechsel";
 }
 
 // The whole of a log as --show-log shows it, to its last line's tick: all of it was read.

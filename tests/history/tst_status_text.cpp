@@ -167,7 +167,7 @@ void TestStatusText::figuresOfAStretch()
     const PulseFigures figures = pulseFigures(store, DiagramRows::FirstPin, Begin, Begin + 1000);
     QCOMPARE(StatusText::figures(store, DiagramRows::FirstPin, Begin, Begin + 1000, figures, false),
              "Pin 10 ACK von 10:04:12.345 bis 10:04:13.345 (1,000 s)\n"
-             "2 steigend, 2 fallend · hoch 72 ms (7,2 %), kürzester Puls 20 ms um "
+             "Flanken: 2 steigend, 2 fallend · hoch 72 ms (7,2 %), kürzester Puls 20 ms um "
              "10:04:12.745, längster 52 ms um 10:04:12.445 · tief 928 ms (92,8 %), kürzester "
              "Puls 248 ms um 10:04:12.497, längster 248 ms um 10:04:12.497");
     QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
@@ -177,13 +177,13 @@ void TestStatusText::figuresOfAStretch()
     const PulseFigures longer = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1500);
     QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1500, longer, false),
              "Wert von 10:04:12.345 bis 10:04:13.845 (1,500 s), davon nicht gelesen 400 ms\n"
-             "4 Wechsel");
+             "4 Wertwechsel");
     store.record(Begin + 1100, ChangeStore::noReading({}));
     store.record(Begin + 1600, ChangeStore::state(0, {}));
     const PulseFigures unread = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1700);
     QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700, unread, false),
              "Wert von 10:04:12.345 bis 10:04:14.045 (1,700 s), davon ohne Messwert 500 ms\n"
-             "4 Wechsel");
+             "4 Wertwechsel");
 }
 
 QTEST_GUILESS_MAIN(TestStatusText)

@@ -6,6 +6,7 @@
 #include "tests/support/record_table.h"
 
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -86,12 +87,25 @@ struct Shown
     {
         const MeasuringState &measuring = diagram.measuring();
         return QStringLiteral("view %1+%2 cursor %3 second %4 row %5 | %6")
-            .arg(diagram.view().start())
-            .arg(diagram.view().span())
-            .arg(measuring.cursor().value_or(-1))
-            .arg(measuring.secondCursor().value_or(-1))
-            .arg(measuring.row())
-            .arg(window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text());
+                   .arg(diagram.view().start())
+                   .arg(diagram.view().span())
+                   .arg(measuring.cursor().value_or(-1))
+                   .arg(measuring.secondCursor().value_or(-1))
+                   .arg(measuring.row())
+                   .arg(figures()) +
+               box();
+    }
+    QString figures() const
+    {
+        return window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text();
+    }
+    // The box a command opened: its caption and text.
+    QString box() const
+    {
+        const QMessageBox *box = window.findChild<QMessageBox *>();
+        if (!box || !box->isVisible())
+            return {};
+        return QStringLiteral(" | box %1: %2").arg(box->windowTitle(), box->text());
     }
     QAction *menuItem(const QString &menu, const QString &item) const
     {
@@ -136,6 +150,10 @@ void TestHistoryActions::menuItemsDoWhatTheirKeysDo_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("item");
+    // The caption of the box an item answers in; the box shows the figures below the diagram.
+    QTest::addColumn<QString>("box");
+    const QHash<QString, QString> boxes{{QStringLiteral("Kennzahlen des Bereichs"),
+                                         QStringLiteral("Verlauf – Kennzahlen des Bereichs")}};
 
     Shown shown;
     for (const HistoryActions::Command &command : shown.window.actions().commands()) {
@@ -144,7 +162,7 @@ void TestHistoryActions::menuItemsDoWhatTheirKeysDo_data()
             continue;
         const QString item = HistoryActions::plainText(*command.action);
         QTest::addRow("%s", qPrintable(item))
-            << HistoryActions::menuTitle(command.menu).remove(u'&') << item;
+            << HistoryActions::menuTitle(command.menu).remove(u'&') << item << boxes.value(item);
     }
 }
 
@@ -152,6 +170,7 @@ void TestHistoryActions::menuItemsDoWhatTheirKeysDo()
 {
     QFETCH(QString, menu);
     QFETCH(QString, item);
+    QFETCH(QString, box);
 
     Shown byKey;
     QAction *keyed = byKey.menuItem(menu, item);
@@ -173,6 +192,9 @@ void TestHistoryActions::menuItemsDoWhatTheirKeysDo()
     QCOMPARE(byMenu.state(), byKey.state());
     if (item != QStringLiteral("Alles zeigen"))
         QVERIFY2(byMenu.state() != before, qPrintable(before));
+    QCOMPARE(byMenu.box(), box.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" | box %1: %2").arg(box, byMenu.figures()));
 }
 
 void TestHistoryActions::helpListsEveryCommand()

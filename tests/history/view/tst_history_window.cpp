@@ -381,7 +381,7 @@ void TestHistoryWindow::pulseFiguresAndJumps()
     // Over the view: ACK rises at 5 s and falls at 10.052 s.
     QVERIFY2(shown.figures().startsWith("Pin 10 ACK von " + shown.at(0) + " bis " +
                                         shown.at(12'000) +
-                                        " (12,000 s)\n1 steigend, 1 fallend"
+                                        " (12,000 s)\nFlanken: 1 steigend, 1 fallend"
                                         " · hoch 5,052 s (42,1 %), kürzester "
                                         "Puls 5,052 s um " +
                                         shown.at(5000)),
@@ -403,7 +403,7 @@ void TestHistoryWindow::pulseFiguresAndJumps()
     QTest::keyClick(&diagram, Qt::Key_M);
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
     QVERIFY2(shown.status().endsWith(" · Δ 5,052 s · 198 mHz"), qPrintable(shown.status()));
-    QVERIFY2(shown.figures().contains("1 steigend, 1 fallend · hoch 5,052 s (100,0 %)"),
+    QVERIFY2(shown.figures().contains("Flanken: 1 steigend, 1 fallend · hoch 5,052 s (100,0 %)"),
              qPrintable(shown.figures()));
 }
 

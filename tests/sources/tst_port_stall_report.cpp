@@ -43,6 +43,7 @@ std::vector<FileUser> claimPortUsesIt(const std::string &)
 
 const ParportSystem kStuckMachine{.listFolder = nullptr,
                                   .readLine = heldByPpdev,
+                                  .rereadLine = nullptr,
                                   .openError = nullptr,
                                   .deviceFileFacts = nullptr,
                                   .isRoot = nullptr,
@@ -73,6 +74,7 @@ bool currentlyRoot()
 
 const ParportSystem kChangingMachine{.listFolder = nullptr,
                                      .readLine = currentHolder,
+                                     .rereadLine = nullptr,
                                      .openError = nullptr,
                                      .deviceFileFacts = nullptr,
                                      .isRoot = currentlyRoot,

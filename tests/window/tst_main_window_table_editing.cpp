@@ -357,7 +357,8 @@ void TestTableEditing::longCellKeepsItsBytes()
     WindowFixture fixture;
     TForm1 &form = fixture.show();
     LampTable &table = form.lampTable();
-    const std::string longCell = std::string(100000, '1') + "end";
+    std::string longCell(100000, '1');
+    longCell += "end";
     table.setCell(LampTable::ValueColumn, 1, longCell);
     controls(form).sg->setCurrentIndex(table.index(0, 0));
     QCOMPARE(table.index(0, 0).data().toString().size(), LampTable::ShownLength);

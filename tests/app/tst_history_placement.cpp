@@ -6,6 +6,7 @@
 #include "log/log_line.h"
 #include "process/portlampen_application.h"
 #include "sources/replay_source.h"
+#include "tests/support/child_on_screen.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/message_box_closer.h"
 #include "window/main_window.h"
@@ -14,10 +15,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cstdio>
@@ -109,24 +108,10 @@ void TestHistoryPlacement::wholeOnTheScreen()
     QFETCH(QSize, screen);
     QFETCH(QString, scale);
 
-    QTemporaryFile config;
-    QVERIFY(config.open());
-    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0,
-        "width": %1, "height": %2, "logicalDpi": 96, "dpr": 1}]})")
-                     .arg(screen.width())
-                     .arg(screen.height())
-                     .toUtf8());
-    config.close();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PORTLAMPEN_PRINT_PLACES", "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    environment.insert("QT_SCALE_FACTOR", scale);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath());
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    const std::optional<QByteArray> output =
+        childOnScreen(screen, scale, QStringLiteral("PORTLAMPEN_PRINT_PLACES"));
+    QVERIFY(output);
+    const QList<QByteArray> lines = output->trimmed().split('\n');
     QCOMPARE(lines.size(), 6);
     const QRect available = rectOf(lines[0]);
     const QRect frame = rectOf(lines[1]);

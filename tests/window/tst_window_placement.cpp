@@ -1,11 +1,10 @@
 #include "process/portlampen_application.h"
+#include "tests/support/child_on_screen.h"
 #include "tests/support/window_fixture.h"
 #include "window/show_message.h"
 #include "window/window_placement.h"
 
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cstdio>
@@ -102,24 +101,10 @@ void TestWindowPlacement::frameOnScreen()
     QFETCH(QPoint, position);
     QFETCH(QSize, client);
 
-    QTemporaryFile config;
-    QVERIFY(config.open());
-    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0,
-        "width": %1, "height": %2, "logicalDpi": 96, "dpr": 1}]})")
-                     .arg(screen.width())
-                     .arg(screen.height())
-                     .toUtf8());
-    config.close();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PORTLAMPEN_PRINT_FRAME", "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    environment.insert("QT_SCALE_FACTOR", scale);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath());
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QList<QByteArray> numbers = child.readAllStandardOutput().simplified().split(' ');
+    const std::optional<QByteArray> output =
+        childOnScreen(screen, scale, QStringLiteral("PORTLAMPEN_PRINT_FRAME"));
+    QVERIFY(output);
+    const QList<QByteArray> numbers = output->simplified().split(' ');
     QCOMPARE(numbers.size(), 10);
     QList<int> n;
     for (const QByteArray &number : numbers)

@@ -126,7 +126,9 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
             said += logFile.reopen() ? "opened the log " : "could not open the log ";
             said += quotedFileName(logName(commandLine).toStdString()) + " again; ";
         }
-        std::cerr << said << run.readTable().said << '\n' << std::flush;
+        // One write, so that the line reaches the journal or a reader whole.
+        said += run.readTable().said + '\n';
+        std::cerr << said << std::flush;
     });
     run.start();
     tellServiceManagerReady();

@@ -1,10 +1,10 @@
 #include "app/application_start.h"
 
-#include "process/application_title.h"
+#include "display/application_title.h"
+#include "display/display_opening.h"
+#include "display/qt_german.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
-#include "process/display_opening.h"
-#include "process/qt_german.h"
 #include "window/show_message.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "process/portlampen_application.h"
+#include "display/portlampen_application.h"
 
 #include <memory>
 

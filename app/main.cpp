@@ -1,24 +1,25 @@
 #include "app/application_start.h"
-#include "app/choose_input_source.h"
 #include "app/export_log.h"
 #include "app/list_ports.h"
-#include "app/open_log.h"
-#include "app/run_without_window.h"
+#include "app/program_without_window.h"
 #include "app/show_log.h"
 #include "app/window_run.h"
 #include "commands/change_command.h"
+#include "display/qt_options.h"
 #include "log/input_log.h"
 #include "log/log_file.h"
+#include "log/open_log.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
-#include "process/qt_options.h"
 #include "process/standard_streams.h"
+#include "sources/choose_input_source.h"
 
 #include <QStringList>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -35,9 +36,17 @@ QStringList unknownBesideQtOptions(const CommandLine &commandLine, int argc, cha
 
 int main(int argc, char *argv[])
 {
-    const bool standardOutputOpen = keepStandardStreamsOpen();
     QCoreApplication::setApplicationVersion(QStringLiteral(PORTLAMPEN_VERSION));
     const CommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
+    // Before the standard streams are seen to: that program finds them as they were given.
+    const bool noWindow =
+        commandLine.request == CommandLine::Request::StartWindow && commandLine.noWindow;
+    const std::string notStarted = noWindow ? startProgramWithoutWindow(argv) : std::string();
+    const bool standardOutputOpen = keepStandardStreamsOpen();
+    if (noWindow) {
+        std::cerr << "portlampen: " << notStarted << '\n';
+        return 2;
+    }
     switch (commandLine.request) {
     case CommandLine::Request::Fail:
         return commandLineError(commandLine.text);
@@ -61,8 +70,6 @@ int main(int argc, char *argv[])
             return commandLineError(unknownArgumentsError(unknown));
         return exportLog(argc, argv, *commandLine.showLog, *commandLine.exportFile);
     }
-    if (commandLine.noWindow)
-        return runWithoutWindow(argc, argv, commandLine, standardOutputOpen);
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);
 

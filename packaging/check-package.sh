@@ -39,6 +39,7 @@ expected='etc/logrotate.d/portlampen
 etc/portlampen/werte.dat
 lib/systemd/system/portlampen-record.service
 usr/bin/portlampen
+usr/libexec/portlampen/portlampen
 usr/share/applications/portlampen-verlauf.desktop
 usr/share/applications/portlampen.desktop
 usr/share/doc/portlampen/changelog.gz

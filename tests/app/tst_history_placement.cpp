@@ -1,10 +1,10 @@
 // "Verlauf" beside Form1 on small and scaled screens: all of it on the screen, its eleven rows
 // and both status lines within it.
 #include "app/window_run.h"
+#include "display/portlampen_application.h"
 #include "history/view/diagram_view.h"
 #include "history/view/history_window.h"
 #include "log/log_line.h"
-#include "process/portlampen_application.h"
 #include "sources/replay_source.h"
 #include "tests/support/child_on_screen.h"
 #include "tests/support/file_contents.h"

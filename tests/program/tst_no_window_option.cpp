@@ -1,6 +1,7 @@
 // The program started with --no-window: no display, values from standard input (--replay -),
 // the log on standard output or in a file, and the signals a service gets.
 #include "tests/support/file_contents.h"
+#include "tests/support/notify_socket.h"
 #include "tests/support/program_output.h"
 
 #include <QFile>
@@ -79,6 +80,9 @@ private slots:
     void sighupAfterMoveStartsNewFile();
     void windowOptionsRefused_data();
     void windowOptionsRefused();
+    void runsWithoutWindowLibrariesInTheStartedProcess();
+    void closedStandardOutputSeenThroughTheHandOver();
+    void programWithoutWindowMissing();
 };
 
 void TestNoWindowOption::sigtermEndsAfterTheLastLine_data()
@@ -165,6 +169,66 @@ void TestNoWindowOption::windowOptionsRefused()
              QStringList{"portlampen: --no-window shows no window, neither \"Verlauf\" "
                          "(--history, --show-log) nor another; portlampen --help lists the "
                          "options"});
+}
+
+void TestNoWindowOption::runsWithoutWindowLibrariesInTheStartedProcess()
+{
+    NotifySocket serviceManager(true);
+    QVERIFY(serviceManager.bound());
+    QProcessEnvironment environment = withoutDisplay(false);
+    environment.insert("NOTIFY_SOCKET", QString::fromLocal8Bit(serviceManager.name()));
+    NoWindowProgram program(environment);
+    program.start({});
+    QVERIFY(program.process.waitForStarted());
+
+    // The unit's Type=notify takes READY=1 from its main process only: the one started.
+    const std::optional<NotifySocket::Message> ready = serviceManager.receive(10000);
+    QVERIFY(ready);
+    QCOMPARE(ready->text, QByteArray("READY=1"));
+    const pid_t pid = pid_t(program.process.processId());
+    QCOMPARE(ready->sender, pid);
+    const QByteArray maps = fileContents(QStringLiteral("/proc/%1/maps").arg(pid));
+    QVERIFY(maps.contains("libQt6Core.so"));
+    QVERIFY2(!maps.contains("libQt6Gui.so") && !maps.contains("libQt6Widgets.so"),
+             "the run without a window holds Qt's GUI libraries");
+    QCOMPARE(fileContents(QStringLiteral("/proc/%1/comm").arg(pid)), QByteArray("portlampen\n"));
+
+    program.give("7");
+    QByteArray log;
+    QTRY_COMPARE(valuesAndLamps(log += program.process.readAllStandardOutput()),
+                 QStringList{"7|1"});
+    ::kill(pid, SIGTERM);
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitCode(), 0);
+}
+
+void TestNoWindowOption::closedStandardOutputSeenThroughTheHandOver()
+{
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay(false));
+    process.start("sh", {"-c", "exec \"$0\" --no-window >&-", PORTLAMPEN_PROGRAM});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(programLines(process.readAllStandardError()),
+             QStringList{"portlampen: cannot write the log to standard output: it is closed"});
+}
+
+void TestNoWindowOption::programWithoutWindowMissing()
+{
+    // The program copied alone, without the one it hands its run over to.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath("portlampen");
+    QVERIFY(QFile::copy(PORTLAMPEN_PROGRAM, copy));
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay(false));
+    process.start(copy, {"--no-window"});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 2);
+    const QString expected =
+        QFileInfo(folder.path() + "/../libexec/portlampen/portlampen").absoluteFilePath();
+    QCOMPARE(programLines(process.readAllStandardError()),
+             QStringList{"portlampen: cannot start the program without a window, \"" + expected +
+                         "\": No such file or directory"});
 }
 
 QTEST_GUILESS_MAIN(TestNoWindowOption)

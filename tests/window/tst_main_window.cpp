@@ -1,4 +1,4 @@
-#include "process/portlampen_application.h"
+#include "display/portlampen_application.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
 #include "window/lamp.h"

@@ -1,4 +1,4 @@
-#include "process/portlampen_application.h"
+#include "display/portlampen_application.h"
 #include "tests/support/child_on_screen.h"
 #include "tests/support/window_fixture.h"
 #include "window/show_message.h"

@@ -1,3 +1,4 @@
+#include "display/qt_german.h"
 #include "history/change_store.h"
 #include "history/diagram_rows.h"
 #include "history/log_follower.h"
@@ -6,7 +7,6 @@
 #include "history/view/timing_diagram.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
-#include "process/qt_german.h"
 #include "tests/support/accessible_events.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"

@@ -1,5 +1,5 @@
 // The status line systemctl shows: what it says, and at most one a second.
-#include "app/service_status.h"
+#include "no_window/service_status.h"
 #include "tests/support/fake_deadline.h"
 
 #include <QtTest>

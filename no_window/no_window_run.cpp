@@ -1,4 +1,4 @@
-#include "app/no_window_run.h"
+#include "no_window/no_window_run.h"
 
 #include "log/input_log.h"
 #include "sources/input_source.h"

@@ -1,4 +1,4 @@
-#include "app/service_status.h"
+#include "no_window/service_status.h"
 
 #include "log/log_line_fields.h"
 

@@ -1,4 +1,4 @@
-#include "process/qt_options.h"
+#include "display/qt_options.h"
 
 #include "process/command_line.h"
 

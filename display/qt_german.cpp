@@ -1,4 +1,4 @@
-#include "process/qt_german.h"
+#include "display/qt_german.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "process/display_opening.h"
+#include "display/display_opening.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/open_log.h"
+#include "log/open_log.h"
 
 #include "log/log_file.h"
 #include "log/log_line.h"

@@ -1,4 +1,4 @@
-#include "process/portlampen_application.h"
+#include "display/portlampen_application.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "process/portlampen_application.h"
+#include "display/portlampen_application.h"
 #include "tests/support/message_box_closer.h"
 #include "window/show_message.h"
 

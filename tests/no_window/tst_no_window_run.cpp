@@ -1,8 +1,8 @@
 // The run without a window over a fake port: the ticks as Form1's, a line per change, and
 // werte.dat read, read again and never written.
-#include "app/no_window_run.h"
 #include "log/input_log.h"
 #include "log/log_line_fields.h"
+#include "no_window/no_window_run.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/file_contents.h"

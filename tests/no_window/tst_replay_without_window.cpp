@@ -1,8 +1,8 @@
 // --no-window --replay FILE: an old record lit again by today's table.
-#include "app/replay_without_window.h"
 #include "log/input_log.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
+#include "no_window/replay_without_window.h"
 #include "table/lamp_table.h"
 #include "tests/support/berlin_time.h"
 

@@ -1,4 +1,4 @@
-#include "app/table_without_window.h"
+#include "no_window/table_without_window.h"
 
 #include "table/lamp_table.h"
 #include "table/table_file.h"

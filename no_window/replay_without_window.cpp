@@ -1,4 +1,4 @@
-#include "app/replay_without_window.h"
+#include "no_window/replay_without_window.h"
 
 #include "log/input_log.h"
 #include "table/poll_tick.h"

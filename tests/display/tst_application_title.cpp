@@ -1,4 +1,4 @@
-#include "process/application_title.h"
+#include "display/application_title.h"
 
 #include <QtTest>
 

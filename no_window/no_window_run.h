@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/table_without_window.h"
+#include "no_window/table_without_window.h"
 #include "sources/sample_merge.h"
 #include "table/lamp_table.h"
 

@@ -1,4 +1,4 @@
-#include "app/choose_input_source.h"
+#include "sources/choose_input_source.h"
 
 #include "platform/file/quoted_file_name.h"
 #include "process/command_line.h"

@@ -18,9 +18,6 @@ run_packages="$run_packages qt6-svg-dev"
 # Qt's own dialogs and buttons in German, like the program's texts
 run_packages="$run_packages qt6-translations-l10n"
 
-# The service tells systemd it is ready and what it reads through libsystemd's sd_notify
-run_packages="$run_packages libsystemd-dev"
-
 # The lamp test switches the accessibility system on, which only Qt's platform layer can do
 test_packages="qt6-base-private-dev"
 # Packaging and its validators

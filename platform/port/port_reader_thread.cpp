@@ -4,11 +4,13 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 #include <pthread.h>
+#include <semaphore.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,6 +32,38 @@ std::int64_t wallMsecs()
         .count();
 }
 
+// What wakes the reader's thread: a request, sampling or the end. A condition variable would
+// hand the thread back its mutex marked as contended, so that every sample's unlock became a
+// system call of its own; sem_clockwait() waits in one.
+class Doorbell
+{
+public:
+    Doorbell() { ::sem_init(&rung_, 0, 0); }
+    ~Doorbell() { ::sem_destroy(&rung_); }
+    Doorbell(const Doorbell &) = delete;
+    Doorbell &operator=(const Doorbell &) = delete;
+
+    void ring() { ::sem_post(&rung_); }
+    // Also returns early, on a ring meant for a wait before or on a signal.
+    void waitUntil(std::optional<Clock::time_point> deadline)
+    {
+        if (!deadline) {
+            ::sem_wait(&rung_);
+            return;
+        }
+        const auto since = deadline->time_since_epoch();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+        const timespec at{.tv_sec = static_cast<time_t>(seconds.count()),
+                          .tv_nsec =
+                              static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
+        // steady_clock is CLOCK_MONOTONIC.
+        ::sem_clockwait(&rung_, CLOCK_MONOTONIC, &at);
+    }
+
+private:
+    sem_t rung_;
+};
+
 } // namespace
 
 // Shared with the thread, which keeps it alive when it is left behind in a hung read.
@@ -39,7 +73,7 @@ struct PortReaderThread::Shared
 
     const std::chrono::microseconds answerLimit;
     std::mutex mutex;
-    std::condition_variable work;     // a request, sampling or the end, for the reader's thread
+    Doorbell work;
     std::condition_variable answered; // an answer or the thread's end, for the asker
     std::optional<int> request;       // the port to read, not yet taken up
     Clock::time_point askedAt;
@@ -93,10 +127,11 @@ struct PortReaderThread::Shared
             const Clock::time_point now = Clock::now();
             const bool sampleDue = samplePeriod && now >= nextSampleAt;
             if (!request && !sampleDue) {
-                if (samplePeriod)
-                    work.wait_until(lock, nextSampleAt);
-                else
-                    work.wait(lock);
+                const std::optional<Clock::time_point> deadline =
+                    samplePeriod ? std::optional(nextSampleAt) : std::nullopt;
+                lock.unlock();
+                work.waitUntil(deadline);
+                lock.lock();
                 continue;
             }
             readingAsked = request.has_value();
@@ -139,7 +174,7 @@ PortReaderThread::~PortReaderThread()
 {
     std::unique_lock lock(shared_->mutex);
     shared_->stop = true;
-    shared_->work.notify_all();
+    shared_->work.ring();
     const bool ended =
         shared_->answered.wait_for(lock, shared_->answerLimit, [this] { return shared_->ended; });
     lock.unlock();
@@ -160,7 +195,7 @@ PortReading PortReaderThread::read(int port)
     shared.waited = true;
     shared.answer.reset();
     shared.askedAt = now;
-    shared.work.notify_all();
+    shared.work.ring();
     shared.answered.wait_for(lock, shared.answerLimit,
                              [&shared] { return shared.answer.has_value(); });
     shared.waited = false;
@@ -178,14 +213,14 @@ void PortReaderThread::startSampling(std::chrono::microseconds period)
     shared_->nextSampleAt = Clock::now();
     shared_->lastNoted.reset();
     shared_->changes.clear();
-    shared_->work.notify_all();
+    shared_->work.ring();
 }
 
 void PortReaderThread::stopSampling()
 {
     const std::lock_guard lock(shared_->mutex);
     shared_->samplePeriod.reset();
-    shared_->work.notify_all();
+    shared_->work.ring();
 }
 
 PortReaderThread::Samples PortReaderThread::takeSamples()

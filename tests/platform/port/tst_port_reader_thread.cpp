@@ -68,6 +68,7 @@ private slots:
     void processSignalsGoElsewhere();
     void samplingNotesEachChangeOnceWithItsTime();
     void aStallStopsSamplingUntilReadsReturn();
+    void aReadWakesAThreadThatWaitsForItsNextSample();
 };
 
 void TestPortReaderThread::readsOnAThreadOfItsOwn()
@@ -272,6 +273,23 @@ void TestPortReaderThread::aStallStopsSamplingUntilReadsReturn()
     gate->setShut(false);
     QTRY_COMPARE(log.bytes(), QList<int>({1, -1, 2}));
     QVERIFY(log.samples[2].msecsSinceEpoch >= reopened);
+}
+
+// Between samples the thread sleeps until the next is due; a read asked meanwhile must not wait
+// for it.
+void TestPortReaderThread::aReadWakesAThreadThatWaitsForItsNextSample()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), 10s);
+    reader.startSampling(1h);
+    QTRY_COMPARE(gate->readsBegun(), 1);
+
+    gate->setValue(2);
+    QCOMPARE(reader.read(StatusPort), PortReading(2));
+    reader.stopSampling();
+    gate->setValue(3);
+    QCOMPARE(reader.read(StatusPort), PortReading(3));
 }
 
 int main(int argc, char *argv[])

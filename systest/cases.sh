@@ -181,11 +181,11 @@ Xvfb :42 -ac -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 wait_until 30 xdotool getdisplaygeometry >/dev/null 2>&1
 
-# Starts portlampen as alice in DIR, answers its start-up notice and moves its window to X,0;
-# sets copy_pid, and copy_window when the window came up.
+# Starts portlampen as alice in DIR with ARGS, answers its start-up notice and moves its window
+# to X,0; sets copy_pid, and copy_window when the window came up.
 start_copy() {
     local dir=$1 x=$2 notice
-    start_as alice "$dir" "$portlampen"
+    start_as alice "$dir" "$portlampen" "${@:3}"
     copy_pid=$!
     copy_window=
     notice=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$copy_pid" \
@@ -209,13 +209,13 @@ all_lamps_out() { [ -n "$1" ] && red=$(red_pixels "$1") && [ "$red" -eq 0 ]; }
 # Whether copy c waits inside the kernel, where no signal ends it.
 copy_c_stuck() { grep -q '^State:[[:space:]]*D' "/proc/$pid_c/status" 2>/dev/null; }
 
-# Starts copy a or b, ticks its "lesen" and reports whether it came up and reads.
+# Starts copy a or b at X with ARGS, ticks its "lesen" and reports whether it came up and reads.
 start_reading_copy() {
     local copy=$1 dir
     dir=$(scratch alice)
     printf "$table" >"$dir/werte.dat"
     chown alice: "$dir/werte.dat"
-    start_copy "$dir" "$2"
+    start_copy "$dir" "${@:2}"
     eval "dir_$copy=\$dir pid_$copy=\$copy_pid window_$copy=\$copy_window"
     report "two copies: copy $copy comes up" "window ${copy_window:-none}" test -n "$copy_window"
     red=
@@ -236,8 +236,9 @@ lit_looks() {
 }
 
 data_before=$(inb 0x378)
-start_reading_copy a 0
-# The second starts while the first reads.
+# The first also samples, so close together that it keeps its turn between samples while alone.
+start_reading_copy a 0 --sample 2
+# The second starts while the first reads, and must get its turns.
 start_reading_copy b 600
 
 # Their reads meet now and then: one waits for the other's turn instead of showing 255.

@@ -20,7 +20,8 @@ bool mayTry(const std::optional<ParallelPort> &status)
 Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const Ieee1284Api &api,
                                        const ParportSystem &system,
                                        std::chrono::microseconds waitLimit)
-    : api_(api), system_(system), chosen_(std::move(chosen)), waitTimer_(waitLimit)
+    : api_(api), system_(system), chosen_(std::move(chosen)), waitTimer_(waitLimit),
+      waitLimit_(waitLimit)
 {
     if (chosen_ && chosen_->access != ParallelPort::Access::RawIo) {
         turn_.emplace(chosen_->deviceFile);
@@ -46,6 +47,32 @@ void Ieee1284PortReader::giveTurn()
 {
     if (turn_)
         turn_->give();
+}
+
+void Ieee1284PortReader::letGo()
+{
+    giveTurn();
+    waitTimer_.stop();
+}
+
+bool Ieee1284PortReader::alone(std::chrono::steady_clock::time_point now)
+{
+    // Raw I/O takes no turns.
+    if (!turn_)
+        return true;
+    if (now >= nextPresenceLook_) {
+        othersPresent_ = turn_->othersPresent();
+        nextPresenceLook_ = now + PresenceLook;
+    }
+    return !othersPresent_;
+}
+
+void Ieee1284PortReader::rest(std::optional<std::chrono::steady_clock::time_point> nextRead)
+{
+    const auto now = std::chrono::steady_clock::now();
+    keepBetweenReads_ = nextRead && *nextRead - now < waitLimit_ && alone(now);
+    if (!keepBetweenReads_)
+        letGo();
 }
 
 Ieee1284PortReader::~Ieee1284PortReader()
@@ -125,13 +152,17 @@ PortReading Ieee1284PortReader::read(int port)
         return NoReading::NoPort;
     if (!mayTry(chosen_))
         return NoReading::NoAccess;
-    const WaitLimit limit(waitTimer_);
     // A read whose wait nothing would end is not made.
-    if (!limit.armed())
+    if (!waitTimer_.start()) {
+        giveTurn();
         return NoReading::NoAccess;
-    if (!takeTurn())
+    }
+    if (!takeTurn()) {
+        waitTimer_.stop();
         return NoReading::PortHeld;
+    }
     const PortReading reading = readClaimed(port);
-    giveTurn();
+    if (!keepBetweenReads_)
+        letGo();
     return reading;
 }

@@ -21,11 +21,17 @@
 // once, never while another device holds it. Copies of the program take turns; a read that
 // has waited a few milliseconds for its turn and the port gives up (PortHeld). Without port
 // access every read is NoAccess, without a port NoPort.
+//
+// Between reads closer together than the wait limit, as samples are, a copy that sees no other
+// keeps its turn and lets the wait limit run on, started anew at each read: taking and giving
+// them cost four system calls a read. It looks for other copies every PresenceLook.
 class Ieee1284PortReader : public PortReader
 {
 public:
     // A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
     static constexpr std::chrono::microseconds DefaultWaitLimit{5000};
+    // Half a tick: a copy that starts waits no longer for its first turn.
+    static constexpr std::chrono::milliseconds PresenceLook{50};
 
     // Reads `chosen`, or nothing when there is no port. Made on the thread that reads.
     explicit Ieee1284PortReader(std::optional<ParallelPort> chosen,
@@ -40,6 +46,7 @@ public:
     const std::optional<ParallelPort> &chosenPort() const { return chosen_; }
 
     PortReading read(int port) override;
+    void rest(std::optional<std::chrono::steady_clock::time_point> nextRead) override;
 
 private:
     // These two wait for the port only within the caller's WaitLimit. setUp() gives why it
@@ -49,6 +56,9 @@ private:
     bool heldByAnother() const;
     bool takeTurn();
     void giveTurn();
+    // Gives the turn back and stops the wait limit.
+    void letGo();
+    bool alone(std::chrono::steady_clock::time_point now);
     // The byte as the library gives it, or why the port could not be claimed.
     PortReading readClaimed(int port);
 
@@ -61,4 +71,8 @@ private:
     bool open_ = false;
     std::optional<DeviceTurn> turn_;      // with other copies, for ppdev
     std::optional<ParportHolder> holder_; // for ppdev
+    const std::chrono::microseconds waitLimit_;
+    bool keepBetweenReads_ = false; // as the last rest() found
+    bool othersPresent_ = true;
+    std::chrono::steady_clock::time_point nextPresenceLook_;
 };

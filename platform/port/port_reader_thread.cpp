@@ -130,6 +130,7 @@ struct PortReaderThread::Shared
                 const std::optional<Clock::time_point> deadline =
                     samplePeriod ? std::optional(nextSampleAt) : std::nullopt;
                 lock.unlock();
+                reader->rest(deadline);
                 work.waitUntil(deadline);
                 lock.lock();
                 continue;

@@ -17,7 +17,8 @@
 //
 // While sampling, the thread also reads the status register on its own between the reads asked
 // of it, and notes every change among all its readings of that register with the time it was
-// read, for a record finer than the asker's pace.
+// read, for a record finer than the asker's pace. Before each wait the reader hears when the
+// next sample is due (PortReader::rest), so that it may keep what a read needs until then.
 class PortReaderThread : public PortReader
 {
 public:

@@ -67,15 +67,24 @@ WaitTimer::~WaitTimer()
         ::timer_delete(timer_);
 }
 
-WaitLimit::WaitLimit(WaitTimer &timer) : timer_(timer)
+bool WaitTimer::start()
 {
-    armed_ = timer_.made_ && ::timer_settime(timer_.timer_, 0, &timer_.every_, nullptr) == 0;
+    running_ = made_ && ::timer_settime(timer_, 0, &every_, nullptr) == 0;
+    return running_;
 }
+
+void WaitTimer::stop()
+{
+    if (!running_)
+        return;
+    const itimerspec stopped = {};
+    ::timer_settime(timer_, 0, &stopped, nullptr);
+    running_ = false;
+}
+
+WaitLimit::WaitLimit(WaitTimer &timer) : timer_(timer), armed_(timer.start()) {}
 
 WaitLimit::~WaitLimit()
 {
-    if (!armed_)
-        return;
-    const itimerspec stopped = {};
-    ::timer_settime(timer_.timer_, 0, &stopped, nullptr);
+    timer_.stop();
 }

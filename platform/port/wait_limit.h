@@ -14,11 +14,15 @@ public:
     WaitTimer(const WaitTimer &) = delete;
     WaitTimer &operator=(const WaitTimer &) = delete;
 
-private:
-    friend class WaitLimit;
+    // Starts the limit anew from now, also while it runs; false without a timer. Until
+    // stop(), blocking calls of the thread are limited as under a WaitLimit.
+    bool start();
+    void stop();
 
+private:
     timer_t timer_{};
     bool made_ = false;
+    bool running_ = false;
     itimerspec every_{};
 };
 

@@ -3,9 +3,11 @@
 #include "platform/port/port_reader.h"
 #include "tests/support/port_reading_text.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // A port whose reads the test can hold up, as the kernel holds up a read while another
@@ -18,6 +20,8 @@ struct PortGate
     int value = 0;   // what a read gives: the value when it began, as a late answer does
     int reads = 0;   // reads begun
     int waiting = 0; // reads held at the gate now
+    int rests = 0;
+    std::optional<std::chrono::steady_clock::time_point> nextRead; // as the last rest said
     std::thread::id readerThread;
 
     void setShut(bool newShut)
@@ -61,6 +65,13 @@ public:
         gate_->changed.wait(lock, [this] { return !gate_->shut; });
         --gate_->waiting;
         return std::uint8_t(value);
+    }
+
+    void rest(std::optional<std::chrono::steady_clock::time_point> nextRead) override
+    {
+        const std::lock_guard lock(gate_->mutex);
+        ++gate_->rests;
+        gate_->nextRead = nextRead;
     }
 
 private:

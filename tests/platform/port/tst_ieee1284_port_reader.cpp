@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -40,6 +42,9 @@ private slots:
     void waitsWithTheFirstListingWhileAPortIsHeld();
     void takesTurnsWithOtherCopies();
     void waitsForTheTurnOfAnotherCopyToEnd();
+    void copiesSeeEachOther();
+    void aLoneCopyKeepsItsTurnBetweenCloseReads();
+    void aCopyThatComesGetsItsTurnWithinALook();
     void leavesTheKernelsWaitListAfterAClaimGivesUp();
     void readsOnlyWithAccess_data();
     void readsOnlyWithAccess();
@@ -147,6 +152,93 @@ void TestIeee1284PortReader::waitsForTheTurnOfAnotherCopyToEnd()
     readDone = true;
     other.join();
     QCOMPARE(reading, PortReading(0xF8));
+}
+
+namespace {
+
+// Whether a program that is no copy (it marks no presence) could take the turn now.
+bool turnFree(const std::string &deviceFile)
+{
+    const int fd = ::open(deviceFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+std::string fileOf(QTemporaryFile &file)
+{
+    return QFile::encodeName(file.fileName()).toStdString();
+}
+
+} // namespace
+
+void TestIeee1284PortReader::copiesSeeEachOther()
+{
+    QTemporaryFile deviceFile;
+    QVERIFY(deviceFile.open());
+    const DeviceTurn one(fileOf(deviceFile));
+    QVERIFY(!one.othersPresent());
+    {
+        const DeviceTurn other(fileOf(deviceFile));
+        QVERIFY(one.othersPresent());
+        QVERIFY(other.othersPresent());
+    }
+    QVERIFY(!one.othersPresent());
+}
+
+// Samples close together cost no turn of their own while nobody waits for it; when the reads
+// pause, the turn goes back.
+void TestIeee1284PortReader::aLoneCopyKeepsItsTurnBetweenCloseReads()
+{
+    QTemporaryFile deviceFile;
+    QVERIFY(deviceFile.open());
+    std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
+    chosen->deviceFile = fileOf(deviceFile);
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    const auto soon = [] { return std::chrono::steady_clock::now() + 1ms; };
+
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QVERIFY(turnFree(chosen->deviceFile));
+    reader.rest(soon());
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QVERIFY(!turnFree(chosen->deviceFile));
+    reader.rest(soon());
+    QVERIFY(!turnFree(chosen->deviceFile));
+    reader.rest(std::chrono::steady_clock::now() + 1s);
+    QVERIFY(turnFree(chosen->deviceFile));
+
+    reader.rest(soon());
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    reader.rest(std::nullopt);
+    QVERIFY(turnFree(chosen->deviceFile));
+}
+
+void TestIeee1284PortReader::aCopyThatComesGetsItsTurnWithinALook()
+{
+    QTemporaryFile deviceFile;
+    QVERIFY(deviceFile.open());
+    std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
+    chosen->deviceFile = fileOf(deviceFile);
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    reader.rest(std::chrono::steady_clock::now() + 1ms);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QVERIFY(!turnFree(chosen->deviceFile));
+
+    DeviceTurn otherCopy(chosen->deviceFile);
+    const auto comesAt = std::chrono::steady_clock::now();
+    while (!turnFree(chosen->deviceFile)) {
+        QVERIFY(std::chrono::steady_clock::now() - comesAt < 10 * Ieee1284PortReader::PresenceLook);
+        reader.rest(std::chrono::steady_clock::now() + 1ms);
+        QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    }
+    // From now on the turn goes back after every read.
+    reader.rest(std::chrono::steady_clock::now() + 1ms);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    reader.rest(std::chrono::steady_clock::now() + 1ms);
+    QVERIFY(otherCopy.take());
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
+    otherCopy.give();
 }
 
 void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -69,6 +70,7 @@ private slots:
     void samplingNotesEachChangeOnceWithItsTime();
     void aStallStopsSamplingUntilReadsReturn();
     void aReadWakesAThreadThatWaitsForItsNextSample();
+    void theReaderHearsWhenItReadsNext();
 };
 
 void TestPortReaderThread::readsOnAThreadOfItsOwn()
@@ -290,6 +292,30 @@ void TestPortReaderThread::aReadWakesAThreadThatWaitsForItsNextSample()
     reader.stopSampling();
     gate->setValue(3);
     QCOMPARE(reader.read(StatusPort), PortReading(3));
+}
+
+// So that a reader may keep what a read needs between samples, and only then.
+void TestPortReaderThread::theReaderHearsWhenItReadsNext()
+{
+    auto gate = std::make_shared<PortGate>();
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    const auto told = [&gate] {
+        const std::lock_guard lock(gate->mutex);
+        return std::pair(gate->rests, gate->nextRead);
+    };
+    QCOMPARE(reader.read(StatusPort), PortReading(0));
+    QTRY_VERIFY(told().first >= 1);
+    QCOMPARE(told().second, std::nullopt);
+
+    const auto started = std::chrono::steady_clock::now();
+    reader.startSampling(1h);
+    QTRY_COMPARE(gate->readsBegun(), 2);
+    QTRY_VERIFY(told().second.has_value());
+    QVERIFY(*told().second >= started + 1h);
+    QVERIFY(*told().second <= std::chrono::steady_clock::now() + 1h);
+
+    reader.stopSampling();
+    QTRY_VERIFY(!told().second.has_value());
 }
 
 int main(int argc, char *argv[])

@@ -39,7 +39,7 @@ timespec toTimespec(std::chrono::microseconds duration)
 
 } // namespace
 
-WaitTimer::WaitTimer(std::chrono::microseconds limit)
+WaitTimer::WaitTimer(std::chrono::microseconds limit) : limit_(limit)
 {
     installHandlerOnce();
     // A reader's thread blocks the process's signals, but this one must come through.
@@ -69,7 +69,11 @@ WaitTimer::~WaitTimer()
 
 bool WaitTimer::start()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (running_ && now - startedAt_ < limit_ / 2)
+        return true;
     running_ = made_ && ::timer_settime(timer_, 0, &every_, nullptr) == 0;
+    startedAt_ = now;
     return running_;
 }
 

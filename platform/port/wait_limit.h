@@ -14,8 +14,9 @@ public:
     WaitTimer(const WaitTimer &) = delete;
     WaitTimer &operator=(const WaitTimer &) = delete;
 
-    // Starts the limit anew from now, also while it runs; false without a timer. Until
-    // stop(), blocking calls of the thread are limited as under a WaitLimit.
+    // Until stop(), blocking calls of the thread are limited as under a WaitLimit; false
+    // without a timer. A limit started less than half of it ago runs on, which ends a wait
+    // sooner, never later: samples close together set the timer only every few reads.
     bool start();
     void stop();
 
@@ -24,6 +25,8 @@ private:
     bool made_ = false;
     bool running_ = false;
     itimerspec every_{};
+    std::chrono::microseconds limit_;
+    std::chrono::steady_clock::time_point startedAt_;
 };
 
 // While it lives, a blocking system call of the thread that made the timer fails with EINTR

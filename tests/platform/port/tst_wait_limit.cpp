@@ -19,6 +19,7 @@ class TestWaitLimit : public QObject
 private slots:
     void endsAWaitingCall_data();
     void endsAWaitingCall();
+    void aLimitStartedAgainSoonRunsOn();
 };
 
 void TestWaitLimit::endsAWaitingCall_data()
@@ -63,6 +64,30 @@ void TestWaitLimit::endsAWaitingCall()
     QCOMPARE(::nanosleep(&fewLimits, nullptr), 0);
     QCOMPARE(::write(pipeEnds[1], "x", 1), ssize_t(1));
     QCOMPARE(::read(pipeEnds[0], &byte, 1), ssize_t(1));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+// Samples close together start the limit at every read; it must not move its end on each time.
+void TestWaitLimit::aLimitStartedAgainSoonRunsOn()
+{
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    char byte = 0;
+    // Long enough that a busy machine delays the signal by much less.
+    constexpr std::chrono::milliseconds limit = 1s;
+    WaitTimer timer(limit);
+    QVERIFY(timer.start());
+    const auto started = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - started < limit / 4) {
+    }
+    QVERIFY(timer.start());
+    const auto startedAgain = std::chrono::steady_clock::now();
+    QCOMPARE(::read(pipeEnds[0], &byte, 1), ssize_t(-1));
+    QCOMPARE(errno, EINTR);
+    timer.stop();
+    // Ended by the first start's limit, a quarter of it sooner than by the second's.
+    QVERIFY(std::chrono::steady_clock::now() - startedAgain < limit * 7 / 8);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include <poll.h>

@@ -61,10 +61,12 @@ void TestServiceManager::withoutServiceManagerNothingIsSent()
     QVERIFY(socket.bound());
     if (!variable.isNull())
         ::setenv("NOTIFY_SOCKET", variable.constData(), 1);
-    QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
     // A relative name must not be taken as a socket in the working folder.
-    QVERIFY(::symlink(socket.name().constData(), "notify") == 0);
+    QTemporaryDir folder;
+    QVERIFY(QFile::link(QString::fromLocal8Bit(socket.name()), folder.filePath("notify")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
 
     tellServiceManagerReady();
     tellServiceManagerStatus("Wert 7");

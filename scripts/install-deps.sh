@@ -30,6 +30,9 @@ test_packages="$test_packages systemd logrotate"
 test_packages="$test_packages clang libclang-rt-14-dev libbenchmark-dev clang-format-14"
 # The system test: an emulated PC with a parallel port, and the X tools that drive the program in it
 test_packages="$test_packages qemu-system-x86 linux-image-amd64 busybox-static cpio udev gcc xvfb xdotool imagemagick"
+# The first start as a newcomer meets it (scripts/check-first-start.sh): on a desktop with a
+# window manager
+test_packages="$test_packages openbox"
 # The end-to-end test: the program on Xvfb (above), keys and clicks through XTest, and a session
 # manager of its own that ends the session as a logout does
 test_packages="$test_packages libxtst-dev libsm-dev libice-dev"

@@ -17,6 +17,8 @@ cmake --build "$here/build"
 ctest --test-dir "$here/build" --output-on-failure --timeout 300
 # The system test's own lines, one per case, which ctest shows only on a failure.
 cat "$here/build/systest/emulated-pc/last/output"
+# The README's first command, in a fresh copy with a new home, as a newcomer starts it.
+sh "$here/scripts/check-first-start.sh"
 
 # Root may read and write any file, so the table file tests and the window's start and close
 # skip the cases of a file or folder without access: run those once more as nobody, from a

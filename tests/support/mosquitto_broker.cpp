@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QThread>
 
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,6 +67,8 @@ MosquittoBroker::MosquittoBroker(const QStringList &moreConfig)
     for (const QString &line : moreConfig)
         config.write(QString(line).replace("%TLSPORT", QString::number(tlsPort_)).toUtf8() + '\n');
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A test that crashes must not leave its broker running.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 MosquittoBroker::~MosquittoBroker()

@@ -18,6 +18,12 @@ std::string droppedText(std::uint64_t dropped)
     return std::to_string(dropped) + (dropped == 1 ? " line" : " lines");
 }
 
+// In one write, so that the line never mixes with what another thread says.
+void say(std::ostream &diagnostics, const std::string &line)
+{
+    diagnostics << "portlampen: " + line + '\n';
+}
+
 } // namespace
 
 std::unique_ptr<MqttPublisher> MqttPublisher::open(const MqttOptions &options,
@@ -25,7 +31,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::open(const MqttOptions &options,
 {
     std::variant<MqttSettings, std::string> checked = mqttSettings(options);
     if (const std::string *refusal = std::get_if<std::string>(&checked)) {
-        diagnostics << "portlampen: " << *refusal << '\n';
+        say(diagnostics, *refusal);
         return nullptr;
     }
     MqttSettings &settings = std::get<MqttSettings>(checked);
@@ -42,20 +48,19 @@ std::unique_ptr<MqttPublisher> MqttPublisher::open(const MqttOptions &options,
     const BrokerLink::Verdict verdict = link->waitForVerdict(StartLimit);
     switch (verdict.kind) {
     case BrokerLink::Verdict::Kind::Refused:
-        diagnostics << "portlampen: cannot publish to " << broker << ": " << verdict.reason << '\n';
+        say(diagnostics, "cannot publish to " + broker + ": " + verdict.reason);
         return nullptr;
     case BrokerLink::Verdict::Kind::Trying:
-        diagnostics << "portlampen: cannot reach " << broker << " yet (" << verdict.reason << ')'
-                    << TryingAgain << '\n';
+        say(diagnostics, "cannot reach " + broker + " yet (" + verdict.reason + ')' + TryingAgain);
         publisher->disconnectedNow();
         break;
     case BrokerLink::Verdict::Kind::NoAnswer:
-        diagnostics << "portlampen: no answer from " << broker << " within " << StartLimit.count()
-                    << " s" << TryingAgain << '\n';
+        say(diagnostics, "no answer from " + broker + " within " +
+                             std::to_string(StartLimit.count()) + " s" + TryingAgain);
         publisher->disconnectedNow();
         break;
     case BrokerLink::Verdict::Kind::Connected:
-        diagnostics << "portlampen: publishing to " << broker << " under " << topics << '\n';
+        say(diagnostics, "publishing to " + broker + " under " + topics);
         publisher->connectedNow();
         break;
     }
@@ -95,8 +100,8 @@ void MqttPublisher::stop()
     link_->setNotify({});
     const BrokerLink::Ending ending = link_->stop(StopLimit);
     if (ending.unsent > 0)
-        diagnostics_ << "portlampen: " << droppedText(ending.unsent) << " did not reach " << broker_
-                     << " before the end\n";
+        say(diagnostics_,
+            droppedText(ending.unsent) + " did not reach " + broker_ + " before the end");
     // A thread held in a look-up or a connect keeps its link alive and ends by itself.
     if (ending.threadEnded)
         thread_.join();
@@ -108,22 +113,19 @@ void MqttPublisher::eventCame(const BrokerLink::Event &event)
 {
     switch (event.kind) {
     case BrokerLink::Event::Kind::Lost:
-        diagnostics_ << "portlampen: lost " << broker_ << " (" << event.reason << ')' << TryingAgain
-                     << '\n';
+        say(diagnostics_, "lost " + broker_ + " (" + event.reason + ')' + TryingAgain);
         disconnectedNow();
         break;
     case BrokerLink::Event::Kind::Connected:
-        diagnostics_ << "portlampen: "
-                     << (reachedOnce_ ? broker_ + " is back" : "reached " + broker_)
-                     << (event.dropped ? "; " + droppedText(event.dropped) +
-                                             " that did not fit meanwhile were dropped"
-                                       : std::string())
-                     << '\n';
+        say(diagnostics_, (reachedOnce_ ? broker_ + " is back" : "reached " + broker_) +
+                              (event.dropped ? "; " + droppedText(event.dropped) +
+                                                   " that did not fit meanwhile were dropped"
+                                             : std::string()));
         connectedNow();
         break;
     case BrokerLink::Event::Kind::Dropped:
-        diagnostics_ << "portlampen: dropped " << droppedText(event.dropped)
-                     << " that came faster than " << broker_ << " took them\n";
+        say(diagnostics_, "dropped " + droppedText(event.dropped) + " that came faster than " +
+                              broker_ + " took them");
         break;
     }
 }

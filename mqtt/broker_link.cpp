@@ -150,12 +150,15 @@ bool BrokerLink::failed(int mosquittoError, int systemError)
         return !failure.settingsAtFault;
     if (wasUp)
         tell({Event::Kind::Lost, failure.reason});
+    else if (failure.settingsAtFault && !std::exchange(refusalTold_, true))
+        tell({Event::Kind::Refused, failure.reason});
     return true;
 }
 
 void BrokerLink::connected()
 {
     sessionUp_ = true;
+    refusalTold_ = false;
     session_.begin();
     if (!giveVerdict(Verdict::Kind::Connected, {}))
         tell({Event::Kind::Connected, {}, queue_.takeDropped()});

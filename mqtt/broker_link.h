@@ -49,6 +49,9 @@ public:
         {
             Connected,
             Lost,
+            // While it is away, the broker refuses the user, the password or the certificate
+            // it took before: said once, as no broker that comes back will change that.
+            Refused,
             // Lines dropped while connected: they came faster than the broker took them.
             Dropped,
         };
@@ -125,6 +128,7 @@ private:
     mosquitto *mosquitto_ = nullptr;
     bool socketOpen_ = false;
     bool sessionUp_ = false;
+    bool refusalTold_ = false;
     std::optional<int> connackCode_;
     std::string libraryMessage_;
 };

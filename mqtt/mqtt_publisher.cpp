@@ -116,6 +116,9 @@ void MqttPublisher::eventCame(const BrokerLink::Event &event)
         say(diagnostics_, "lost " + broker_ + " (" + event.reason + ')' + TryingAgain);
         disconnectedNow();
         break;
+    case BrokerLink::Event::Kind::Refused:
+        say(diagnostics_, "still cannot publish to " + broker_ + ": " + event.reason + TryingAgain);
+        break;
     case BrokerLink::Event::Kind::Connected:
         say(diagnostics_, (reachedOnce_ ? broker_ + " is back" : "reached " + broker_) +
                               (event.dropped ? "; " + droppedText(event.dropped) +

@@ -71,6 +71,7 @@ private slots:
     void publishesOverTls();
     void refusedWithOneLine_data();
     void refusedWithOneLine();
+    void refusedLaterOnlyWarns();
     void lastWillWhenKilled();
     void passwordShowsNowhere_data();
     void passwordShowsNowhere();
@@ -223,6 +224,43 @@ void TestMqttPublisherStart::refusedWithOneLine()
 
     QVERIFY(!publisher);
     QCOMPARE(linesOf(said), QStringList{"portlampen: " + ports(line)});
+}
+
+// The broker comes back with another password for the bench: one line says so, however often
+// it refuses, and the bench goes on trying.
+void TestMqttPublisherStart::refusedLaterOnlyWarns()
+{
+    QTemporaryDir folder;
+    const QString passwords = folder.filePath("passwords");
+    QVERIFY(run("mosquitto_passwd", {"-c", "-b", passwords, "bench", "erst"}, folder.path()));
+    MosquittoBroker started({"allow_anonymous false", "password_file " + passwords});
+    QVERIFY(started.start());
+    QFile password(folder.filePath("password"));
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("erst\n");
+    password.close();
+    MqttOptions options{QStringLiteral("mqtt://bench@127.0.0.1:%1").arg(started.port()), "bench1"};
+    options.passwordFile = password.fileName().toLocal8Bit();
+    std::ostringstream said;
+    const std::unique_ptr<MqttPublisher> publisher = MqttPublisher::open(options, said);
+    QVERIFY(publisher);
+    publisher->start();
+
+    started.stop();
+    QVERIFY(run("mosquitto_passwd", {"-b", passwords, "bench", "dann"}, folder.path()));
+    QVERIFY(started.start());
+
+    const QString broker =
+        QStringLiteral("the MQTT broker at mqtt://bench@127.0.0.1:%1").arg(started.port());
+    const QString refused = "it refused the user and password as not authorised";
+    // Refused twice by the broker's own account.
+    QTRY_VERIFY_WITH_TIMEOUT(started.log().count("not authorised") >= 2, 10'000);
+    QCOMPARE(linesOf(said).mid(1),
+             (QStringList{"portlampen: lost " + broker +
+                              " (the connection was lost); trying again, and keeping the latest "
+                              "10000 lines for it",
+                          "portlampen: still cannot publish to " + broker + ": " + refused +
+                              "; trying again, and keeping the latest 10000 lines for it"}));
 }
 
 void TestMqttPublisherStart::lastWillWhenKilled()

@@ -184,9 +184,9 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         QStringLiteral("ms"));
     const QCommandLineOption history(
         QStringLiteral("history"),
-        QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
-                       "diagram of the value, the five input pins and the lamps of every tick "
-                       "while \"lesen\" is ticked."));
+        QStringLiteral("Open the window \"Verlauf\" beside or below the main window as well: a "
+                       "timing diagram of the value, the five input pins and the lamps of every "
+                       "tick while \"lesen\" is ticked."));
     const QCommandLineOption showLog(
         QStringLiteral("show-log"),
         QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "

@@ -97,7 +97,7 @@ def load_text(path, cores):
     text = (f"Load average over 1 minute, read before each step: {min(loads):.2f} to "
             f"{max(loads):.2f}, on {cores} processors; the benchmarks alone keep about one busy.")
     if max(loads) > 1.5:
-        text += (" Other work shared the machine: the absolute figures run high, and the ratios, "
+        text += (" Other work ran beside them, so the absolute figures may run high; the ratios, "
                  "measured in the same run, hold better.")
     return text
 

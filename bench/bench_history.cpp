@@ -6,6 +6,7 @@
 // against --show-log's way. And with 10,000,000 changes: opening, a repaint of the
 // whole, and the heap per change.
 #include "app/export_log.h"
+#include "bench/process_use.h"
 #include "history/change_store.h"
 #include "history/cursor_steps.h"
 #include "history/diagram_rows.h"
@@ -41,7 +42,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -186,12 +186,6 @@ void repaintWholeOfTenMillion(benchmark::State &state)
 {
     static const std::unique_ptr<ChangeStore> store = opened(manyChangesPath());
     repaint(state, 1e15, *store);
-}
-
-double heapInUse()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd);
 }
 
 // The heap of a store that holds the changes, per change.

@@ -13,6 +13,7 @@
 #include "app/window_run.h"
 #include "bench/bench_rows.h"
 #include "bench/fake_parport.h"
+#include "bench/process_use.h"
 #include "history/change_store.h"
 #include "history/view/history_window.h"
 #include "log/input_log.h"
@@ -40,20 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <sys/resource.h>
 #include <vector>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

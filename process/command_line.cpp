@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -149,14 +150,11 @@ QByteArrayList commandLineArguments(int argc, char *argv[])
     return arguments;
 }
 
-CommandLine parseCommandLine(const QByteArrayList &arguments)
+namespace {
+
+// The program's own options, beside Qt's --help and --version.
+auto programOptions()
 {
-    QCommandLineParser parser;
-    // Qt's own options are words after one dash (-platform, -style); they must not be read as
-    // bundles of one-letter options.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption listPorts(
         QStringLiteral("list-ports"),
         QStringLiteral("List the parallel ports with whether each can be read now, then exit."));
@@ -184,9 +182,9 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         QStringLiteral("ms"));
     const QCommandLineOption history(
         QStringLiteral("history"),
-        QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
-                       "diagram of the value, the five input pins and the lamps of every tick "
-                       "while \"lesen\" is ticked."));
+        QStringLiteral("Open the window \"Verlauf\" beside or below the main window as well: a "
+                       "timing diagram of the value, the five input pins and the lamps of every "
+                       "tick while \"lesen\" is ticked."));
     const QCommandLineOption showLog(
         QStringLiteral("show-log"),
         QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "
@@ -222,6 +220,31 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
                        "PORTLAMPEN_PREVIOUS_LAMPS; one at a time, lines that come meanwhile put "
                        "together into one run with the latest, ended after 10 s."),
         QStringLiteral("cmd"));
+    return std::array{listPorts, port,       log,      sample,   history,
+                      showLog,   exportFile, noWindow, onChange, replay};
+}
+
+} // namespace
+
+QList<QCommandLineOption> commandLineOptions()
+{
+    QCommandLineParser parser;
+    QList<QCommandLineOption> options{parser.addHelpOption(), parser.addVersionOption()};
+    for (const QCommandLineOption &option : programOptions())
+        options << option;
+    return options;
+}
+
+CommandLine parseCommandLine(const QByteArrayList &arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options are words after one dash (-platform, -style); they must not be read as
+    // bundles of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const auto [listPorts, port, log, sample, history, showLog, exportFile, noWindow, onChange,
+                replay] = programOptions();
     const QList<QCommandLineOption> ownOptions{listPorts, port,       log,      sample,   history,
                                                showLog,   exportFile, noWindow, onChange, replay};
     parser.addOptions(ownOptions);

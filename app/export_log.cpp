@@ -1,10 +1,10 @@
 #include "app/export_log.h"
 
-#include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/timing_diagram.h"
 #include "history/view/view_saving.h"
 #include "platform/file/quoted_file_name.h"
+#include "record/change_store.h"
 
 #include <QApplication>
 #include <QFileInfo>

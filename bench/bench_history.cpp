@@ -6,9 +6,7 @@
 // against --show-log's way. And with 10,000,000 changes: opening, a repaint of the
 // whole, and the heap per change.
 #include "app/export_log.h"
-#include "history/change_store.h"
 #include "history/cursor_steps.h"
-#include "history/diagram_rows.h"
 #include "history/log_follower.h"
 #include "history/pulse_figures.h"
 #include "history/range_log.h"
@@ -18,6 +16,8 @@
 #include "history/view/view_saving.h"
 #include "history/view_range.h"
 #include "log/log_line.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 #include "window/window_placement.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "history/cursor_steps.h"
 
-#include "history/change_store.h"
-#include "history/diagram_rows.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "history/log_follower.h"
 
-#include "history/change_store.h"
 #include "log/log_line.h"
 #include "log/open_log_for_reading.h"
 #include "log/skipped_lines_line.h"
 #include "platform/file/quoted_file_name.h"
+#include "record/change_store.h"
 #include "vocabulary/tick.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "history/measuring_state.h"
 
-#include "history/change_store.h"
 #include "history/cursor_steps.h"
-#include "history/diagram_rows.h"
 #include "history/status_text.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "history/pulse_figures.h"
 
-#include "history/change_store.h"
-#include "history/diagram_rows.h"
-#include "history/run_parts.h"
 #include "log/log_line.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
+#include "record/run_parts.h"
 
 #include <algorithm>
 

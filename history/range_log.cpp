@@ -1,9 +1,9 @@
 #include "history/range_log.h"
 
-#include "history/change_store.h"
-#include "history/run_parts.h"
 #include "log/local_offsets.h"
 #include "log/log_line.h"
+#include "record/change_store.h"
+#include "record/run_parts.h"
 #include "vocabulary/tick.h"
 
 #include <algorithm>

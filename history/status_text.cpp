@@ -1,9 +1,9 @@
 #include "history/status_text.h"
 
-#include "history/change_store.h"
-#include "history/diagram_rows.h"
 #include "history/pulse_figures.h"
 #include "history/ruler.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 #include "vocabulary/status_pins.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "history/vcd_writer.h"
 
-#include "history/change_store.h"
-#include "history/run_parts.h"
 #include "log/log_line.h"
+#include "record/change_store.h"
+#include "record/run_parts.h"
 #include "vocabulary/status_pins.h"
 
 #include <QDateTime>

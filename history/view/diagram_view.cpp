@@ -1,9 +1,9 @@
 #include "history/view/diagram_view.h"
 
-#include "history/change_store.h"
-#include "history/diagram_rows.h"
 #include "history/status_text.h"
 #include "history/view/diagram_accessible.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 #include "vocabulary/tick.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "history/view/history_window.h"
 
-#include "history/change_store.h"
 #include "history/view/diagram_view.h"
 #include "history/view/history_actions.h"
 #include "history/view/log_window.h"
 #include "history/view/view_saving.h"
+#include "record/change_store.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "history/view/log_window.h"
 
-#include "history/change_store.h"
 #include "history/log_follower.h"
 #include "history/view/history_window.h"
+#include "record/change_store.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "history/view/ruler_painting.h"
 
-#include "history/change_store.h"
 #include "history/ruler.h"
 #include "history/view_range.h"
+#include "record/change_store.h"
 
 #include <QFontMetrics>
 #include <QPainter>

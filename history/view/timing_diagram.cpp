@@ -1,11 +1,11 @@
 #include "history/view/timing_diagram.h"
 
-#include "history/change_store.h"
-#include "history/diagram_rows.h"
 #include "history/pixel_columns.h"
 #include "history/status_text.h"
 #include "history/view/ruler_painting.h"
 #include "history/view_range.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 #include "vocabulary/lamp_red.h"
 
 #include <QBrush>

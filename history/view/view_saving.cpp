@@ -1,8 +1,8 @@
 #include "history/view/view_saving.h"
 
-#include "history/change_store.h"
 #include "history/range_log.h"
 #include "history/vcd_writer.h"
+#include "record/change_store.h"
 
 #include <QImage>
 #include <QImageWriter>

@@ -1,6 +1,6 @@
-#include "history/change_store.h"
 #include "history/log_follower.h"
 #include "log/log_line.h"
+#include "record/change_store.h"
 #include "tests/support/file_contents.h"
 
 #include <QDateTime>

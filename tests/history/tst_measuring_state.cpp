@@ -1,5 +1,5 @@
-#include "history/diagram_rows.h"
 #include "history/measuring_state.h"
+#include "record/diagram_rows.h"
 #include "tests/support/record_table.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "history/cursor_steps.h"
-#include "history/diagram_rows.h"
 #include "history/pulse_figures.h"
+#include "record/diagram_rows.h"
 #include "tests/support/record_table.h"
 
 #include <QtTest>

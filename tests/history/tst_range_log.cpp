@@ -1,7 +1,7 @@
-#include "history/change_store.h"
 #include "history/range_log.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
+#include "record/change_store.h"
 #include "tests/support/record_table.h"
 
 #include <QDateTime>

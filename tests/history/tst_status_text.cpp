@@ -1,7 +1,7 @@
-#include "history/change_store.h"
-#include "history/diagram_rows.h"
 #include "history/pulse_figures.h"
 #include "history/status_text.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 #include "tests/support/record_table.h"
 
 #include <QDateTime>

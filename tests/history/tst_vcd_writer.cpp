@@ -1,5 +1,5 @@
-#include "history/change_store.h"
 #include "history/vcd_writer.h"
+#include "record/change_store.h"
 #include "tests/support/record_table.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "history/change_store.h"
 #include "history/view/diagram_view.h"
 #include "history/view/history_actions.h"
 #include "history/view/history_window.h"
+#include "record/change_store.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/record_table.h"
 

@@ -1,7 +1,7 @@
-#include "history/change_store.h"
 #include "history/view/history_window.h"
 #include "history/view_range.h"
 #include "log/log_line.h"
+#include "record/change_store.h"
 #include "tests/support/file_contents.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "history/diagram_rows.h"
+#include "record/diagram_rows.h"
 
 #include "vocabulary/status_pins.h"
 

@@ -1,4 +1,4 @@
-#include "history/run_parts.h"
+#include "record/run_parts.h"
 
 #include "vocabulary/tick.h"
 

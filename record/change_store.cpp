@@ -1,4 +1,4 @@
-#include "history/change_store.h"
+#include "record/change_store.h"
 
 #include "vocabulary/tick.h"
 

@@ -1,5 +1,5 @@
-#include "history/change_store.h"
 #include "history/pixel_columns.h"
+#include "record/change_store.h"
 
 #include <QtTest>
 

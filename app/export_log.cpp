@@ -1,8 +1,8 @@
 #include "app/export_log.h"
 
-#include "history/log_follower.h"
 #include "history/view/timing_diagram.h"
 #include "history/view/view_saving.h"
+#include "log/log_follower.h"
 #include "platform/file/quoted_file_name.h"
 #include "record/change_store.h"
 

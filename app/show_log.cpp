@@ -2,9 +2,9 @@
 
 #include "app/application_start.h"
 #include "app/termination_reaction.h"
-#include "history/log_follower.h"
 #include "history/view/history_window.h"
 #include "history/view/log_window.h"
+#include "log/log_follower.h"
 #include "process/termination_signals.h"
 #include "record/change_store.h"
 #include "window/window_placement.h"

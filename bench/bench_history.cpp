@@ -7,7 +7,6 @@
 // whole, and the heap per change.
 #include "app/export_log.h"
 #include "history/cursor_steps.h"
-#include "history/log_follower.h"
 #include "history/pulse_figures.h"
 #include "history/range_log.h"
 #include "history/view/history_window.h"
@@ -15,6 +14,7 @@
 #include "history/view/timing_diagram.h"
 #include "history/view/view_saving.h"
 #include "history/view_range.h"
+#include "log/log_follower.h"
 #include "log/log_line.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"

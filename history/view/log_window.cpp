@@ -1,7 +1,7 @@
 #include "history/view/log_window.h"
 
-#include "history/log_follower.h"
 #include "history/view/history_window.h"
+#include "log/log_follower.h"
 #include "record/change_store.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "history/log_follower.h"
+#include "log/log_follower.h"
 
 #include "log/log_line.h"
 #include "log/open_log_for_reading.h"

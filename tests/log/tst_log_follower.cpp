@@ -1,4 +1,4 @@
-#include "history/log_follower.h"
+#include "log/log_follower.h"
 #include "log/log_line.h"
 #include "record/change_store.h"
 #include "tests/support/file_contents.h"

@@ -33,12 +33,6 @@ std::int64_t offsetAt(LocalOffsets &offsets, std::int64_t clock)
     return offsets.at(clock) * Second;
 }
 
-// Days since 1970-01-01 in local time.
-std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets)
-{
-    return floorDiv(clock + offsetAt(offsets, clock), Day);
-}
-
 QString timeText(std::int64_t clock, LocalOffsets &offsets, bool milliseconds)
 {
     const std::int64_t local = clock + offsetAt(offsets, clock);
@@ -100,10 +94,4 @@ std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int
         marks.push_back(mark);
     }
     return marks;
-}
-
-bool spansMidnight(std::int64_t begin, std::int64_t end)
-{
-    LocalOffsets offsets;
-    return localDay(begin, offsets) != localDay(end, offsets);
 }

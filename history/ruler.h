@@ -20,6 +20,3 @@ struct RulerMark
 // first mark and each on a new day carry the date.
 std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int64_t step,
                                   bool withDates);
-
-// Whether the local dates of the two clock times differ.
-bool spansMidnight(std::int64_t begin, std::int64_t end);

@@ -1,7 +1,7 @@
 #include "history/status_text.h"
 
 #include "history/pulse_figures.h"
-#include "history/ruler.h"
+#include "log/local_offsets.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "vocabulary/status_pins.h"

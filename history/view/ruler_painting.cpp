@@ -2,6 +2,7 @@
 
 #include "history/ruler.h"
 #include "history/view_range.h"
+#include "log/local_offsets.h"
 #include "record/change_store.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
 #include "history/ruler.h"
+#include "log/local_offsets.h"
 #include "tests/support/berlin_time.h"
 
 #include <QDateTime>

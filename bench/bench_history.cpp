@@ -6,8 +6,6 @@
 // against --show-log's way. And with 10,000,000 changes: opening, a repaint of the
 // whole, and the heap per change.
 #include "app/export_log.h"
-#include "history/cursor_steps.h"
-#include "history/pulse_figures.h"
 #include "history/range_log.h"
 #include "history/view/history_window.h"
 #include "history/view/log_window.h"
@@ -16,6 +14,8 @@
 #include "history/view_range.h"
 #include "log/log_follower.h"
 #include "log/log_line.h"
+#include "measuring/cursor_steps.h"
+#include "measuring/pulse_figures.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "window/window_placement.h"

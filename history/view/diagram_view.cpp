@@ -1,7 +1,7 @@
 #include "history/view/diagram_view.h"
 
-#include "history/status_text.h"
 #include "history/view/diagram_accessible.h"
+#include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "vocabulary/tick.h"

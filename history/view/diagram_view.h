@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/measuring_state.h"
 #include "history/view/timing_diagram.h"
 #include "history/view_range.h"
+#include "measuring/measuring_state.h"
 
 #include <QTimer>
 #include <QWidget>

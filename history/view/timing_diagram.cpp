@@ -1,9 +1,9 @@
 #include "history/view/timing_diagram.h"
 
 #include "history/pixel_columns.h"
-#include "history/status_text.h"
 #include "history/view/ruler_painting.h"
 #include "history/view_range.h"
+#include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "vocabulary/lamp_red.h"

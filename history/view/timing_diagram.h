@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/pulse_figures.h"
+#include "measuring/pulse_figures.h"
 
 #include <QRect>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "history/status_text.h"
 #include "history/view/timing_diagram.h"
 #include "history/view_range.h"
+#include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "tests/support/berlin_time.h"

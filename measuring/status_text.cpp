@@ -1,7 +1,7 @@
-#include "history/status_text.h"
+#include "measuring/status_text.h"
 
-#include "history/pulse_figures.h"
 #include "log/local_offsets.h"
+#include "measuring/pulse_figures.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "vocabulary/status_pins.h"

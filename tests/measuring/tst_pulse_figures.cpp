@@ -1,5 +1,5 @@
-#include "history/cursor_steps.h"
-#include "history/pulse_figures.h"
+#include "measuring/cursor_steps.h"
+#include "measuring/pulse_figures.h"
 #include "record/diagram_rows.h"
 #include "tests/support/record_table.h"
 

@@ -1,4 +1,4 @@
-#include "history/cursor_steps.h"
+#include "measuring/cursor_steps.h"
 
 #include "record/change_store.h"
 #include "record/diagram_rows.h"

@@ -1,7 +1,7 @@
-#include "history/measuring_state.h"
+#include "measuring/measuring_state.h"
 
-#include "history/cursor_steps.h"
-#include "history/status_text.h"
+#include "measuring/cursor_steps.h"
+#include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 

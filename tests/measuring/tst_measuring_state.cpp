@@ -1,4 +1,4 @@
-#include "history/measuring_state.h"
+#include "measuring/measuring_state.h"
 #include "record/diagram_rows.h"
 #include "tests/support/record_table.h"
 

@@ -1,4 +1,4 @@
-#include "history/pulse_figures.h"
+#include "measuring/pulse_figures.h"
 
 #include "log/log_line.h"
 #include "record/change_store.h"

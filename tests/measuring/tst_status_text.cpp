@@ -1,5 +1,5 @@
-#include "history/pulse_figures.h"
-#include "history/status_text.h"
+#include "measuring/pulse_figures.h"
+#include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "tests/support/record_table.h"

@@ -6,7 +6,7 @@
 // against --show-log's way. And with 10,000,000 changes: opening, a repaint of the
 // whole, and the heap per change.
 #include "app/export_log.h"
-#include "history/range_log.h"
+#include "export/range_log.h"
 #include "history/view/history_window.h"
 #include "history/view/log_window.h"
 #include "history/view/timing_diagram.h"

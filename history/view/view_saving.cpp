@@ -1,7 +1,7 @@
 #include "history/view/view_saving.h"
 
-#include "history/range_log.h"
-#include "history/vcd_writer.h"
+#include "export/range_log.h"
+#include "export/vcd_writer.h"
 #include "record/change_store.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "history/vcd_writer.h"
+#include "export/vcd_writer.h"
 #include "record/change_store.h"
 #include "tests/support/record_table.h"
 

@@ -1,4 +1,4 @@
-#include "history/vcd_writer.h"
+#include "export/vcd_writer.h"
 
 #include "log/log_line.h"
 #include "record/change_store.h"

@@ -1,4 +1,4 @@
-#include "history/range_log.h"
+#include "export/range_log.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
 #include "record/change_store.h"

@@ -1,4 +1,4 @@
-#include "history/range_log.h"
+#include "export/range_log.h"
 
 #include "log/local_offsets.h"
 #include "log/log_line.h"

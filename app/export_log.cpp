@@ -1,7 +1,7 @@
 #include "app/export_log.h"
 
-#include "history/view/timing_diagram.h"
-#include "history/view/view_saving.h"
+#include "history_view/timing_diagram.h"
+#include "history_view/view_saving.h"
 #include "log/log_follower.h"
 #include "platform/file/quoted_file_name.h"
 #include "record/change_store.h"

@@ -13,7 +13,7 @@
 #include "app/window_run.h"
 #include "bench/bench_rows.h"
 #include "bench/fake_parport.h"
-#include "history/view/history_window.h"
+#include "history_view/history_window.h"
 #include "log/input_log.h"
 #include "log/log_file.h"
 #include "log/log_line.h"

@@ -1,4 +1,4 @@
-#include "history/pixel_columns.h"
+#include "history_view/pixel_columns.h"
 #include "record/change_store.h"
 
 #include <QtTest>

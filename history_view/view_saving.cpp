@@ -1,4 +1,4 @@
-#include "history/view/view_saving.h"
+#include "history_view/view_saving.h"
 
 #include "export/range_log.h"
 #include "export/vcd_writer.h"

@@ -1,9 +1,9 @@
-#include "history/view/history_window.h"
+#include "history_view/history_window.h"
 
-#include "history/view/diagram_view.h"
-#include "history/view/history_actions.h"
-#include "history/view/log_window.h"
-#include "history/view/view_saving.h"
+#include "history_view/diagram_view.h"
+#include "history_view/history_actions.h"
+#include "history_view/log_window.h"
+#include "history_view/view_saving.h"
 #include "record/change_store.h"
 
 #include <QAction>

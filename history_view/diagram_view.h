@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/view/timing_diagram.h"
-#include "history/view_range.h"
+#include "history_view/timing_diagram.h"
+#include "history_view/view_range.h"
 #include "measuring/measuring_state.h"
 
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "history/view/diagram_accessible.h"
+#include "history_view/diagram_accessible.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "history/ruler.h"
+#include "history_view/ruler.h"
 
 #include "log/floor_div.h"
 #include "log/local_offsets.h"

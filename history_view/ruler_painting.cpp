@@ -1,7 +1,7 @@
-#include "history/view/ruler_painting.h"
+#include "history_view/ruler_painting.h"
 
-#include "history/ruler.h"
-#include "history/view_range.h"
+#include "history_view/ruler.h"
+#include "history_view/view_range.h"
 #include "log/local_offsets.h"
 #include "record/change_store.h"
 

@@ -1,6 +1,6 @@
-#include "history/view/log_window.h"
+#include "history_view/log_window.h"
 
-#include "history/view/history_window.h"
+#include "history_view/history_window.h"
 #include "log/log_follower.h"
 #include "record/change_store.h"
 

@@ -1,6 +1,6 @@
-#include "history/view/diagram_view.h"
+#include "history_view/diagram_view.h"
 
-#include "history/view/diagram_accessible.h"
+#include "history_view/diagram_accessible.h"
 #include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"

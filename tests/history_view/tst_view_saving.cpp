@@ -1,4 +1,4 @@
-#include "history/view/view_saving.h"
+#include "history_view/view_saving.h"
 #include "log/log_reader.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/record_table.h"

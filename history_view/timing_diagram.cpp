@@ -1,8 +1,8 @@
-#include "history/view/timing_diagram.h"
+#include "history_view/timing_diagram.h"
 
-#include "history/pixel_columns.h"
-#include "history/view/ruler_painting.h"
-#include "history/view_range.h"
+#include "history_view/pixel_columns.h"
+#include "history_view/ruler_painting.h"
+#include "history_view/view_range.h"
 #include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"

@@ -1,5 +1,5 @@
-#include "history/view/timing_diagram.h"
-#include "history/view_range.h"
+#include "history_view/timing_diagram.h"
+#include "history_view/view_range.h"
 #include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"

@@ -1,6 +1,6 @@
-#include "history/view/diagram_view.h"
-#include "history/view/history_actions.h"
-#include "history/view/history_window.h"
+#include "history_view/diagram_view.h"
+#include "history_view/history_actions.h"
+#include "history_view/history_window.h"
 #include "record/change_store.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/record_table.h"
@@ -139,10 +139,10 @@ void TestHistoryActions::keysAreListedOnce()
 {
     Shown shown;
     const QStringList commands = commandLines(shown.window.actions());
-    QCOMPARE(readmeLines(QString::fromUtf8(fileContents(QFINDTESTDATA("../../../README.md")))),
+    QCOMPARE(readmeLines(QString::fromUtf8(fileContents(QFINDTESTDATA("../../README.md")))),
              commands);
     QCOMPARE(
-        manLines(QString::fromUtf8(fileContents(QFINDTESTDATA("../../../packaging/portlampen.1")))),
+        manLines(QString::fromUtf8(fileContents(QFINDTESTDATA("../../packaging/portlampen.1")))),
         commands);
 }
 

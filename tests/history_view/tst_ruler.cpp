@@ -1,4 +1,4 @@
-#include "history/ruler.h"
+#include "history_view/ruler.h"
 #include "log/local_offsets.h"
 #include "tests/support/berlin_time.h"
 

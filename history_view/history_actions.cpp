@@ -1,6 +1,6 @@
-#include "history/view/history_actions.h"
+#include "history_view/history_actions.h"
 
-#include "history/view/diagram_view.h"
+#include "history_view/diagram_view.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "history/view_range.h"
+#include "history_view/view_range.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "history/view/history_window.h"
-#include "history/view_range.h"
+#include "history_view/history_window.h"
+#include "history_view/view_range.h"
 #include "log/log_line.h"
 #include "record/change_store.h"
 #include "tests/support/file_contents.h"

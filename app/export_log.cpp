@@ -1,5 +1,8 @@
 #include "app/export_log.h"
 
+#include "export/range_log.h"
+#include "export/text_export.h"
+#include "export/vcd_writer.h"
 #include "history_view/timing_diagram.h"
 #include "history_view/view_saving.h"
 #include "log/log_follower.h"
@@ -57,9 +60,9 @@ int exportLog(int argc, char *argv[], const QByteArray &log, const QByteArray &t
     const std::int64_t begin = store.empty() ? end : store.begin();
     QString error;
     if (ending == QLatin1String("csv"))
-        error = saveLog(store, begin, end, name);
+        error = exportText(writeRangeLog, store, begin, end, name);
     else if (ending == QLatin1String("vcd"))
-        error = saveVcd(store, begin, end, name);
+        error = exportText(writeVcd, store, begin, end, name);
     else
         error = savePicture(argc, argv, store, end, name);
     return error.isEmpty() ? 0 : failed(target, error);

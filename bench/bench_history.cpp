@@ -7,11 +7,12 @@
 // whole, and the heap per change.
 #include "app/export_log.h"
 #include "export/range_log.h"
+#include "export/text_export.h"
+#include "export/vcd_writer.h"
 #include "history_view/history_window.h"
 #include "history_view/log_window.h"
 #include "history_view/timing_diagram.h"
 #include "history_view/view_range.h"
-#include "history_view/view_saving.h"
 #include "log/log_follower.h"
 #include "log/log_line.h"
 #include "measuring/cursor_steps.h"
@@ -331,7 +332,7 @@ void vcdSaved(benchmark::State &state)
     const ChangeStore &store = loaded();
     const QString name = QDir(QDir::tempPath()).filePath(QStringLiteral("saved-range.vcd"));
     for (auto _ : state) {
-        if (!saveVcd(store, store.begin(), store.end(), name).isEmpty())
+        if (!exportText(writeVcd, store, store.begin(), store.end(), name).isEmpty())
             state.SkipWithError("not saved");
     }
     QFile::remove(name);

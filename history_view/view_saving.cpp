@@ -1,6 +1,7 @@
 #include "history_view/view_saving.h"
 
 #include "export/range_log.h"
+#include "export/text_export.h"
 #include "export/vcd_writer.h"
 #include "record/change_store.h"
 
@@ -60,36 +61,7 @@ std::pair<std::int64_t, std::int64_t> stretchOf(const ViewRange &view)
             std::int64_t(std::floor(view.start() + view.span()))};
 }
 
-// Writes a text a piece at a time and replaces the file only once it is complete.
-QString saveText(const QString &name,
-                 const std::function<bool(const std::function<bool(std::string_view)> &)> &text)
-{
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const bool written = text([&file](std::string_view piece) {
-        return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
-    });
-    if (!written || !file.commit())
-        return file.errorString();
-    return {};
-}
-
 } // namespace
-
-QString saveLog(const ChangeStore &store, std::int64_t from, std::int64_t to, const QString &name)
-{
-    return saveText(name, [&](const std::function<bool(std::string_view)> &write) {
-        return writeRangeLog(store, from, to, write);
-    });
-}
-
-QString saveVcd(const ChangeStore &store, std::int64_t from, std::int64_t to, const QString &name)
-{
-    return saveText(name, [&](const std::function<bool(std::string_view)> &write) {
-        return writeVcd(store, from, to, write);
-    });
-}
 
 QString saveView(const ChangeStore &store, const SavedView &saved, const QString &name)
 {
@@ -99,6 +71,6 @@ QString saveView(const ChangeStore &store, const SavedView &saved, const QString
         return saveSvg(store, saved, name);
     const auto [from, to] = stretchOf(saved.view);
     if (name.endsWith(QLatin1String(".vcd"), Qt::CaseInsensitive))
-        return saveVcd(store, from, to, name);
-    return saveLog(store, from, to, name);
+        return exportText(writeVcd, store, from, to, name);
+    return exportText(writeRangeLog, store, from, to, name);
 }

@@ -8,8 +8,6 @@
 #include <QSize>
 #include <QString>
 
-#include <cstdint>
-
 class ChangeStore;
 
 // What Ctrl+S saves: the stretch of the record in view when it was pressed, and the diagram as
@@ -28,8 +26,3 @@ struct SavedView
 // the stretch as a log that --show-log and --replay read. Replaces the file only once it is
 // complete. Returns why it failed, or nothing.
 QString saveView(const ChangeStore &store, const SavedView &saved, const QString &name);
-
-// The stretch from to to of the record as a log, and as a value change dump; neither needs a
-// display.
-QString saveLog(const ChangeStore &store, std::int64_t from, std::int64_t to, const QString &name);
-QString saveVcd(const ChangeStore &store, std::int64_t from, std::int64_t to, const QString &name);

@@ -1,5 +1,6 @@
 #include "history_view/history_actions.h"
 
+#include "export/export_formats.h"
 #include "history_view/diagram_view.h"
 
 #include <QAction>
@@ -51,6 +52,17 @@ QString keyText(const QKeySequence &sequence)
     return text + keyName(combination.key());
 }
 
+// The export formats as a list in German: "CSV-Protokoll, PNG, SVG oder VCD".
+QString formatNames()
+{
+    QStringList names;
+    for (const ExportFormat &format : exportFormats())
+        names << QString::fromUtf8(format.name);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last
+                           : names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
+}
+
 } // namespace
 
 HistoryActions::HistoryActions(QWidget &window, DiagramView &diagram,
@@ -61,8 +73,7 @@ HistoryActions::HistoryActions(QWidget &window, DiagramView &diagram,
     add(Menu::File, QStringLiteral("Ö&ffnen …"), {Qt::CTRL | Qt::Key_O},
         QStringLiteral("ein Protokoll in einem eigenen Fenster zeigen"), commands.open);
     add(Menu::File, QStringLiteral("&Speichern unter …"), {Qt::CTRL | Qt::Key_S},
-        QStringLiteral("den sichtbaren Bereich als CSV-Protokoll, PNG, SVG oder VCD"),
-        commands.saveAs);
+        QStringLiteral("den sichtbaren Bereich als ") + formatNames(), commands.saveAs);
     add(Menu::File, QStringLiteral("Bild &kopieren"), {Qt::CTRL | Qt::Key_C},
         QStringLiteral("das Diagramm als Bild in die Zwischenablage"),
         [view] { view->copyPicture(); });

@@ -1,5 +1,6 @@
 #include "history_view/history_window.h"
 
+#include "export/export_formats.h"
 #include "history_view/diagram_view.h"
 #include "history_view/history_actions.h"
 #include "history_view/log_window.h"
@@ -38,11 +39,14 @@ QSettings settings()
     return QSettings(QStringLiteral("portlampen"), QStringLiteral("portlampen"));
 }
 
-// "Bild (*.png)" gives "png".
+// The ending of the format whose filter the save dialog shows.
 QString endingOf(const QString &nameFilter)
 {
-    const qsizetype start = nameFilter.lastIndexOf(QLatin1String("(*.")) + 3;
-    return nameFilter.mid(start, nameFilter.lastIndexOf(')') - start);
+    for (const ExportFormat &format : exportFormats()) {
+        if (format.filter() == nameFilter)
+            return QLatin1String(format.ending);
+    }
+    return {};
 }
 
 // The save dialog starts in the working folder. Qt holds names as text: a folder whose name is
@@ -217,9 +221,10 @@ void HistoryWindow::saveAs()
     auto *dialog = new QFileDialog(this, QStringLiteral("Speichern unter …"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setNameFilters({QStringLiteral("Protokoll (*.csv)"), QStringLiteral("Bild (*.png)"),
-                            QStringLiteral("Vektorgrafik für Berichte (*.svg)"),
-                            QStringLiteral("Signalverlauf für PulseView, GTKWave (*.vcd)")});
+    QStringList filters;
+    for (const ExportFormat &format : exportFormats())
+        filters << format.filter();
+    dialog->setNameFilters(filters);
     dialog->setDirectory(dialogFolder());
     // A name without an ending gets the one of the chosen type; a typed ending wins.
     dialog->setDefaultSuffix(endingOf(dialog->selectedNameFilter()));

@@ -1,8 +1,6 @@
 #include "history_view/view_saving.h"
 
-#include "export/range_log.h"
-#include "export/text_export.h"
-#include "export/vcd_writer.h"
+#include "export/export_formats.h"
 #include "record/change_store.h"
 
 #include <QImage>
@@ -22,14 +20,15 @@ void paintSaved(QPainter &painter, const ChangeStore &store, const SavedView &sa
     TimingDiagram::paint(painter, area, store, saved.view, saved.palette, area, saved.marks);
 }
 
-QString savePng(const ChangeStore &store, const SavedView &saved, const QString &name)
+QString saveImage(const ChangeStore &store, const SavedView &saved, const QString &name,
+                  const char *format)
 {
     QImage image(saved.size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         paintSaved(painter, store, saved);
     }
-    QImageWriter writer(name, "png");
+    QImageWriter writer(name, format);
     if (!writer.write(image))
         return writer.errorString();
     return {};
@@ -61,16 +60,24 @@ std::pair<std::int64_t, std::int64_t> stretchOf(const ViewRange &view)
             std::int64_t(std::floor(view.start() + view.span()))};
 }
 
+// A picture: an SVG through Qt's SVG generator, another through Qt's image writer for the
+// ending.
+QString savePicture(const ChangeStore &store, const SavedView &saved, const QString &name,
+                    const ExportFormat &format)
+{
+    if (format.ending == std::string_view("svg"))
+        return saveSvg(store, saved, name);
+    return saveImage(store, saved, name, format.ending);
+}
+
 } // namespace
 
 QString saveView(const ChangeStore &store, const SavedView &saved, const QString &name)
 {
-    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        return savePng(store, saved, name);
-    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-        return saveSvg(store, saved, name);
+    const ExportFormat *named = exportFormatOf(name);
+    const ExportFormat &format = named ? *named : exportFormats().front();
+    if (!format.text)
+        return savePicture(store, saved, name, format);
     const auto [from, to] = stretchOf(saved.view);
-    if (name.endsWith(QLatin1String(".vcd"), Qt::CaseInsensitive))
-        return exportText(writeVcd, store, from, to, name);
-    return exportText(writeRangeLog, store, from, to, name);
+    return exportText(format.text, store, from, to, name);
 }

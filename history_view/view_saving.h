@@ -21,8 +21,7 @@ struct SavedView
     QFont font;
 };
 
-// Saves to name by its ending: ".png" a picture, ".svg" a picture for a report, ".vcd" a value
-// change dump for the analyser tools (sigrok, GTKWave), anything else
-// the stretch as a log that --show-log and --replay read. Replaces the file only once it is
+// Saves to name in the format its ending names (export/export_formats.h), a name of another
+// ending as a log that --show-log and --replay read. Replaces the file only once it is
 // complete. Returns why it failed, or nothing.
 QString saveView(const ChangeStore &store, const SavedView &saved, const QString &name);

@@ -1,5 +1,6 @@
 #include "process/command_line.h"
 
+#include "export/export_formats.h"
 #include "vocabulary/lpt1.h"
 #include "vocabulary/tick.h"
 
@@ -31,6 +32,16 @@ const QString Description = QStringLiteral(
     "\n"
     "A file whose name starts with a dash is written ./-name: an option given as the\n"
     "value of another counts as a missing value.");
+
+// What each ending of --export writes: ".csv a log, .png a picture of the diagram, ...".
+QString exportFormatsHelp()
+{
+    QStringList formats;
+    for (const ExportFormat &format : exportFormats())
+        formats << QStringLiteral(".%1 %2").arg(QLatin1String(format.ending),
+                                                QLatin1String(format.help));
+    return formats.join(QStringLiteral(", "));
+}
 
 // --sample's milliseconds: digits only, 1 to a tick.
 std::optional<std::chrono::milliseconds> samplePeriodOf(const QString &text)
@@ -196,8 +207,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     const QCommandLineOption exportFile(
         QStringLiteral("export"),
         QStringLiteral("With --show-log: write the whole log to <file> in the format its ending "
-                       "names (.csv a log, .vcd a value change dump for sigrok and GTKWave, .png "
-                       "or .svg a picture of the diagram) and exit, without a window."),
+                       "names (%1) and exit, without a window.")
+            .arg(exportFormatsHelp()),
         QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),

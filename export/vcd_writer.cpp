@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -64,20 +63,6 @@ Levels unread(const Levels &before)
     return levels;
 }
 
-// The log's column names of the pins: "pin10_ack" and so on.
-std::vector<std::string> pinColumns()
-{
-    std::vector<std::string> columns;
-    const std::string header = logHeader();
-    std::size_t at = header.find(',', header.find(',') + 1) + 1;
-    for (std::size_t pin = 0; pin < StatusPins.size(); ++pin) {
-        const std::size_t comma = header.find(',', at);
-        columns.push_back(header.substr(at, comma - at));
-        at = comma + 1;
-    }
-    return columns;
-}
-
 class VcdText
 {
 public:
@@ -98,10 +83,10 @@ public:
             text_ += std::string("$var wire 1 ") + codeOf(std::size_t(ValueBits - 1 - bit)) +
                      " value [" + std::to_string(bit) + "] $end\n";
         }
-        const std::vector<std::string> pins = pinColumns();
-        for (std::size_t pin = 0; pin < pins.size(); ++pin)
-            text_ +=
-                std::string("$var wire 1 ") + codeOf(FirstPin + pin) + ' ' + pins[pin] + " $end\n";
+        // Named as the log's columns are.
+        for (std::size_t pin = 0; pin < StatusPins.size(); ++pin)
+            text_ += std::string("$var wire 1 ") + codeOf(FirstPin + pin) + ' ' +
+                     StatusPins[pin].column + " $end\n";
         for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
             text_ += std::string("$var wire 1 ") + codeOf(FirstLamp + lamp) + " lamp" +
                      std::to_string(lamp + 1) + " $end\n";

@@ -11,6 +11,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
+#include "vocabulary/lamp_red.h"
 #include "vocabulary/tick.h"
 
 #include <QAccessible>
@@ -479,8 +480,9 @@ void TestHistoryWindow::savesPictures()
     QCOMPARE(picture.size(), shown.diagram.size());
     const QRect traces = shown.traces();
     const int lamp = TimingDiagram::rowRect(traces, DiagramRows::FirstLamp).center().y();
-    QCOMPARE(picture.pixelColor(traces.left() + traces.width() * 3 / 4, lamp), QColor(255, 0, 0));
-    QVERIFY(picture.pixelColor(traces.left() + traces.width() / 4, lamp) != QColor(255, 0, 0));
+    const QColor lit = QColor::fromRgba(LampRed);
+    QCOMPARE(picture.pixelColor(traces.left() + traces.width() * 3 / 4, lamp), lit);
+    QVERIFY(picture.pixelColor(traces.left() + traces.width() / 4, lamp) != lit);
 
     const QString svg = folder.filePath("verlauf.svg");
     shown.saveAs(svg);
@@ -488,7 +490,7 @@ void TestHistoryWindow::savesPictures()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     QVERIFY(text.contains("<svg"));
-    QVERIFY(text.contains("#ff0000"));
+    QVERIFY(text.contains(lit.name().toLatin1()));
 }
 
 void TestHistoryWindow::savesAsTheChosenType_data()

@@ -5,6 +5,7 @@
 #include "record/diagram_rows.h"
 #include "tests/support/berlin_time.h"
 #include "tests/support/record_table.h"
+#include "vocabulary/lamp_red.h"
 #include "vocabulary/tick.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@ namespace {
 
 const QColor Ink(Qt::black);
 const QColor Paper(Qt::white);
-const QColor LampRed(255, 0, 0);
+const QColor Lit = QColor::fromRgba(LampRed);
 const QRect Area(0, 0, 900, 400);
 
 // 08:15:00 local time in Berlin: value 0 for five seconds, then 64 with lamp 1 lit.
@@ -131,7 +132,7 @@ void TestTimingDiagram::drawsTheRecordAtItsPlace()
     QCOMPARE(image.pixelColor(xAt(7.5), busy.top() + 4), Ink);
     // Lampe 1, row 6: red only while lit.
     const QRect lamp = TimingDiagram::rowRect(traces_, 6);
-    QCOMPARE(image.pixelColor(xAt(7.5), lamp.center().y()), LampRed);
+    QCOMPARE(image.pixelColor(xAt(7.5), lamp.center().y()), Lit);
     QCOMPARE(image.pixelColor(xAt(2.5), lamp.center().y()), Paper);
     QCOMPARE(image.pixelColor(xAt(7.5), TimingDiagram::rowRect(traces_, 7).center().y()), Paper);
 
@@ -189,7 +190,7 @@ void TestTimingDiagram::levelsAreToldApart()
     QVERIFY(count(image, unread, paper) < area * 9 / 10);
     // The lamp shows what was lit without a reading, as the window lit it.
     const int lamp = TimingDiagram::rowRect(traces_, DiagramRows::FirstLamp).center().y();
-    QCOMPARE(image.pixelColor(xAt(7), lamp), LampRed);
+    QCOMPARE(image.pixelColor(xAt(7), lamp), Lit);
     // The value row is hatched there too.
     const int value = TimingDiagram::rowRect(traces_, DiagramRows::Value).center().y();
     const QRect valueUnread(xAt(6.5), value - 5, 40, 10);
@@ -239,7 +240,7 @@ void TestTimingDiagram::clockSetBackIsMarked()
     // The 64 read last before the jump shows for a tick: ACK high, lamp 1 red.
     const int atThe64 = (xAt(5) + xAt(5.1)) / 2;
     QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 1).top() + 4), Ink);
-    QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 6).center().y()), LampRed);
+    QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 6).center().y()), Lit);
     // The tooltip tells the clock's time on either side, and the 64 where it shows.
     QVERIFY(StatusText::tooltip(store, Begin + 2500).startsWith("14.12.2026 08:15:02.500"));
     QVERIFY(StatusText::tooltip(store, Begin + 5050).contains("Wert 64"));

@@ -1,6 +1,7 @@
 #include "log/log_follower.h"
 
 #include "log/log_line.h"
+#include "log/log_pieces.h"
 #include "log/open_log_for_reading.h"
 #include "log/skipped_lines_line.h"
 #include "platform/file/quoted_file_name.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,28 +97,20 @@ bool LogFollower::lastLineIsOld() const
 
 bool LogFollower::readOn(Reading reading)
 {
-    std::vector<char> buffer(PieceSize);
-    for (int piece = 1;; ++piece) {
-        const ssize_t count = ::pread(descriptor_.get(), buffer.data(), buffer.size(), offset_);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            diagnostics_ << "portlampen: cannot read the log "
-                         << quotedFileName(name_.toStdString()) << ": " << std::strerror(errno)
-                         << '\n';
-            return false;
-        }
-        if (count == 0)
-            return true;
-        offset_ += count;
-        records_.clear();
-        reader_.read(std::string_view(buffer.data(), std::size_t(count)), records_);
-        storeRecords();
-        if (reader_.header() == LogReader::Header::Foreign)
-            return true;
-        if (reading == Reading::Some && piece == PiecesPerCheck)
-            return true;
+    records_.clear();
+    const LogPiecesRead read = readLogPieces(
+        descriptor_.get(), reader_, records_, PieceSize,
+        reading == Reading::Some ? PiecesPerCheck : std::numeric_limits<int>::max(), [this] {
+            storeRecords();
+            records_.clear();
+        });
+    offset_ += read.bytes;
+    if (!read.error.empty()) {
+        diagnostics_ << "portlampen: cannot read the log " << quotedFileName(name_.toStdString())
+                     << ": " << read.error << '\n';
+        return false;
     }
+    return true;
 }
 
 void LogFollower::storeRecords()
@@ -216,6 +210,8 @@ void LogFollower::restart()
     store_.clear();
     reader_ = LogReader();
     offset_ = 0;
+    // The pieces are read from where the descriptor stands.
+    ::lseek(descriptor_.get(), 0, SEEK_SET);
 }
 
 void LogFollower::reportSkipped(std::int64_t before)

@@ -1,6 +1,5 @@
 #include "measuring/pulse_figures.h"
 
-#include "log/log_line.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "record/run_parts.h"

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,7 +115,7 @@ void TestExportFormats::everyFormatIsOfferedAndSaved()
     dialog->reject();
 
     // Saved under an ending in upper case, it is written in its own format: a text as its
-    // writer makes it, a picture that Qt's image readers read.
+    // writer makes it, a picture whose bytes are of the ending's type and that Qt reads.
     QTemporaryDir folder;
     const QString name =
         folder.filePath(QStringLiteral("verlauf.") + QString(format->ending).toUpper());
@@ -130,8 +131,10 @@ void TestExportFormats::everyFormatIsOfferedAndSaved()
                              }));
         QCOMPARE(fileContents(name), QByteArray::fromStdString(text));
     } else {
+        const QMimeDatabase types;
+        QCOMPARE(types.mimeTypeForFile(name, QMimeDatabase::MatchContent),
+                 types.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
         QImageReader reader(name);
-        QCOMPARE(reader.format(), QByteArray(format->ending));
         QVERIFY2(!reader.read().isNull(), qPrintable(reader.errorString()));
     }
 }

@@ -1,5 +1,6 @@
 #include "export/vcd_writer.h"
 
+#include "log/log_columns.h"
 #include "log/log_line.h"
 #include "record/change_store.h"
 #include "record/run_parts.h"
@@ -86,7 +87,7 @@ public:
         // Named as the log's columns are.
         for (std::size_t pin = 0; pin < StatusPins.size(); ++pin)
             text_ += std::string("$var wire 1 ") + codeOf(FirstPin + pin) + ' ' +
-                     StatusPins[pin].column + " $end\n";
+                     pinColumnName(StatusPins[pin]) + " $end\n";
         for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
             text_ += std::string("$var wire 1 ") + codeOf(FirstLamp + lamp) + " lamp" +
                      std::to_string(lamp + 1) + " $end\n";

@@ -148,7 +148,7 @@ std::string logHeader()
 {
     std::string header = "time,value,";
     for (const StatusPin &pin : StatusPins)
-        header += std::string(pin.column) + ',';
+        header += pinColumnName(pin) + ',';
     return header + "lamps\n";
 }
 

@@ -3,18 +3,16 @@
 #include "export/range_log.h"
 #include "export/vcd_writer.h"
 
-#include <array>
-
 namespace {
 
 // A new format is a row here, and for text a writer of its own.
-constexpr std::array<ExportFormat, 4> Formats{{
+constexpr ExportFormat Formats[] = {
     {"csv", "Protokoll", "CSV-Protokoll", "a log", writeRangeLog},
     {"png", "Bild", "PNG", "a picture of the diagram", nullptr},
     {"svg", "Vektorgrafik für Berichte", "SVG", "a vector picture of the diagram", nullptr},
     {"vcd", "Signalverlauf für PulseView, GTKWave", "VCD",
      "a value change dump for sigrok and GTKWave", writeVcd},
-}};
+};
 
 } // namespace
 

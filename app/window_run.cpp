@@ -1,7 +1,7 @@
 #include "app/window_run.h"
 
 #include "app/termination_reaction.h"
-#include "history/view/history_window.h"
+#include "history_view/history_window.h"
 #include "log/input_log.h"
 #include "sources/input_source.h"
 #include "table/table_exit_status.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/change_store.h"
 #include "platform/port/port_reader_thread.h"
 #include "process/termination_signals.h"
+#include "record/change_store.h"
 #include "sources/sample_merge.h"
 #include "window/main_window.h"
 

@@ -2,8 +2,8 @@
 // and both status lines within it.
 #include "app/window_run.h"
 #include "display/portlampen_application.h"
-#include "history/view/diagram_view.h"
-#include "history/view/history_window.h"
+#include "history_view/diagram_view.h"
+#include "history_view/history_window.h"
 #include "log/log_line.h"
 #include "sources/replay_source.h"
 #include "tests/support/child_on_screen.h"

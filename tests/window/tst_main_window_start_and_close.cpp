@@ -1,5 +1,5 @@
 #include "app/termination_reaction.h"
-#include "history/view/history_window.h"
+#include "history_view/history_window.h"
 #include "process/termination_signals.h"
 #include "table/table_file_format.h"
 #include "tests/support/file_contents.h"

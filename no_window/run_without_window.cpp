@@ -1,6 +1,5 @@
 #include "no_window/run_without_window.h"
 
-#include "commands/change_command.h"
 #include "log/input_log.h"
 #include "log/log_file.h"
 #include "log/open_log.h"
@@ -8,6 +7,7 @@
 #include "no_window/no_window_run.h"
 #include "no_window/replay_without_window.h"
 #include "no_window/service_status.h"
+#include "on_change/change_command.h"
 #include "platform/file/quoted_file_name.h"
 #include "platform/service/service_manager.h"
 #include "process/command_line.h"

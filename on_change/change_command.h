@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/deadline.h"
+#include "on_change/deadline.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,7 +18,7 @@
 #include <string_view>
 
 // --on-change: a command run through /bin/sh -c after each line of the log, with that line's
-// fields in its environment (commands/change_environment.h). It runs beside the reads and the
+// fields in its environment (on_change/change_environment.h). It runs beside the reads and the
 // log, never in their way: one run at a time, and the lines that come while it runs are put
 // together into one run with the latest of them. A run that outlasts the time limit is ended,
 // with all it started. What it prints goes to diagnostics, a line at a time, each prefixed.

@@ -1,6 +1,6 @@
 // The --on-change command: what it is given, one run at a time, its time limit and a command
 // that cannot run. The shell is real; the clock of the time limit is the test's.
-#include "commands/change_command.h"
+#include "on_change/change_command.h"
 #include "tests/support/fake_deadline.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "commands/change_command.h"
+#include "on_change/change_command.h"
 
-#include "commands/change_environment.h"
+#include "on_change/change_environment.h"
 
 #include <ostream>
 

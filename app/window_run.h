@@ -2,8 +2,8 @@
 
 #include "history/change_store.h"
 #include "platform/port/port_reader_thread.h"
+#include "polling/sample_merge.h"
 #include "process/termination_signals.h"
-#include "sources/sample_merge.h"
 #include "window/main_window.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "no_window/table_without_window.h"
-#include "sources/sample_merge.h"
+#include "polling/sample_merge.h"
 #include "table/lamp_table.h"
 
 #include <QTimer>

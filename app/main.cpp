@@ -5,6 +5,7 @@
 #include "app/show_log.h"
 #include "app/window_run.h"
 #include "display/qt_options.h"
+#include "history/change_store.h"
 #include "log/input_log.h"
 #include "log/log_file.h"
 #include "log/open_log.h"
@@ -100,9 +101,11 @@ int main(int argc, char *argv[])
         inputLog.tellLines([&onChange](std::string_view line) { onChange->lineLogged(line); });
     }
 
-    WindowRun run(
-        *source, reader,
-        {.log = logging || onChange ? &inputLog : nullptr, .history = commandLine.history});
+    // "Verlauf"'s record outlives its window: a day at ten changes a second, with room to spare.
+    const std::unique_ptr<ChangeStore> history =
+        commandLine.history ? std::make_unique<ChangeStore>(1'000'000) : nullptr;
+    WindowRun run(*source, reader,
+                  {.log = logging || onChange ? &inputLog : nullptr, .history = history.get()});
     run.show();
     start.application->exec();
     return run.exitStatus();

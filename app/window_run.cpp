@@ -1,6 +1,7 @@
 #include "app/window_run.h"
 
 #include "app/termination_reaction.h"
+#include "history/change_store.h"
 #include "history/view/history_window.h"
 #include "log/input_log.h"
 #include "sources/input_source.h"
@@ -13,15 +14,8 @@
 
 #include <iostream>
 
-namespace {
-
-// A day at ten changes a second, with room to spare.
-constexpr std::size_t LiveChanges = 1'000'000;
-
-} // namespace
-
 WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &options)
-    : source_(source), log_(options.log), record_(LiveChanges)
+    : source_(source), log_(options.log), record_(options.history)
 {
     // Nothing has been typed during the start-up boxes: a signal then ends the program at once.
     endOnSignal(terminationSignals_);
@@ -62,15 +56,15 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
                          session.release();
                      });
 
-    if (options.history) {
+    if (record_) {
         history_ = std::make_unique<HistoryWindow>(
-            record_, [this] { return record_.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+            *record_, [this] { return record_->axisTime(QDateTime::currentMSecsSinceEpoch()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
         history_->setAttribute(Qt::WA_QuitOnClose, false);
         // Form1 keeps the keyboard.
         history_->setAttribute(Qt::WA_ShowWithoutActivating);
         QObject::connect(window_.get(), &TForm1::pollingStarted, history_.get(),
-                         [this] { record_.startRun(); });
+                         [this] { record_->startRun(); });
     }
 }
 
@@ -101,7 +95,7 @@ void WindowRun::handOn(std::int64_t msecsSinceEpoch, const PortReading &reading,
     if (log_)
         log_->record(msecsSinceEpoch, reading, lit);
     if (history_)
-        record_.record(msecsSinceEpoch, ChangeStore::state(reading, lit));
+        record_->record(msecsSinceEpoch, ChangeStore::state(reading, lit));
 }
 
 WindowRun::~WindowRun() = default;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "history/change_store.h"
 #include "platform/port/port_reader_thread.h"
 #include "polling/sample_merge.h"
 #include "process/termination_signals.h"
@@ -8,6 +7,7 @@
 
 #include <memory>
 
+class ChangeStore;
 class HistoryWindow;
 class InputLog;
 class InputSource;
@@ -30,18 +30,13 @@ public:
     {
         // Where the ticks are logged; none for no log.
         InputLog *log = nullptr;
-        // Whether "Verlauf" opens beside Form1.
-        bool history = false;
+        // "Verlauf"'s record: "Verlauf" opens beside Form1 and draws it; none for no "Verlauf".
+        ChangeStore *history = nullptr;
     };
 
     // Builds Form1, which shows the start-up notice and loads the table.
     WindowRun(InputSource &source, PortReader &reader, const Options &options);
     ~WindowRun();
-
-    TForm1 &window() { return *window_; }
-    // "Verlauf", or nullptr when it was not asked for, and what it draws.
-    HistoryWindow *history() { return history_.get(); }
-    const ChangeStore &record() const { return record_; }
 
     // Shows Form1, and "Verlauf" beside it once Form1 is on the screen; from now on a
     // termination signal closes Form1.
@@ -60,7 +55,7 @@ private:
     InputLog *log_;
     SampleMerge sampleMerge_;
     TerminationSignals terminationSignals_;
-    ChangeStore record_;
+    ChangeStore *record_;
     // Made once a signal knows what to do during its start-up boxes.
     std::unique_ptr<TForm1> window_;
     std::unique_ptr<HistoryWindow> history_;

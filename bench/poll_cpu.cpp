@@ -14,7 +14,6 @@
 #include "bench/bench_rows.h"
 #include "bench/fake_parport.h"
 #include "history/change_store.h"
-#include "history/view/history_window.h"
 #include "log/input_log.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
@@ -25,6 +24,7 @@
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/message_box_closer.h"
+#include "tests/support/verlauf_window.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
     InputLog log(logFile);
     if (given("log") && !logFile.open("werte.csv", logHeader()))
         return 1;
+    ChangeStore history;
 
     FakeInputSource source(reader);
     if (sampled) {
@@ -123,19 +124,20 @@ int main(int argc, char *argv[])
         MessageBoxCloser boxes;
         run = std::make_unique<WindowRun>(
             source, reader,
-            WindowRun::Options{.log = given("log") ? &log : nullptr, .history = given("history")});
+            WindowRun::Options{.log = given("log") ? &log : nullptr,
+                               .history = given("history") ? &history : nullptr});
     }
-    TForm1 *window = &run->window();
+    TForm1 *window = Form1;
     long long ticks = 0;
     QObject::connect(window, &TForm1::ticked, [&ticks] { ++ticks; });
     run->show();
     // Its first paint belongs to the start, not to polling. "Verlauf" is shown only once Form1
     // is on the screen, and has no window to wait for before.
     const auto exposed = [](QWidget *widget) {
-        return QTest::qWaitFor([widget] { return widget->isVisible(); }) &&
+        return widget && QTest::qWaitFor([widget] { return widget->isVisible(); }) &&
                QTest::qWaitForWindowExposed(widget);
     };
-    if (!exposed(window) || (given("history") && !exposed(run->history()))) {
+    if (!exposed(window) || (given("history") && !exposed(verlaufWindow()))) {
         std::fprintf(stderr, "poll_cpu: a window did not show\n");
         return 1;
     }

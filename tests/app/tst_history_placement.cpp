@@ -2,6 +2,7 @@
 // and both status lines within it.
 #include "app/window_run.h"
 #include "display/portlampen_application.h"
+#include "history/change_store.h"
 #include "history/view/diagram_view.h"
 #include "history/view/history_window.h"
 #include "log/log_line.h"
@@ -9,6 +10,7 @@
 #include "tests/support/child_on_screen.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/message_box_closer.h"
+#include "tests/support/verlauf_window.h"
 #include "window/main_window.h"
 #include "window/show_message.h"
 
@@ -46,15 +48,16 @@ int showAndPrint()
     std::ostringstream diagnostics;
     std::unique_ptr<ReplaySource> source = ReplaySource::open("rec.csv", diagnostics);
     PortReader &reader = source->start();
+    ChangeStore record;
     std::unique_ptr<WindowRun> run;
     {
         MessageBoxCloser boxes;
-        run = std::make_unique<WindowRun>(*source, reader, WindowRun::Options{.history = true});
+        run = std::make_unique<WindowRun>(*source, reader, WindowRun::Options{.history = &record});
     }
     run->show();
-    HistoryWindow *history = run->history();
+    HistoryWindow *history = verlaufWindow();
     // Shown once Form1 is on the screen.
-    if (!QTest::qWaitFor([history] { return history->isVisible(); }) ||
+    if (!history || !QTest::qWaitFor([history] { return history->isVisible(); }) ||
         !QTest::qWaitForWindowExposed(history))
         return 1;
     QTest::qWait(200);

@@ -49,7 +49,7 @@ struct ReplayWindow
             MessageBoxCloser boxes;
             run = std::make_unique<WindowRun>(*source, reader, options);
         }
-        TForm1 &window = run->window();
+        TForm1 &window = *Form1;
         window.lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}, {"255", "5"}});
         run->show();
         return window;

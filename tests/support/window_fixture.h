@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window_run.h"
+#include "history/change_store.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/message_box_closer.h"
@@ -11,6 +12,16 @@
 #include <QTest>
 
 #include <memory>
+
+class InputLog;
+
+// What a wired run of the fixture below has beside Form1.
+struct WiredOptions
+{
+    // Where the ticks are logged; none for no log.
+    InputLog *log = nullptr;
+    bool history = false;
+};
 
 // A main window over a fake port, started in an empty working directory of its own so the
 // table file is the test's. Its start-up boxes are closed and noted in boxes. start() and
@@ -25,6 +36,8 @@ struct WindowFixture
     PortReader *reader = &port;
     FakeInputSource source{port};
     MessageBoxCloser boxes;
+    // What "Verlauf" draws, with run({.history = true}).
+    ChangeStore history;
     std::unique_ptr<WindowRun> wired;
     std::unique_ptr<TForm1> alone;
     // The window built last.
@@ -53,10 +66,14 @@ struct WindowFixture
         return activate();
     }
 
-    TForm1 &run(const WindowRun::Options &options = {})
+    TForm1 &run(const WiredOptions &options = {})
     {
-        wired = std::make_unique<WindowRun>(source, *reader, options);
-        window = &wired->window();
+        wired = std::make_unique<WindowRun>(
+            source, *reader,
+            WindowRun::Options{.log = options.log,
+                               .history = options.history ? &history : nullptr});
+        // The one main window, as the program knows it.
+        window = Form1;
         wired->show();
         return activate();
     }

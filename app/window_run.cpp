@@ -3,7 +3,7 @@
 #include "app/termination_reaction.h"
 #include "history/change_store.h"
 #include "history/view/history_window.h"
-#include "log/input_log.h"
+#include "polling/recorder.h"
 #include "sources/input_source.h"
 #include "table/table_exit_status.h"
 #include "window/window_placement.h"
@@ -14,8 +14,9 @@
 
 #include <iostream>
 
-WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &options)
-    : source_(source), log_(options.log), record_(options.history)
+WindowRun::WindowRun(InputSource &source, PortReader &reader, Recorder &recorder,
+                     const Options &options)
+    : source_(source), recorder_(recorder)
 {
     // Nothing has been typed during the start-up boxes: a signal then ends the program at once.
     endOnSignal(terminationSignals_);
@@ -29,8 +30,7 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
 
     QObject::connect(window_.get(), &TForm1::pollingStarted, window_.get(), [this] {
         sampleMerge_.restart();
-        if (log_)
-            log_->pollingStarted();
+        recorder_.pollingStarted();
     });
     QObject::connect(window_.get(), &TForm1::ticked, window_.get(),
                      [this](PortReading shown, LampSet lit) { tick(shown, lit); });
@@ -56,15 +56,19 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
                          session.release();
                      });
 
-    if (record_) {
+    if (ChangeStore *record = options.history) {
         history_ = std::make_unique<HistoryWindow>(
-            *record_, [this] { return record_->axisTime(QDateTime::currentMSecsSinceEpoch()); });
+            *record, [record] { return record->axisTime(QDateTime::currentMSecsSinceEpoch()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
         history_->setAttribute(Qt::WA_QuitOnClose, false);
         // Form1 keeps the keyboard.
         history_->setAttribute(Qt::WA_ShowWithoutActivating);
-        QObject::connect(window_.get(), &TForm1::pollingStarted, history_.get(),
-                         [this] { record_->startRun(); });
+        QObject::connect(&recorder, &Recorder::runStarted, history_.get(),
+                         [record] { record->startRun(); });
+        QObject::connect(
+            &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
+                record->record(entry.msecsSinceEpoch, ChangeStore::state(entry.reading, entry.lit));
+            });
     }
 }
 
@@ -73,29 +77,18 @@ void WindowRun::tick(const PortReading &shown, LampSet lit)
     if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
         recordSamples(*samples);
     else
-        handOn(QDateTime::currentMSecsSinceEpoch(), shown, lit);
+        recorder_.record({QDateTime::currentMSecsSinceEpoch(), shown, lit});
     if (history_)
         history_->recordChanged();
 }
 
 void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
 {
-    // Taken all the same, so that they do not pile up.
-    if (!log_ && !history_)
-        return;
     const auto lampsFor = [this](const PortReading &reading) {
         return window_->lampsLitFor(reading);
     };
-    for (const SampleMerge::Entry &entry : sampleMerge_.merge(samples, lampsFor))
-        handOn(entry.msecsSinceEpoch, entry.reading, entry.lit);
-}
-
-void WindowRun::handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
-{
-    if (log_)
-        log_->record(msecsSinceEpoch, reading, lit);
-    if (history_)
-        record_->record(msecsSinceEpoch, ChangeStore::state(reading, lit));
+    for (const RecordEntry &entry : sampleMerge_.merge(samples, lampsFor))
+        recorder_.record(entry);
 }
 
 WindowRun::~WindowRun() = default;

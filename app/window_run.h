@@ -9,13 +9,14 @@
 
 class ChangeStore;
 class HistoryWindow;
-class InputLog;
 class InputSource;
 class PortReader;
+class Recorder;
 
 // A run of the main window, wired in this one place: the values come from the source's reader,
-// Form1 shows them, and every tick goes on to the log and to "Verlauf". The close box, the end
-// of the session and the termination signals all close Form1, which saves the table.
+// Form1 shows them, and every tick goes on to the record (polling/recorder.h) and from there to
+// "Verlauf". The close box, the end of the session and the termination signals all close Form1,
+// which saves the table.
 //
 // The walk of one port value from the read to the record is in README.md ("How the code is
 // laid out").
@@ -28,14 +29,13 @@ class WindowRun
 public:
     struct Options
     {
-        // Where the ticks are logged; none for no log.
-        InputLog *log = nullptr;
         // "Verlauf"'s record: "Verlauf" opens beside Form1 and draws it; none for no "Verlauf".
         ChangeStore *history = nullptr;
     };
 
-    // Builds Form1, which shows the start-up notice and loads the table.
-    WindowRun(InputSource &source, PortReader &reader, const Options &options);
+    // Builds Form1, which shows the start-up notice and loads the table. Every reading of the
+    // ticks goes into recorder.
+    WindowRun(InputSource &source, PortReader &reader, Recorder &recorder, const Options &options);
     ~WindowRun();
 
     // Shows Form1, and "Verlauf" beside it once Form1 is on the screen; from now on a
@@ -48,14 +48,11 @@ public:
 private:
     void tick(const PortReading &shown, LampSet lit);
     void recordSamples(const PortReaderThread::Samples &samples);
-    // To the log and to "Verlauf", where they are asked for.
-    void handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
     InputSource &source_;
-    InputLog *log_;
+    Recorder &recorder_;
     SampleMerge sampleMerge_;
     TerminationSignals terminationSignals_;
-    ChangeStore *record_;
     // Made once a signal knows what to do during its start-up boxes.
     std::unique_ptr<TForm1> window_;
     std::unique_ptr<HistoryWindow> history_;

@@ -14,10 +14,9 @@
 #include "bench/bench_rows.h"
 #include "bench/fake_parport.h"
 #include "history/change_store.h"
-#include "log/input_log.h"
-#include "log/log_file.h"
-#include "log/log_line.h"
 #include "platform/port/port_reader_thread.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
 #include "replay/replay_port_readers.h"
 #include "table/table_file.h"
 #include "tests/support/fake_input_source.h"
@@ -107,9 +106,8 @@ int main(int argc, char *argv[])
     RecordedPortReader replay{ReplayClock(records)};
     PortReader &reader = given("replay") ? static_cast<PortReader &>(replay) : port;
 
-    LogFile logFile;
-    InputLog log(logFile);
-    if (given("log") && !logFile.open("werte.csv", logHeader()))
+    Recorder recorder{CommandLine()};
+    if (given("log") && !recorder.openLog("werte.csv", true))
         return 1;
     ChangeStore history;
 
@@ -123,9 +121,8 @@ int main(int argc, char *argv[])
         // Its own timer would be counted too, so it goes once the start-up notice is closed.
         MessageBoxCloser boxes;
         run = std::make_unique<WindowRun>(
-            source, reader,
-            WindowRun::Options{.log = given("log") ? &log : nullptr,
-                               .history = given("history") ? &history : nullptr});
+            source, reader, recorder,
+            WindowRun::Options{.history = given("history") ? &history : nullptr});
     }
     TForm1 *window = Form1;
     long long ticks = 0;

@@ -1,6 +1,6 @@
 #include "no_window/no_window_run.h"
 
-#include "log/input_log.h"
+#include "polling/recorder.h"
 #include "sources/input_source.h"
 #include "table/poll_tick.h"
 #include "vocabulary/tick.h"
@@ -9,8 +9,8 @@
 
 #include <iostream>
 
-NoWindowRun::NoWindowRun(InputSource &source, PortReader &reader, InputLog &log)
-    : source_(source), reader_(reader), log_(log)
+NoWindowRun::NoWindowRun(InputSource &source, PortReader &reader, Recorder &recorder)
+    : source_(source), reader_(reader), recorder_(recorder)
 {
     ticks_.setInterval(Tick);
     QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
@@ -22,7 +22,7 @@ void NoWindowRun::start()
         std::cerr << "portlampen: " << table.said << '\n' << std::flush;
     source_.pollingStarted();
     sampleMerge_.restart();
-    log_.pollingStarted();
+    recorder_.pollingStarted();
     ticks_.start();
 }
 
@@ -31,12 +31,12 @@ void NoWindowRun::tick()
     const PollTick read = readPollTick(reader_, table_);
     const std::optional<PortReaderThread::Samples> samples = source_.takeSamples();
     if (!samples) {
-        log_.record(QDateTime::currentMSecsSinceEpoch(), read.shown, read.lit);
+        recorder_.record({QDateTime::currentMSecsSinceEpoch(), read.shown, read.lit});
         return;
     }
     const auto lampsFor = [this](const PortReading &reading) {
         return lampsLitFor(table_, reading);
     };
-    for (const SampleMerge::Entry &entry : sampleMerge_.merge(*samples, lampsFor))
-        log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit);
+    for (const RecordEntry &entry : sampleMerge_.merge(*samples, lampsFor))
+        recorder_.record(entry);
 }

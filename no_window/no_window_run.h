@@ -6,19 +6,19 @@
 
 #include <QTimer>
 
-class InputLog;
 class InputSource;
 class PortReader;
+class Recorder;
 
 // A run without a window (--no-window), wired in this one place beside WindowRun over the same
 // pieces: every tick reads the source's reader as Form1's tick does (table/poll_tick.h), with
 // the lamps of werte.dat, which is read at the start and on request and never written, and goes
-// on to the log as Form1's tick does. Polling starts at once and goes on while the event loop
-// runs.
+// on to the record (polling/recorder.h) as Form1's tick does. Polling starts at once and goes
+// on while the event loop runs.
 class NoWindowRun
 {
 public:
-    NoWindowRun(InputSource &source, PortReader &reader, InputLog &log);
+    NoWindowRun(InputSource &source, PortReader &reader, Recorder &recorder);
 
     // Reads werte.dat, saying on standard error when it cannot, and starts polling.
     void start();
@@ -30,7 +30,7 @@ private:
 
     InputSource &source_;
     PortReader &reader_;
-    InputLog &log_;
+    Recorder &recorder_;
     LampTable table_;
     SampleMerge sampleMerge_;
     QTimer ticks_;

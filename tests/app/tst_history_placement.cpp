@@ -6,6 +6,8 @@
 #include "history/view/diagram_view.h"
 #include "history/view/history_window.h"
 #include "log/log_line.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
 #include "sources/replay_source.h"
 #include "tests/support/child_on_screen.h"
 #include "tests/support/file_contents.h"
@@ -48,11 +50,13 @@ int showAndPrint()
     std::ostringstream diagnostics;
     std::unique_ptr<ReplaySource> source = ReplaySource::open("rec.csv", diagnostics);
     PortReader &reader = source->start();
+    Recorder recorder{CommandLine(), diagnostics};
     ChangeStore record;
     std::unique_ptr<WindowRun> run;
     {
         MessageBoxCloser boxes;
-        run = std::make_unique<WindowRun>(*source, reader, WindowRun::Options{.history = &record});
+        run = std::make_unique<WindowRun>(*source, reader, recorder,
+                                          WindowRun::Options{.history = &record});
     }
     run->show();
     HistoryWindow *history = verlaufWindow();

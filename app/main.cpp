@@ -85,14 +85,12 @@ int main(int argc, char *argv[])
     if (commandLine.logFile && !recorder.openLog(*commandLine.logFile, standardOutputOpen))
         return 2;
 
-    // The source outlives the window: a port goes after the window has saved the table.
-    PortReader &reader = source->start();
-    std::cerr << source->startLine() << std::flush;
-
     // "Verlauf"'s record outlives its window: a day at ten changes a second, with room to spare.
     const std::unique_ptr<ChangeStore> history =
         commandLine.history ? std::make_unique<ChangeStore>(1'000'000) : nullptr;
-    WindowRun run(*source, reader, recorder, {.history = history.get()});
+    // The run starts the source, which outlives the window: a port goes after the window has
+    // saved the table.
+    WindowRun run(*source, recorder, {.history = history.get()});
     run.show();
     start.application->exec();
     return run.exitStatus();

@@ -14,32 +14,18 @@
 
 #include <iostream>
 
-WindowRun::WindowRun(InputSource &source, PortReader &reader, Recorder &recorder,
-                     const Options &options)
-    : source_(source), recorder_(recorder)
+WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &options)
+    : polling_(source, recorder,
+               [this](const PortReading &reading) { return window_->lampsLitFor(reading); })
 {
     // Nothing has been typed during the start-up boxes: a signal then ends the program at once.
     endOnSignal(terminationSignals_);
-    window_ = std::make_unique<TForm1>(reader);
+    window_ = std::make_unique<TForm1>(polling_.reader());
     window_->setInputNote(source.note());
     QObject::connect(&source, &InputSource::noteChanged, window_.get(), &TForm1::setInputNote);
-    // Before the record's own: sampling starts with polling, and has stopped when the last
-    // samples are taken.
-    QObject::connect(window_.get(), &TForm1::pollingStarted, &source, &InputSource::pollingStarted);
-    QObject::connect(window_.get(), &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
-
-    QObject::connect(window_.get(), &TForm1::pollingStarted, window_.get(), [this] {
-        sampleMerge_.restart();
-        recorder_.pollingStarted();
-    });
-    QObject::connect(window_.get(), &TForm1::ticked, window_.get(),
-                     [this](PortReading shown, LampSet lit) { tick(shown, lit); });
-    QObject::connect(window_.get(), &TForm1::pollingStopped, window_.get(), [this] {
-        if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
-            recordSamples(*samples);
-        if (history_)
-            history_->recordChanged();
-    });
+    QObject::connect(window_.get(), &TForm1::pollingStarted, &polling_, &Polling::pollingStarted);
+    QObject::connect(window_.get(), &TForm1::ticked, &polling_, &Polling::tick);
+    QObject::connect(window_.get(), &TForm1::pollingStopped, &polling_, &Polling::pollingStopped);
 
     // The session is ending: the table is written as a close writes it, and the program runs
     // on until the session ends it.
@@ -69,26 +55,12 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, Recorder &recorder
             &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
                 record->record(entry.msecsSinceEpoch, ChangeStore::state(entry.reading, entry.lit));
             });
+        // After the readings of a tick, and the last ones of a run.
+        QObject::connect(window_.get(), &TForm1::ticked, history_.get(),
+                         &HistoryWindow::recordChanged);
+        QObject::connect(window_.get(), &TForm1::pollingStopped, history_.get(),
+                         &HistoryWindow::recordChanged);
     }
-}
-
-void WindowRun::tick(const PortReading &shown, LampSet lit)
-{
-    if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
-        recordSamples(*samples);
-    else
-        recorder_.record({QDateTime::currentMSecsSinceEpoch(), shown, lit});
-    if (history_)
-        history_->recordChanged();
-}
-
-void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
-{
-    const auto lampsFor = [this](const PortReading &reading) {
-        return window_->lampsLitFor(reading);
-    };
-    for (const RecordEntry &entry : sampleMerge_.merge(samples, lampsFor))
-        recorder_.record(entry);
 }
 
 WindowRun::~WindowRun() = default;

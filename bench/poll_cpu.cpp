@@ -121,8 +121,7 @@ int main(int argc, char *argv[])
         // Its own timer would be counted too, so it goes once the start-up notice is closed.
         MessageBoxCloser boxes;
         run = std::make_unique<WindowRun>(
-            source, reader, recorder,
-            WindowRun::Options{.history = given("history") ? &history : nullptr});
+            source, recorder, WindowRun::Options{.history = given("history") ? &history : nullptr});
     }
     TForm1 *window = Form1;
     long long ticks = 0;

@@ -12,7 +12,6 @@
 #include "process/termination_signals.h"
 #include "replay/record_file.h"
 #include "sources/choose_input_source.h"
-#include "sources/input_source.h"
 
 #include <QCoreApplication>
 
@@ -101,9 +100,7 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
         return 2;
 
     TerminationSignals termination;
-    PortReader &reader = source->start();
-    std::cerr << source->startLine() << std::flush;
-    NoWindowRun run(*source, reader, record.recorder);
+    NoWindowRun run(*source, record.recorder);
     QObject::connect(&termination, &TerminationSignals::received, &application, [&](int signal) {
         if (signal != SIGHUP) {
             QCoreApplication::quit();

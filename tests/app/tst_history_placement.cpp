@@ -49,14 +49,13 @@ int showAndPrint()
                                         logLine(start.addSecs(1), 0, LampSet())));
     std::ostringstream diagnostics;
     std::unique_ptr<ReplaySource> source = ReplaySource::open("rec.csv", diagnostics);
-    PortReader &reader = source->start();
     Recorder recorder{CommandLine(), diagnostics};
     ChangeStore record;
     std::unique_ptr<WindowRun> run;
     {
         MessageBoxCloser boxes;
-        run = std::make_unique<WindowRun>(*source, reader, recorder,
-                                          WindowRun::Options{.history = &record});
+        run =
+            std::make_unique<WindowRun>(*source, recorder, WindowRun::Options{.history = &record});
     }
     run->show();
     HistoryWindow *history = verlaufWindow();

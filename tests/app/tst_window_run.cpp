@@ -45,10 +45,9 @@ struct ReplayWindow
     TForm1 &start(std::unique_ptr<ReplaySource> replay)
     {
         source = std::move(replay);
-        PortReader &reader = source->start();
         {
             MessageBoxCloser boxes;
-            run = std::make_unique<WindowRun>(*source, reader, recorder, WindowRun::Options());
+            run = std::make_unique<WindowRun>(*source, recorder, WindowRun::Options());
         }
         TForm1 &window = *Form1;
         window.lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}, {"255", "5"}});

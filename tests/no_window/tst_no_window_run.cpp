@@ -104,7 +104,7 @@ void TestNoWindowRun::linePerChange()
     port.values = tickReadings(values);
     FakeInputSource source(port);
     TellingRecord told;
-    NoWindowRun run(source, port, told.recorder);
+    NoWindowRun run(source, told.recorder);
     run.start();
     QCOMPARE(source.startsOfPolling, 1);
     // Every scripted read taken, and a tick more of the last.
@@ -122,7 +122,7 @@ void TestNoWindowRun::tableReadAgainNeverWritten()
     FakeInputSource source(port);
     TellingRecord told;
     {
-        NoWindowRun run(source, port, told.recorder);
+        NoWindowRun run(source, told.recorder);
         run.start();
         QTRY_COMPARE(told.lines, QStringList{"7|1"});
 
@@ -144,7 +144,7 @@ void TestNoWindowRun::missingTableLightsNothing()
     FakeInputSource source(port);
     TellingRecord told;
     {
-        NoWindowRun run(source, port, told.recorder);
+        NoWindowRun run(source, told.recorder);
         run.start();
         QTRY_COMPARE(told.lines, QStringList{"7|"});
 

@@ -70,9 +70,9 @@ struct WindowFixture
 
     TForm1 &run(const WiredOptions &options = {})
     {
+        source.reader = reader;
         wired = std::make_unique<WindowRun>(
-            source, *reader, recorder,
-            WindowRun::Options{.history = options.history ? &history : nullptr});
+            source, recorder, WindowRun::Options{.history = options.history ? &history : nullptr});
         // The one main window, as the program knows it.
         window = Form1;
         wired->show();

@@ -32,7 +32,11 @@ void Polling::pollingStarted()
 
 void Polling::tick(const PortReading &shown, LampSet lit)
 {
-    if (const auto samples = source_.takeSamples())
+    // Taken all the same, so that they do not pile up.
+    const auto samples = source_.takeSamples();
+    if (!recorder_.takesReadings())
+        return;
+    if (samples)
         record(sampleMerge_.merge(*samples, lampsFor_));
     else
         recorder_.record({QDateTime::currentMSecsSinceEpoch(), shown, lit});
@@ -42,7 +46,8 @@ void Polling::pollingStopped()
 {
     // The source has stopped sampling when the last samples are taken.
     source_.pollingStopped();
-    if (const auto samples = source_.takeSamples())
+    const auto samples = source_.takeSamples();
+    if (samples && recorder_.takesReadings())
         record(sampleMerge_.merge(*samples, lampsFor_));
 }
 

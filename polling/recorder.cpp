@@ -5,6 +5,7 @@
 #include "process/command_line.h"
 
 #include <QEventLoop>
+#include <QMetaMethod>
 
 Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics) : file_(diagnostics)
 {
@@ -23,6 +24,11 @@ Recorder::~Recorder() = default;
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
     return ::openLog(name, file_, standardOutputOpen);
+}
+
+bool Recorder::takesReadings() const
+{
+    return file_.isWriting() || isSignalConnected(QMetaMethod::fromSignal(&Recorder::recorded));
 }
 
 void Recorder::pollingStarted()

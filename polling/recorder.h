@@ -37,6 +37,10 @@ public:
     // Opens the log again by its name, as logrotate wants; false when it could not.
     bool reopenLog() { return file_.reopen(); }
 
+    // Whether a reading goes anywhere: to a log that is written, or to an output. Where none
+    // does, polling spares the work of making the record.
+    bool takesReadings() const;
+
     // A run of polling begins: its first reading makes a line, whatever the last run's did.
     void pollingStarted();
     void record(const RecordEntry &entry);

@@ -85,9 +85,9 @@ int main(int argc, char *argv[])
     if (commandLine.logFile && !recorder.openLog(*commandLine.logFile, standardOutputOpen))
         return 2;
 
-    // "Verlauf"'s record outlives its window: a day at ten changes a second, with room to spare.
+    // "Verlauf"'s record outlives its window.
     const std::unique_ptr<ChangeStore> history =
-        commandLine.history ? std::make_unique<ChangeStore>(1'000'000) : nullptr;
+        commandLine.history ? std::make_unique<ChangeStore>(WindowRun::LiveChanges) : nullptr;
     // The run starts the source, which outlives the window: a port goes after the window has
     // saved the table.
     WindowRun run(*source, recorder, {.history = history.get()});

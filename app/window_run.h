@@ -4,6 +4,7 @@
 #include "process/termination_signals.h"
 #include "window/main_window.h"
 
+#include <cstddef>
 #include <memory>
 
 class ChangeStore;
@@ -19,6 +20,9 @@ class Recorder;
 class WindowRun
 {
 public:
+    // How many changes "Verlauf" keeps of a run: a day at ten a second, with room to spare.
+    static constexpr std::size_t LiveChanges = 1'000'000;
+
     struct Options
     {
         // "Verlauf"'s record: "Verlauf" opens beside Form1 and draws it; none for no "Verlauf".

@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     Recorder recorder{CommandLine()};
     if (given("log") && !recorder.openLog("werte.csv", true))
         return 1;
-    ChangeStore history;
+    ChangeStore history(WindowRun::LiveChanges);
 
     FakeInputSource source(reader);
     if (sampled) {

@@ -50,7 +50,7 @@ int showAndPrint()
     std::ostringstream diagnostics;
     std::unique_ptr<ReplaySource> source = ReplaySource::open("rec.csv", diagnostics);
     Recorder recorder{CommandLine(), diagnostics};
-    ChangeStore record;
+    ChangeStore record(WindowRun::LiveChanges);
     std::unique_ptr<WindowRun> run;
     {
         MessageBoxCloser boxes;

@@ -39,7 +39,7 @@ struct WindowFixture
     std::ostringstream diagnostics;
     Recorder recorder{CommandLine(), diagnostics};
     // What "Verlauf" draws, with run({.history = true}).
-    ChangeStore history;
+    ChangeStore history{WindowRun::LiveChanges};
     std::unique_ptr<WindowRun> wired;
     std::unique_ptr<TForm1> alone;
     // The window built last.

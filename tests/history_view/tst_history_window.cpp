@@ -10,6 +10,7 @@
 #include "tests/support/accessible_events.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
+#include "tests/support/verlauf_window.h"
 #include "tests/support/window_fixture.h"
 #include "vocabulary/lamp_red.h"
 #include "vocabulary/tick.h"
@@ -143,8 +144,8 @@ void TestHistoryWindow::ticksAppearInVerlauf()
     form.lampTable().setDataRows({{"64", "1"}, {"200", "25"}, {"", ""}});
     // Each tick reads twice: the shown value, then the one that lights the lamps.
     fixture.port.values = {0, 0, 64, 64, 64, 64, 200, 200};
-    const ChangeStore &store = fixture.wired->record();
-    HistoryWindow &history = *fixture.wired->history();
+    const ChangeStore &store = fixture.history;
+    HistoryWindow &history = *verlaufWindow();
     // It comes up once Form1 is on the screen.
     QTRY_VERIFY(history.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&history));

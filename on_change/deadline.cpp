@@ -1,4 +1,4 @@
-#include "commands/deadline.h"
+#include "on_change/deadline.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "commands/change_command.h"
+#include "on_change/change_command.h"
 
-#include "commands/change_environment.h"
+#include "on_change/change_environment.h"
 
 #include <ostream>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int ShellCouldNotStart = -1;
+const std::string OwnPrefix = "portlampen: on-change: ";
 // What sh ends with when it cannot run a command.
 constexpr int NotExecutable = 126;
 constexpr int NotFound = 127;
@@ -77,65 +77,65 @@ void ChangeCommand::signalRun(int signal)
 
 void ChangeCommand::passOnOutput()
 {
-    unfinishedLine_ += running_->readAllStandardOutput();
-    qsizetype start = 0;
-    for (qsizetype end; (end = unfinishedLine_.indexOf('\n', start)) >= 0; start = end + 1)
-        passOn(unfinishedLine_.mid(start, end - start));
-    unfinishedLine_.remove(0, start);
+    const QByteArray bytes = running_->readAllStandardOutput();
+    output_.split(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())),
+        [this](std::string_view line) { passOn(line); }, [] {});
 }
 
-void ChangeCommand::passOn(const QByteArray &line)
+void ChangeCommand::passOn(std::string_view line)
 {
     lastLine_ = line;
-    if (complaintsSaid_.contains(line))
-        return;
-    diagnostics_ << "portlampen: on-change: " << line.toStdString() << '\n' << std::flush;
+    const std::string said = OwnPrefix + lastLine_;
+    if (!saidOnce_.contains(said))
+        diagnostics_ << said << '\n' << std::flush;
 }
 
 void ChangeCommand::ended(int exitStatus, QProcess::ExitStatus how)
 {
     deadline_->cancel();
     passOnOutput();
-    if (!unfinishedLine_.isEmpty())
-        passOn(unfinishedLine_);
-    unfinishedLine_.clear();
+    output_.finish([this](std::string_view line) { passOn(line); }, [] {});
     switch (ending_) {
     case Ending::Terminated:
-        diagnostics_ << "portlampen: on-change: the command ran longer than " << TimeLimit.count()
+        diagnostics_ << OwnPrefix << "the command ran longer than " << TimeLimit.count()
                      << " s and was ended with SIGTERM\n";
         break;
     case Ending::Killed:
-        diagnostics_ << "portlampen: on-change: the command ran longer than " << TimeLimit.count()
+        diagnostics_ << OwnPrefix << "the command ran longer than " << TimeLimit.count()
                      << " s, did not end within " << TermGrace.count()
                      << " s of SIGTERM, and was killed with SIGKILL\n";
         break;
     case Ending::OnItsOwn:
-        if (how == QProcess::NormalExit && exitStatus == NotFound) {
-            complaintsSaid_.insert(lastLine_);
-            sayOnce(NotFound, "portlampen: on-change: the command could not be run: not found "
-                              "(/bin/sh ended with status 127); said once");
-        } else if (how == QProcess::NormalExit && exitStatus == NotExecutable) {
-            complaintsSaid_.insert(lastLine_);
-            sayOnce(NotExecutable, "portlampen: on-change: the command could not be run: not "
-                                   "executable (/bin/sh ended with status 126); said once");
-        }
+        if (how == QProcess::NormalExit && exitStatus == NotFound)
+            shellCouldNotRun("not found", exitStatus);
+        else if (how == QProcess::NormalExit && exitStatus == NotExecutable)
+            shellCouldNotRun("not executable", exitStatus);
         break;
     }
     diagnostics_ << std::flush;
     next();
 }
 
+// The shell's complaint, the last line of the run, was passed on; from now on it is held back.
+void ChangeCommand::shellCouldNotRun(const std::string &why, int exitStatus)
+{
+    saidOnce_.insert(OwnPrefix + lastLine_);
+    sayOnce(OwnPrefix + "the command could not be run: " + why + " (/bin/sh ended with status " +
+            std::to_string(exitStatus) + "); said once");
+}
+
 void ChangeCommand::couldNotStart()
 {
     deadline_->cancel();
-    sayOnce(ShellCouldNotStart, "portlampen: on-change: cannot start /bin/sh: " +
-                                    running_->errorString().toStdString() + "; said once");
+    sayOnce(OwnPrefix + "cannot start /bin/sh: " + running_->errorString().toStdString() +
+            "; said once");
     next();
 }
 
-void ChangeCommand::sayOnce(int reason, const std::string &line)
+void ChangeCommand::sayOnce(const std::string &line)
 {
-    if (reasonsSaid_.insert(reason).second)
+    if (saidOnce_.insert(line).second)
         diagnostics_ << line << '\n' << std::flush;
 }
 
@@ -146,7 +146,7 @@ void ChangeCommand::next()
     lastLine_.clear();
     if (waiting_) {
         if (linesWaiting_ > 1)
-            diagnostics_ << "portlampen: on-change: " << linesWaiting_
+            diagnostics_ << OwnPrefix << linesWaiting_
                          << " lines came while the command ran; it runs once, for the latest\n"
                          << std::flush;
         const QProcessEnvironment environment = std::move(*waiting_);

@@ -1,4 +1,4 @@
-#include "commands/change_environment.h"
+#include "on_change/change_environment.h"
 
 #include "log/log_line_fields.h"
 

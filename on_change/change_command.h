@@ -1,16 +1,17 @@
 #pragma once
 
-#include "commands/deadline.h"
+#include "log/line_splitter.h"
+#include "on_change/deadline.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSet>
 #include <QString>
 
 #include <chrono>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,7 +19,7 @@
 #include <string_view>
 
 // --on-change: a command run through /bin/sh -c after each line of the log, with that line's
-// fields in its environment (commands/change_environment.h). It runs beside the reads and the
+// fields in its environment (on_change/change_environment.h). It runs beside the reads and the
 // log, never in their way: one run at a time, and the lines that come while it runs are put
 // together into one run with the latest of them. A run that outlasts the time limit is ended,
 // with all it started. What it prints goes to diagnostics, a line at a time, each prefixed.
@@ -55,12 +56,13 @@ private:
 
     void start(const QProcessEnvironment &environment);
     void passOnOutput();
-    void passOn(const QByteArray &line);
+    void passOn(std::string_view line);
     void ended(int exitStatus, QProcess::ExitStatus how);
+    void shellCouldNotRun(const std::string &why, int exitStatus);
     void couldNotStart();
     void signalRun(int signal);
-    // Says a reason a run could not start, once per reason.
-    void sayOnce(int reason, const std::string &line);
+    // Says line, the same for the same cause, only the first time.
+    void sayOnce(const std::string &line);
     void next();
 
     QString command_;
@@ -68,12 +70,13 @@ private:
     std::unique_ptr<Deadline> deadline_;
     QProcess *running_ = nullptr;
     Ending ending_ = Ending::OnItsOwn;
-    QByteArray unfinishedLine_;
-    QByteArray lastLine_;
+    // No limit: a line of the command's is passed on however long it is.
+    LineSplitter output_{std::numeric_limits<std::size_t>::max()};
+    std::string lastLine_;
     std::string previousLine_;
     std::optional<QProcessEnvironment> waiting_;
     int linesWaiting_ = 0;
-    std::set<int> reasonsSaid_;
-    // What the shell said when it could not run the command, passed on only the first time.
-    QSet<QByteArray> complaintsSaid_;
+    // The lines said once, as they were said: why runs could not start, and the shell's own
+    // complaint that came with it, which is not passed on again.
+    std::set<std::string> saidOnce_;
 };

@@ -1,5 +1,5 @@
 // A log line's fields as the --on-change command's environment.
-#include "commands/change_environment.h"
+#include "on_change/change_environment.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/port/port_reader_thread.h"
+#include "polling/record_entry.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,14 +16,7 @@
 class SampleMerge
 {
 public:
-    struct Entry
-    {
-        std::int64_t msecsSinceEpoch;
-        PortReading reading;
-        LampSet lit;
-
-        bool operator==(const Entry &) const = default;
-    };
+    using Entry = RecordEntry;
     using LampsFor = std::function<LampSet(const PortReading &)>;
 
     // A new run of polling: the last sample of the run before holds no more.

@@ -1,6 +1,6 @@
 // The --on-change command: what it is given, one run at a time, its time limit and a command
 // that cannot run. The shell is real; the clock of the time limit is the test's.
-#include "commands/change_command.h"
+#include "on_change/change_command.h"
 #include "tests/support/fake_deadline.h"
 
 #include <QDir>
@@ -102,18 +102,21 @@ void TestChangeCommand::valuesOnlyInTheEnvironment()
     QVERIFY(!QFile::exists("x"));
 }
 
+// Both streams, a line that comes in two pieces, an empty line, and a last one without its end.
 void TestChangeCommand::outputPrefixedLineByLine()
 {
     std::ostringstream diagnostics;
-    ChangeCommand command("echo one; echo two >&2; printf three", diagnostics,
-                          std::make_unique<FakeDeadline>(clock_));
+    ChangeCommand command("echo one; echo two >&2; printf 'three '; sleep 0.2; echo four; echo; "
+                          "printf five",
+                          diagnostics, std::make_unique<FakeDeadline>(clock_));
     QSignalSpy ended(&command, &ChangeCommand::runEnded);
     command.lineLogged(line("120"));
     QVERIFY(ended.wait());
 
     QCOMPARE(linesOf(diagnostics),
              (QStringList{"portlampen: on-change: one", "portlampen: on-change: two",
-                          "portlampen: on-change: three"}));
+                          "portlampen: on-change: three four",
+                          "portlampen: on-change: ", "portlampen: on-change: five"}));
 }
 
 void TestChangeCommand::linesWhileRunningPutTogether()

@@ -1,4 +1,4 @@
-#include "sources/sample_merge.h"
+#include "polling/sample_merge.h"
 
 std::vector<SampleMerge::Entry> SampleMerge::merge(const PortReaderThread::Samples &samples,
                                                    const LampsFor &lampsFor)

@@ -1,4 +1,4 @@
-#include "sources/sample_merge.h"
+#include "polling/sample_merge.h"
 #include "tests/support/port_reading_text.h"
 #include "vocabulary/lpt1.h"
 

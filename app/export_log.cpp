@@ -1,13 +1,14 @@
 #include "app/export_log.h"
 
-#include "history/change_store.h"
-#include "history/log_follower.h"
-#include "history/view/timing_diagram.h"
-#include "history/view/view_saving.h"
+#include "export/export_formats.h"
+#include "history_view/timing_diagram.h"
+#include "history_view/view_saving.h"
+#include "log/log_follower.h"
 #include "platform/file/quoted_file_name.h"
+#include "record/change_store.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetrics>
 
 #include <iostream>
@@ -44,23 +45,21 @@ QString savePicture(int argc, char *argv[], const ChangeStore &store, std::int64
 int exportLog(int argc, char *argv[], const QByteArray &log, const QByteArray &target)
 {
     const QString name = QFile::decodeName(target);
-    const QString ending = QFileInfo(name).suffix().toLower();
-    const QStringList endings{QStringLiteral("csv"), QStringLiteral("vcd"), QStringLiteral("png"),
-                              QStringLiteral("svg")};
-    if (!endings.contains(ending))
-        return failed(target, QStringLiteral("its ending names none of .csv, .vcd, .png, .svg"));
+    const ExportFormat *format = exportFormatOf(name);
+    if (!format) {
+        QStringList endings;
+        for (const ExportFormat &known : exportFormats())
+            endings << u'.' + QLatin1String(known.ending);
+        return failed(target, QStringLiteral("its ending names none of ") +
+                                  endings.join(QStringLiteral(", ")));
+    }
     ChangeStore store;
     LogFollower follower(store);
     if (!follower.open(log))
         return 1;
     const std::int64_t end = follower.end();
     const std::int64_t begin = store.empty() ? end : store.begin();
-    QString error;
-    if (ending == QLatin1String("csv"))
-        error = saveLog(store, begin, end, name);
-    else if (ending == QLatin1String("vcd"))
-        error = saveVcd(store, begin, end, name);
-    else
-        error = savePicture(argc, argv, store, end, name);
+    const QString error = format->text ? exportText(format->text, store, begin, end, name)
+                                       : savePicture(argc, argv, store, end, name);
     return error.isEmpty() ? 0 : failed(target, error);
 }

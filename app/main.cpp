@@ -4,14 +4,12 @@
 #include "app/program_without_window.h"
 #include "app/show_log.h"
 #include "app/window_run.h"
-#include "commands/change_command.h"
 #include "display/qt_options.h"
-#include "log/input_log.h"
-#include "log/log_file.h"
-#include "log/open_log.h"
+#include "polling/recorder.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
 #include "process/standard_streams.h"
+#include "record/change_store.h"
 #include "sources/choose_input_source.h"
 
 #include <QStringList>
@@ -73,9 +71,6 @@ int main(int argc, char *argv[])
     if (commandLine.showLog)
         return showLog(argc, argv, *commandLine.showLog);
 
-    // The log outlives the port and the window. Without --log, --on-change still needs its lines.
-    LogFile logFile;
-    InputLog inputLog = commandLine.logFile ? InputLog(logFile) : InputLog();
     // The port or what --replay puts in its place, before the log is opened and the window built.
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
     if (!source)
@@ -86,23 +81,16 @@ int main(int argc, char *argv[])
         return start.exitStatus;
 
     // The log opens before the port and the window.
-    const bool logging = commandLine.logFile.has_value();
-    if (logging && !openLog(*commandLine.logFile, logFile, standardOutputOpen))
+    Recorder recorder(commandLine);
+    if (commandLine.logFile && !recorder.openLog(*commandLine.logFile, standardOutputOpen))
         return 2;
 
-    // The source outlives the window: a port goes after the window has saved the table.
-    PortReader &reader = source->start();
-    std::cerr << source->startLine() << std::flush;
-
-    std::unique_ptr<ChangeCommand> onChange;
-    if (commandLine.onChange) {
-        onChange = std::make_unique<ChangeCommand>(*commandLine.onChange, std::cerr);
-        inputLog.tellLines([&onChange](std::string_view line) { onChange->lineLogged(line); });
-    }
-
-    WindowRun run(
-        *source, reader,
-        {.log = logging || onChange ? &inputLog : nullptr, .history = commandLine.history});
+    // "Verlauf"'s record outlives its window.
+    const std::unique_ptr<ChangeStore> history =
+        commandLine.history ? std::make_unique<ChangeStore>(WindowRun::LiveChanges) : nullptr;
+    // The run starts the source, which outlives the window: a port goes after the window has
+    // saved the table.
+    WindowRun run(*source, recorder, {.history = history.get()});
     run.show();
     start.application->exec();
     return run.exitStatus();

@@ -2,11 +2,11 @@
 
 #include "app/application_start.h"
 #include "app/termination_reaction.h"
-#include "history/change_store.h"
-#include "history/log_follower.h"
-#include "history/view/history_window.h"
-#include "history/view/log_window.h"
+#include "history_view/history_window.h"
+#include "history_view/log_window.h"
+#include "log/log_follower.h"
 #include "process/termination_signals.h"
+#include "record/change_store.h"
 #include "window/window_placement.h"
 
 int showLog(int argc, char *argv[], const QByteArray &name)

@@ -1,8 +1,9 @@
 #include "app/window_run.h"
 
 #include "app/termination_reaction.h"
-#include "history/view/history_window.h"
-#include "log/input_log.h"
+#include "history_view/history_window.h"
+#include "polling/recorder.h"
+#include "record/change_store.h"
 #include "sources/input_source.h"
 #include "table/table_exit_status.h"
 #include "window/window_placement.h"
@@ -13,39 +14,18 @@
 
 #include <iostream>
 
-namespace {
-
-// A day at ten changes a second, with room to spare.
-constexpr std::size_t LiveChanges = 1'000'000;
-
-} // namespace
-
-WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &options)
-    : source_(source), log_(options.log), record_(LiveChanges)
+WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &options)
+    : polling_(source, recorder,
+               [this](const PortReading &reading) { return window_->lampsLitFor(reading); })
 {
     // Nothing has been typed during the start-up boxes: a signal then ends the program at once.
     endOnSignal(terminationSignals_);
-    window_ = std::make_unique<TForm1>(reader);
+    window_ = std::make_unique<TForm1>(polling_.reader());
     window_->setInputNote(source.note());
     QObject::connect(&source, &InputSource::noteChanged, window_.get(), &TForm1::setInputNote);
-    // Before the record's own: sampling starts with polling, and has stopped when the last
-    // samples are taken.
-    QObject::connect(window_.get(), &TForm1::pollingStarted, &source, &InputSource::pollingStarted);
-    QObject::connect(window_.get(), &TForm1::pollingStopped, &source, &InputSource::pollingStopped);
-
-    QObject::connect(window_.get(), &TForm1::pollingStarted, window_.get(), [this] {
-        sampleMerge_.restart();
-        if (log_)
-            log_->pollingStarted();
-    });
-    QObject::connect(window_.get(), &TForm1::ticked, window_.get(),
-                     [this](PortReading shown, LampSet lit) { tick(shown, lit); });
-    QObject::connect(window_.get(), &TForm1::pollingStopped, window_.get(), [this] {
-        if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
-            recordSamples(*samples);
-        if (history_)
-            history_->recordChanged();
-    });
+    QObject::connect(window_.get(), &TForm1::pollingStarted, &polling_, &Polling::pollingStarted);
+    QObject::connect(window_.get(), &TForm1::ticked, &polling_, &Polling::tick);
+    QObject::connect(window_.get(), &TForm1::pollingStopped, &polling_, &Polling::pollingStopped);
 
     // The session is ending: the table is written as a close writes it, and the program runs
     // on until the session ends it.
@@ -62,46 +42,25 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
                          session.release();
                      });
 
-    if (options.history) {
+    if (ChangeStore *record = options.history) {
         history_ = std::make_unique<HistoryWindow>(
-            record_, [this] { return record_.axisTime(QDateTime::currentMSecsSinceEpoch()); });
+            *record, [record] { return record->axisTime(QDateTime::currentMSecsSinceEpoch()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
         history_->setAttribute(Qt::WA_QuitOnClose, false);
         // Form1 keeps the keyboard.
         history_->setAttribute(Qt::WA_ShowWithoutActivating);
-        QObject::connect(window_.get(), &TForm1::pollingStarted, history_.get(),
-                         [this] { record_.startRun(); });
+        QObject::connect(&recorder, &Recorder::runStarted, history_.get(),
+                         [record] { record->startRun(); });
+        QObject::connect(
+            &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
+                record->record(entry.msecsSinceEpoch, ChangeStore::state(entry.reading, entry.lit));
+            });
+        // After the readings of a tick, and the last ones of a run.
+        QObject::connect(window_.get(), &TForm1::ticked, history_.get(),
+                         &HistoryWindow::recordChanged);
+        QObject::connect(window_.get(), &TForm1::pollingStopped, history_.get(),
+                         &HistoryWindow::recordChanged);
     }
-}
-
-void WindowRun::tick(const PortReading &shown, LampSet lit)
-{
-    if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
-        recordSamples(*samples);
-    else
-        handOn(QDateTime::currentMSecsSinceEpoch(), shown, lit);
-    if (history_)
-        history_->recordChanged();
-}
-
-void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
-{
-    // Taken all the same, so that they do not pile up.
-    if (!log_ && !history_)
-        return;
-    const auto lampsFor = [this](const PortReading &reading) {
-        return window_->lampsLitFor(reading);
-    };
-    for (const SampleMerge::Entry &entry : sampleMerge_.merge(samples, lampsFor))
-        handOn(entry.msecsSinceEpoch, entry.reading, entry.lit);
-}
-
-void WindowRun::handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
-{
-    if (log_)
-        log_->record(msecsSinceEpoch, reading, lit);
-    if (history_)
-        record_.record(msecsSinceEpoch, ChangeStore::state(reading, lit));
 }
 
 WindowRun::~WindowRun() = default;

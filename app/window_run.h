@@ -1,47 +1,38 @@
 #pragma once
 
-#include "history/change_store.h"
-#include "platform/port/port_reader_thread.h"
+#include "polling/polling.h"
 #include "process/termination_signals.h"
-#include "sources/sample_merge.h"
 #include "window/main_window.h"
 
+#include <cstddef>
 #include <memory>
 
+class ChangeStore;
 class HistoryWindow;
-class InputLog;
 class InputSource;
-class PortReader;
+class Recorder;
 
-// A run of the main window, wired in this one place: the values come from the source's reader,
-// Form1 shows them, and every tick goes on to the log and to "Verlauf". The close box, the end
-// of the session and the termination signals all close Form1, which saves the table.
-//
-// The walk of one port value from the read to the record is in README.md ("How the code is
-// laid out").
-//
-// A source that samples (--sample) reads the port between the ticks as well: then every reading
-// of the port, the ticks' own included, comes with the time it was read, and the record is made
-// of those alone, each with the lamps the table lights for it.
+// A run of the main window over the polling both runs share (polling/polling.h), wired in
+// this one place: Form1 reads the source's reader and says when polling starts, ticks and
+// stops, and every reading the polling records goes on to "Verlauf" where it is asked for. The
+// close box, the end of the session and the termination signals all close Form1, which saves
+// the table.
 class WindowRun
 {
 public:
+    // How many changes "Verlauf" keeps of a run: a day at ten a second, with room to spare.
+    static constexpr std::size_t LiveChanges = 1'000'000;
+
     struct Options
     {
-        // Where the ticks are logged; none for no log.
-        InputLog *log = nullptr;
-        // Whether "Verlauf" opens beside Form1.
-        bool history = false;
+        // "Verlauf"'s record: "Verlauf" opens beside Form1 and draws it; none for no "Verlauf".
+        ChangeStore *history = nullptr;
     };
 
-    // Builds Form1, which shows the start-up notice and loads the table.
-    WindowRun(InputSource &source, PortReader &reader, const Options &options);
+    // Starts the source, whose log in recorder is open by now, and builds Form1 over it, which
+    // shows the start-up notice and loads the table.
+    WindowRun(InputSource &source, Recorder &recorder, const Options &options);
     ~WindowRun();
-
-    TForm1 &window() { return *window_; }
-    // "Verlauf", or nullptr when it was not asked for, and what it draws.
-    HistoryWindow *history() { return history_.get(); }
-    const ChangeStore &record() const { return record_; }
 
     // Shows Form1, and "Verlauf" beside it once Form1 is on the screen; from now on a
     // termination signal closes Form1.
@@ -51,16 +42,9 @@ public:
     int exitStatus() const;
 
 private:
-    void tick(const PortReading &shown, LampSet lit);
-    void recordSamples(const PortReaderThread::Samples &samples);
-    // To the log and to "Verlauf", where they are asked for.
-    void handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
-
-    InputSource &source_;
-    InputLog *log_;
-    SampleMerge sampleMerge_;
+    // Before the signals are caught: the source starts as it is made.
+    Polling polling_;
     TerminationSignals terminationSignals_;
-    ChangeStore record_;
     // Made once a signal knows what to do during its start-up boxes.
     std::unique_ptr<TForm1> window_;
     std::unique_ptr<HistoryWindow> history_;

@@ -6,18 +6,20 @@
 // against --show-log's way. And with 10,000,000 changes: opening, a repaint of the
 // whole, and the heap per change.
 #include "app/export_log.h"
-#include "history/change_store.h"
-#include "history/cursor_steps.h"
-#include "history/diagram_rows.h"
-#include "history/log_follower.h"
-#include "history/pulse_figures.h"
-#include "history/range_log.h"
-#include "history/view/history_window.h"
-#include "history/view/log_window.h"
-#include "history/view/timing_diagram.h"
-#include "history/view/view_saving.h"
-#include "history/view_range.h"
+#include "bench/process_use.h"
+#include "export/range_log.h"
+#include "export/text_export.h"
+#include "export/vcd_writer.h"
+#include "history_view/history_window.h"
+#include "history_view/log_window.h"
+#include "history_view/timing_diagram.h"
+#include "history_view/view_range.h"
+#include "log/log_follower.h"
 #include "log/log_line.h"
+#include "measuring/cursor_steps.h"
+#include "measuring/pulse_figures.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
 #include "window/window_placement.h"
 
 #include <QApplication>
@@ -41,7 +43,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -188,12 +189,6 @@ void repaintWholeOfTenMillion(benchmark::State &state)
     repaint(state, 1e15, *store);
 }
 
-double heapInUse()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd);
-}
-
 // The heap of a store that holds the changes, per change.
 void storeMemory(benchmark::State &state)
 {
@@ -331,7 +326,7 @@ void vcdSaved(benchmark::State &state)
     const ChangeStore &store = loaded();
     const QString name = QDir(QDir::tempPath()).filePath(QStringLiteral("saved-range.vcd"));
     for (auto _ : state) {
-        if (!saveVcd(store, store.begin(), store.end(), name).isEmpty())
+        if (!exportText(writeVcd, store, store.begin(), store.end(), name).isEmpty())
             state.SkipWithError("not saved");
     }
     QFile::remove(name);

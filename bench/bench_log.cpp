@@ -25,8 +25,10 @@ void logLineMade(benchmark::State &state)
     }
 }
 
-// A new value on every tick: the clock, the line and its write, as polling pays for them.
-void logLineWritten(benchmark::State &state)
+// Lines appended as polling writes them, each with other lamps than the one before, so that
+// each is written: the clock, the line and its write. The reading of each from the value.
+template <typename ReadingOf>
+void linesWritten(benchmark::State &state, unsigned mask, ReadingOf readingOf)
 {
     QTemporaryDir folder;
     LogFile file;
@@ -36,29 +38,23 @@ void logLineWritten(benchmark::State &state)
         return;
     }
     InputLog log(file);
-    int value = 0;
+    unsigned value = 0;
     for (auto _ : state) {
-        log.record(QDateTime::currentMSecsSinceEpoch(), std::uint8_t(value), LampSet(value));
-        value = (value + 1) & 0xff;
+        log.record(QDateTime::currentMSecsSinceEpoch(), readingOf(value), LampSet(value));
+        value = (value + 1) & mask;
     }
+}
+
+// A new value on every tick, as polling pays for it.
+void logLineWritten(benchmark::State &state)
+{
+    linesWritten(state, 0xff, [](unsigned value) { return PortReading(std::uint8_t(value)); });
 }
 
 // A tick without a reading after one with other lamps: its line costs no more than a change's.
 void logNoReadingLineWritten(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    LogFile file;
-    if (!file.open(QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("log.csv"))),
-                   logHeader())) {
-        state.SkipWithError("cannot open the log");
-        return;
-    }
-    InputLog log(file);
-    int value = 0;
-    for (auto _ : state) {
-        log.record(QDateTime::currentMSecsSinceEpoch(), NoReading::NoAnswerInTime, LampSet(value));
-        value = (value + 1) & 0x1f;
-    }
+    linesWritten(state, 0x1f, [](unsigned) { return PortReading(NoReading::NoAnswerInTime); });
 }
 
 // One write() of a line of the same length, appended to a file on the same disk.

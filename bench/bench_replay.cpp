@@ -1,6 +1,7 @@
 // What --replay costs: loading a recorded log against reading and splitting its lines, and
 // the two reads of a tick from the record.
 #include "bench/bench_rows.h"
+#include "bench/load_floor.h"
 #include "log/log_line.h"
 #include "replay/record_file.h"
 #include "replay/replay_clock.h"
@@ -14,11 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -63,30 +62,15 @@ void replayLoad(benchmark::State &state)
     }
 }
 
-// One read() of the whole file, then the lines as views into it.
+// The floor of a load (bench/load_floor.h): the lines found, nothing made of them.
 void replayLoadFloor(benchmark::State &state)
 {
     const QByteArray path = QFile::encodeName(record().path);
     for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat info = {};
-        ::fstat(fd, &info);
-        const std::size_t size = std::size_t(info.st_size);
-        std::unique_ptr<char[]> bytes(new char[size]);
-        if (::read(fd, bytes.get(), size) != ssize_t(size))
+        const std::optional<WholeFile> file = readWholeFile(path.constData());
+        if (!file)
             state.SkipWithError("read failed");
-        ::close(fd);
-        std::vector<std::string_view> lines;
-        lines.reserve(size / 40 + 1);
-        const char *pos = bytes.get();
-        const char *end = pos + size;
-        while (pos != end) {
-            const char *lf =
-                static_cast<const char *>(std::memchr(pos, '\n', std::size_t(end - pos)));
-            const char *stop = lf ? lf : end;
-            lines.emplace_back(pos, std::size_t(stop - pos));
-            pos = lf ? lf + 1 : end;
-        }
+        const std::vector<std::string_view> lines = linesOf(file ? file->text() : "", 40);
         benchmark::DoNotOptimize(lines.data());
     }
 }

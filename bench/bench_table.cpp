@@ -1,5 +1,6 @@
 // The lamp update and the table file against floors that do the least the same job needs.
 #include "bench/bench_rows.h"
+#include "bench/load_floor.h"
 #include "table/lamp_match.h"
 #include "table/lamp_table.h"
 #include "table/table_file.h"
@@ -12,13 +13,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,35 +119,19 @@ void load(benchmark::State &state)
     }
 }
 
-// One read() of the whole file, then the lines as views into it.
+// The floor of a load (bench/load_floor.h): the lines found, nothing made of them.
 void loadFloor(benchmark::State &state)
 {
     Files &f = files();
     for (auto _ : state) {
-        std::unique_ptr<char[]> bytes;
-        std::vector<std::string_view> lines;
-        const int fd = ::open(f.tablePath.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info = {};
-        ::fstat(fd, &info);
-        const std::size_t size = std::size_t(info.st_size);
-        bytes.reset(new char[size]);
-        if (::read(fd, bytes.get(), size) != ssize_t(size))
+        std::optional<WholeFile> file = readWholeFile(f.tablePath.c_str());
+        if (!file)
             state.SkipWithError("read failed");
-        ::close(fd);
-        lines.reserve(size / 2 + 1);
-        const char *pos = bytes.get();
-        const char *end = pos + size;
-        while (pos != end) {
-            const char *lf =
-                static_cast<const char *>(std::memchr(pos, '\n', std::size_t(end - pos)));
-            const char *stop = lf ? lf : end;
-            lines.emplace_back(pos, std::size_t(stop - pos));
-            pos = lf ? lf + 1 : end;
-        }
+        std::vector<std::string_view> lines = linesOf(file ? file->text() : "", 2);
         benchmark::DoNotOptimize(lines.data());
         state.PauseTiming();
         lines = {};
-        bytes.reset();
+        file.reset();
         state.ResumeTiming();
     }
 }

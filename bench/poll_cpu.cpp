@@ -13,18 +13,18 @@
 #include "app/window_run.h"
 #include "bench/bench_rows.h"
 #include "bench/fake_parport.h"
-#include "history/change_store.h"
-#include "history/view/history_window.h"
-#include "log/input_log.h"
-#include "log/log_file.h"
-#include "log/log_line.h"
+#include "bench/process_use.h"
 #include "platform/port/port_reader_thread.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
+#include "record/change_store.h"
 #include "replay/replay_port_readers.h"
 #include "table/table_file.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/message_box_closer.h"
+#include "tests/support/verlauf_window.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -40,20 +40,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <sys/resource.h>
 #include <vector>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -107,10 +94,10 @@ int main(int argc, char *argv[])
     RecordedPortReader replay{ReplayClock(records)};
     PortReader &reader = given("replay") ? static_cast<PortReader &>(replay) : port;
 
-    LogFile logFile;
-    InputLog log(logFile);
-    if (given("log") && !logFile.open("werte.csv", logHeader()))
+    Recorder recorder{CommandLine()};
+    if (given("log") && !recorder.openLog("werte.csv", true))
         return 1;
+    ChangeStore history(WindowRun::LiveChanges);
 
     FakeInputSource source(reader);
     if (sampled) {
@@ -122,20 +109,19 @@ int main(int argc, char *argv[])
         // Its own timer would be counted too, so it goes once the start-up notice is closed.
         MessageBoxCloser boxes;
         run = std::make_unique<WindowRun>(
-            source, reader,
-            WindowRun::Options{.log = given("log") ? &log : nullptr, .history = given("history")});
+            source, recorder, WindowRun::Options{.history = given("history") ? &history : nullptr});
     }
-    TForm1 *window = &run->window();
+    TForm1 *window = Form1;
     long long ticks = 0;
     QObject::connect(window, &TForm1::ticked, [&ticks] { ++ticks; });
     run->show();
     // Its first paint belongs to the start, not to polling. "Verlauf" is shown only once Form1
     // is on the screen, and has no window to wait for before.
     const auto exposed = [](QWidget *widget) {
-        return QTest::qWaitFor([widget] { return widget->isVisible(); }) &&
+        return widget && QTest::qWaitFor([widget] { return widget->isVisible(); }) &&
                QTest::qWaitForWindowExposed(widget);
     };
-    if (!exposed(window) || (given("history") && !exposed(run->history()))) {
+    if (!exposed(window) || (given("history") && !exposed(verlaufWindow()))) {
         std::fprintf(stderr, "poll_cpu: a window did not show\n");
         return 1;
     }

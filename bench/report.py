@@ -1,9 +1,16 @@
-"""Prints the table of bench/run.sh from the figures it collected in the folder given."""
+"""Prints the table of bench/run.sh from the figures it collected in the folder given, and
+with --figures writes it to that file with the date and the machine."""
 
+import argparse
 import datetime
 import json
+import os
+import platform
+import re
 import statistics
+import subprocess
 import sys
+import textwrap
 from pathlib import Path
 
 
@@ -43,10 +50,71 @@ def duration(ns):
     return f"{ns:.3g} ns"
 
 
+def processors():
+    """The processors the benchmarks may run on."""
+    return len(os.sched_getaffinity(0))
+
+
+def command(words):
+    """What a command prints, without the line's end; empty where it cannot run."""
+    try:
+        return subprocess.run(words, capture_output=True, text=True).stdout.strip()
+    except OSError:
+        return ""
+
+
+def machine():
+    """The machine and the software measured on, in one line."""
+    def found(path, pattern):
+        try:
+            match = re.search(pattern, Path(path).read_text(), re.MULTILINE)
+        except OSError:
+            return None
+        return match and match.group(1).strip()
+
+    model = found("/proc/cpuinfo", r"^model name\s*:(.*)$")
+    system = found("/etc/os-release", r'^PRETTY_NAME="?([^"\n]*)')
+    # "none" on a machine of its own.
+    virt = command(["systemd-detect-virt"])
+    qt = command(["pkg-config", "--modversion", "Qt6Core"])
+    parts = [f"{processors()} processors" + (f" ({model})" if model else "")]
+    if virt:
+        parts.append("no virtualisation" if virt == "none" else f"virtualisation: {virt}")
+    parts += [system or platform.system(), f"Linux {platform.release()}"]
+    if qt:
+        parts.append(f"Qt {qt}")
+    return ", ".join(parts)
+
+
+def load_text(path, cores):
+    """What the load averages read before each step say about the machine's other work."""
+    try:
+        loads = [float(v) for v in Path(path).read_text().split()]
+    except (OSError, ValueError):
+        return None
+    if not loads:
+        return None
+    text = (f"Load average over 1 minute, read before each step: {min(loads):.2f} to "
+            f"{max(loads):.2f}, on {cores} processors; the benchmarks alone keep about one busy.")
+    if max(loads) > 1.5:
+        text += (" Other work ran beside them, so the absolute figures may run high; the ratios, "
+                 "measured in the same run, hold better.")
+    return text
+
+
 def main():
-    work = Path(sys.argv[1])
-    failed = Path(sys.argv[2]).read_text().splitlines() if len(sys.argv) > 2 else []
-    smoke = "--smoke" in sys.argv[3:]
+    arguments = argparse.ArgumentParser(description=__doc__)
+    arguments.add_argument("work", type=Path)
+    arguments.add_argument("failed", type=Path)
+    arguments.add_argument("--smoke", action="store_true")
+    arguments.add_argument("--figures", type=Path, help="the file to write the figures to")
+    arguments.add_argument("--seconds", default="", help="how long each polling was measured")
+    arguments.add_argument("--started", default="", help="when the run started")
+    arguments.add_argument("--loads", type=Path, help="load averages read before each step")
+    given = arguments.parse_args()
+    work = given.work
+    failed = given.failed.read_text().splitlines()
+    smoke = given.smoke
     rows = []
     missing = []
 
@@ -226,6 +294,26 @@ def main():
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    # The run without a window is measured by bench/no_window.sh, whose lines say what they
+    # compare.
+    no_window = work / "no-window.txt"
+    no_window_rows = no_window.read_text().splitlines() if no_window.exists() else []
+
+    def table(markdown):
+        lines = [line(header), "|" + "|".join("-" * (w + 2) for w in widths) + "|"]
+        lines += [line(r) for r in rows]
+        if no_window_rows:
+            lines += ["", "Without a window (bench/no_window.sh):"]
+            if markdown:
+                lines.append("")
+            lines += [("- " if markdown else "  ") + row for row in no_window_rows]
+        if failed or missing:
+            lines.append("")
+        item = "- " if markdown else ""
+        lines += [f"{item}failed step {step}" for step in failed]
+        lines += [f"{item}not measured: {what}" for what in missing]
+        return lines
+
     if smoke:
         print("portlampen benchmarks, smoke run: every step once, briefly; the figures mean "
               "nothing")
@@ -234,24 +322,29 @@ def main():
               f"starts: {starts[0] if starts else 0} each, notice closed by Return as soon as it "
               f"maps")
     print()
-    print(line(header))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in rows:
-        print(line(r))
-    # The run without a window is measured by bench/no_window.sh, whose lines say what they
-    # compare.
-    no_window = work / "no-window.txt"
-    if no_window.exists():
-        print()
-        print("Without a window (bench/no_window.sh):")
-        for row in no_window.read_text().splitlines():
-            print(f"  {row}")
-    if failed or missing:
-        print()
-    for step in failed:
-        print(f"failed step {step}")
-    for what in missing:
-        print(f"not measured: {what}")
+    print("\n".join(table(markdown=False)))
+
+    if given.figures:
+        ended = datetime.datetime.now().astimezone()
+        loads = load_text(given.loads, processors()) if given.loads else None
+        # Paragraphs wrapped as the README's are.
+        prose = lambda *parts: textwrap.fill("".join(parts), width=100, break_on_hyphens=False)
+        text = [
+            "# Benchmark figures",
+            "",
+            prose(f"The last full run of `sh bench/run.sh {given.seconds}`, from {given.started} to "
+            f"{ended:%H:%M %Z}, which writes this file anew at each full run. What each row "
+            "measures and its goal: README.md, \"Performance\". Earlier figures: "
+            "`git log -p bench/figures.md`."),
+            "",
+            prose(f"Machine: {machine()}. Release build; medians of 5 benchmark runs "
+                  f"and of {starts[0] if starts else 0} starts each (the notice closed by Return "
+                  f"as soon as it maps); polling {given.seconds} s a measure."),
+        ]
+        if loads:
+            text += ["", prose(loads)]
+        text += [""] + table(markdown=True)
+        given.figures.write_text("\n".join(text) + "\n")
     if failed:
         sys.exit(1)
 

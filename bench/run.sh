@@ -1,11 +1,13 @@
 #!/bin/sh
 # Builds portlampen in release mode with its benchmarks, measures it against floors and a bare
-# Qt window, and prints one table of ratios beside their goals. Polling is measured nine times
-# for $1 seconds (60 by default); the rest takes about two minutes. Logs go to build-bench/bench.log.
+# Qt window, and prints one table of ratios beside their goals, which it also writes with the
+# date and the machine to bench/figures.md. Polling is measured fifteen times for $1 seconds
+# (60 by default); the rest takes a few minutes. Logs go to build-bench/bench.log.
 #
 # A step that fails is named with the last line it wrote, the table shows the rest, and the
 # script exits 1. With --smoke BUILD it measures nothing worth reading: it runs every step once,
-# briefly, with the programs already built in BUILD, so that CI finds a benchmark that broke.
+# briefly, with the programs already built in BUILD, so that CI finds a benchmark that broke,
+# and leaves bench/figures.md as it is.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = "--smoke" ]; then
@@ -45,6 +47,7 @@ else
         read_log >>"$log" 2>&1
 fi
 
+started=$(date '+%Y-%m-%d %H:%M')
 work=$(mktemp -d)
 xvfb=""
 cleanup() {
@@ -58,9 +61,11 @@ trap 'exit 130' INT TERM
 # status and the last line it wrote to the log, and the next step goes on.
 failed="$work/failed.txt"
 : >"$failed"
+# The machine's load before each step says how much other work shared it.
 step() {
     name=$1
     shift
+    cut -d ' ' -f 1 /proc/loadavg >>"$work/loads.txt"
     mark=$(wc -l <"$log")
     "$@" || {
         status=$?
@@ -169,4 +174,11 @@ measure_without_window() {
 }
 step no_window measure_without_window
 
-python3 "$here/bench/report.py" "$work" "$failed" ${smoke:+--smoke}
+# A full run's figures are kept with the date and the machine; a smoke run's mean nothing.
+if [ -n "$smoke" ]; then
+    set -- --smoke
+else
+    set -- --figures "$here/bench/figures.md" --seconds "$seconds" \
+        --started "$started" --loads "$work/loads.txt"
+fi
+python3 "$here/bench/report.py" "$work" "$failed" "$@"

@@ -1,6 +1,7 @@
 // Prints what the lamp table holds on the heap per row above an empty table, loaded from a
 // file of random short rows: "bytes_per_row N".
 #include "bench/bench_rows.h"
+#include "bench/process_use.h"
 #include "table/lamp_table.h"
 #include "table/table_file.h"
 
@@ -9,18 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
-
-namespace {
-
-// Large blocks are mapped on their own and counted apart from the arena.
-double heapInUse()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -17,34 +17,33 @@ void InputLog::pollingStarted()
     lastWritten_.reset();
 }
 
-void InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit)
+std::string_view InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading,
+                                  LampSet lit)
 {
     const Entry entry{reading.byte(), lit};
-    const bool writing = file_ && file_->isWriting();
-    if ((!writing && told_.empty()) || entry == lastWritten_)
-        return;
+    if (entry == lastWritten_)
+        return {};
     const LogTime time{msecsSinceEpoch, offsetAt(msecsSinceEpoch)};
-    std::string line;
+    line_.clear();
     if (reading)
-        appendLogLine(line, time, reading.value(), lit);
+        appendLogLine(line_, time, reading.value(), lit);
     else
-        appendNoReadingLine(line, time, lit);
-    if (writing && gathering_) {
-        gathered_ += line;
+        appendNoReadingLine(line_, time, lit);
+    if (file_.isWriting() && gathering_) {
+        gathered_ += line_;
         if (gathered_.size() >= GatheredBytes)
             flush();
-    } else if (writing) {
-        file_->writeLine(line);
+    } else if (file_.isWriting()) {
+        file_.writeLine(line_);
     }
     lastWritten_ = entry;
-    for (const LineTold &told : told_)
-        told(line);
+    return line_;
 }
 
 void InputLog::flush()
 {
-    if (!gathered_.empty() && file_)
-        file_->writeLine(gathered_);
+    if (!gathered_.empty())
+        file_.writeLine(gathered_);
     gathered_.clear();
 }
 

@@ -4,11 +4,9 @@
 #include "vocabulary/port_reading.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class LogFile;
 
@@ -19,17 +17,13 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file) : file_(&file) {}
-    // Lines decided for those told of them alone (--on-change without --log).
-    InputLog() = default;
-
-    // Each line, once decided, goes to told too, also when no file takes it.
-    using LineTold = std::function<void(std::string_view line)>;
-    void tellLines(LineTold told) { told_.push_back(std::move(told)); }
+    explicit InputLog(LogFile &file) : file_(file) {}
 
     void pollingStarted();
-    // A reading at the time it was read.
-    void record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+    // A reading at the time it was read. Returns its line, "time,value,pins…,lamps\n", also
+    // when the file takes none (--on-change without --log); empty when it makes none. The line
+    // lasts until the next call.
+    std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.
@@ -48,9 +42,9 @@ private:
     // is asked of the time zone once for each.
     int offsetAt(std::int64_t msecsSinceEpoch);
 
-    LogFile *file_ = nullptr;
-    std::vector<LineTold> told_;
+    LogFile &file_;
     std::optional<Entry> lastWritten_;
+    std::string line_;
     bool gathering_ = false;
     std::string gathered_;
     std::int64_t offsetQuarter_ = INT64_MIN;

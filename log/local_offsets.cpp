@@ -7,6 +7,7 @@
 namespace {
 
 constexpr std::int64_t QuarterHour = 15 * 60'000;
+constexpr std::int64_t Day = 24 * 60 * 60'000;
 
 int lookUp(std::int64_t clock)
 {
@@ -25,4 +26,15 @@ int LocalOffsets::at(std::int64_t clock)
         offset_ = first;
     }
     return steady_ ? offset_ : lookUp(clock);
+}
+
+std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets)
+{
+    return floorDiv(clock + std::int64_t(offsets.at(clock)) * 1000, Day);
+}
+
+bool spansMidnight(std::int64_t begin, std::int64_t end)
+{
+    LocalOffsets offsets;
+    return localDay(begin, offsets) != localDay(end, offsets);
 }

@@ -17,3 +17,8 @@ private:
     int offset_ = 0;
     bool steady_ = false;
 };
+
+// Days since 1970-01-01 in local time, at milliseconds since the epoch.
+std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets);
+// Whether the local dates of the two clock times differ.
+bool spansMidnight(std::int64_t begin, std::int64_t end);

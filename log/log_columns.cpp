@@ -1,6 +1,15 @@
 #include "log/log_columns.h"
 
 #include <array>
+#include <cctype>
+
+std::string pinColumnName(const StatusPin &pin)
+{
+    std::string name = "pin" + std::to_string(pin.pin) + '_';
+    for (const char *c = pin.signal; *c; ++c)
+        name += *c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(*c)));
+    return name;
+}
 
 std::string_view pinColumns(std::uint8_t value)
 {

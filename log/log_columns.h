@@ -4,11 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The columns of a log line between its value and its lamps: the input pins, each its level and
 // a comma, "0,1,0,0,1,".
 inline constexpr std::size_t PinColumnsLength = 2 * StatusPins.size();
+
+// A pin's column in the log's header, named after the pin and its signal: "pin10_ack",
+// "pin12_paper_end".
+std::string pinColumnName(const StatusPin &pin);
 
 // The pins' columns as the byte gives them, made once from the pin table.
 std::string_view pinColumns(std::uint8_t value);

@@ -146,7 +146,10 @@ LogTime logTime(const QDateTime &time)
 
 std::string logHeader()
 {
-    return "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n";
+    std::string header = "time,value,";
+    for (const StatusPin &pin : StatusPins)
+        header += pinColumnName(pin) + ',';
+    return header + "lamps\n";
 }
 
 void appendLogLine(std::string &text, LogTime time, int shownValue, LampSet lit)

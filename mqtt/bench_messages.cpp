@@ -1,10 +1,10 @@
 #include "mqtt/bench_messages.h"
 
+#include "log/log_columns.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cctype>
 
 BenchTopics benchTopics(const std::string &prefix, const std::string &name)
 {
@@ -18,21 +18,13 @@ BenchTopics benchTopics(const std::string &prefix, const std::string &name)
     return topics;
 }
 
-std::string pinName(const StatusPin &pin)
-{
-    std::string name = "pin" + std::to_string(pin.pin) + '_';
-    for (const char *c = pin.signal; *c; ++c)
-        name += *c == ' ' ? '_' : char(std::tolower((unsigned char)*c));
-    return name;
-}
-
 std::string stateJson(std::string_view time, PortReading reading, LampSet lamps)
 {
     // The time is the log's, digits and signs only: nothing in it needs escaping.
     std::string json = "{\"time\":\"" + std::string(time) + "\",\"value\":";
     json += reading ? std::to_string(reading.value()) : "null";
     for (const StatusPin &pin : StatusPins)
-        json += ",\"" + pinName(pin) +
+        json += ",\"" + pinColumnName(pin) +
                 "\":" + (reading ? std::to_string(pinLevel(reading.value(), pin)) : "null");
     json += ",\"lamps\":[";
     for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {

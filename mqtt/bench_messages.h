@@ -2,7 +2,6 @@
 
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
-#include "vocabulary/status_pins.h"
 
 #include <array>
 #include <string>
@@ -33,11 +32,9 @@ inline std::string_view lampPayload(bool lit)
     return lit ? "ON" : "OFF";
 }
 
-// A pin's key in the JSON, the log's name of its column: "pin12_paper_end".
-std::string pinName(const StatusPin &pin);
-
 // {"time":"2026-12-14T08:15:02.123+01:00","value":120,"pin10_ack":1,...,"lamps":[1,3]}, in the
-// log's order; the value and the pins null for no reading.
+// log's order, each pin by its column's name (log/log_columns.h); the value and the pins null for
+// no reading.
 std::string stateJson(std::string_view time, PortReading reading, LampSet lamps);
 
 struct Message

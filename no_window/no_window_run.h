@@ -1,24 +1,23 @@
 #pragma once
 
 #include "no_window/table_without_window.h"
-#include "sources/sample_merge.h"
+#include "polling/polling.h"
 #include "table/lamp_table.h"
 
 #include <QTimer>
 
-class InputLog;
 class InputSource;
-class PortReader;
+class Recorder;
 
-// A run without a window (--no-window), wired in this one place beside WindowRun over the same
-// pieces: every tick reads the source's reader as Form1's tick does (table/poll_tick.h), with
-// the lamps of werte.dat, which is read at the start and on request and never written, and goes
-// on to the log as Form1's tick does. Polling starts at once and goes on while the event loop
-// runs.
+// A run without a window (--no-window) over the polling both runs share (polling/polling.h),
+// with what is its own: every tick reads the source's reader as Form1's tick does
+// (table/poll_tick.h), with the lamps of werte.dat, which is read at the start and on request
+// and never written. Polling starts at once and goes on while the event loop runs.
 class NoWindowRun
 {
 public:
-    NoWindowRun(InputSource &source, PortReader &reader, InputLog &log);
+    // Starts the source, whose log in recorder is open by now.
+    NoWindowRun(InputSource &source, Recorder &recorder);
 
     // Reads werte.dat, saying on standard error when it cannot, and starts polling.
     void start();
@@ -28,10 +27,7 @@ public:
 private:
     void tick();
 
-    InputSource &source_;
-    PortReader &reader_;
-    InputLog &log_;
     LampTable table_;
-    SampleMerge sampleMerge_;
+    Polling polling_;
     QTimer ticks_;
 };

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-class InputLog;
 class LampTable;
+class Recorder;
 
 // --no-window --replay FILE: the records of FILE as fast as they go, each at its recorded time
-// with the lamps the table lights for it now, into the log; a record without a reading stays
-// one. What a new table would have lit during an old run.
+// with the lamps the table lights for it now, into the record; a record without a reading
+// stays one. What a new table would have lit during an old run.
 void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable &table,
-                         InputLog &log);
+                         Recorder &recorder);

@@ -1,24 +1,19 @@
 #include "no_window/run_without_window.h"
 
-#include "commands/change_command.h"
-#include "log/input_log.h"
-#include "log/log_file.h"
-#include "log/open_log.h"
 #include "log/skipped_lines_line.h"
 #include "no_window/no_window_run.h"
 #include "no_window/replay_without_window.h"
 #include "no_window/service_status.h"
 #include "platform/file/quoted_file_name.h"
 #include "platform/service/service_manager.h"
+#include "polling/recorder.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
 #include "process/termination_signals.h"
 #include "replay/record_file.h"
 #include "sources/choose_input_source.h"
-#include "sources/input_source.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include <csignal>
 #include <iostream>
@@ -26,38 +21,36 @@
 
 namespace {
 
-// Standard output unless --log names a file.
-QByteArray logName(const CommandLine &commandLine)
+// What both runs without a window record alike: the log, tried again after a failure, and the
+// service's status from its lines.
+struct RecordWithoutWindow
 {
-    return commandLine.logFile.value_or(QByteArrayLiteral("-"));
-}
-
-// The log's lines also run the --on-change command and make the service's status.
-struct LineFollowers
-{
-    std::unique_ptr<ChangeCommand> onChange;
+    // Standard output unless --log names a file.
+    QByteArray logName;
+    Recorder recorder;
     ServiceStatus status{tellServiceManagerStatus};
 
-    LineFollowers(const CommandLine &commandLine, InputLog &log)
+    explicit RecordWithoutWindow(const CommandLine &commandLine)
+        : logName(commandLine.logFile.value_or(QByteArrayLiteral("-"))), recorder(commandLine)
     {
-        if (commandLine.onChange) {
-            onChange = std::make_unique<ChangeCommand>(*commandLine.onChange, std::cerr);
-            log.tellLines([this](std::string_view line) { onChange->lineLogged(line); });
-        }
-        log.tellLines([this](std::string_view line) { status.lineLogged(line); });
+        recorder.keepLogTryingAfterFailure();
+        QObject::connect(&recorder, &Recorder::recorded, &recorder,
+                         [this](const RecordEntry &, std::string_view line) {
+                             if (!line.empty())
+                                 status.lineLogged(line);
+                         });
     }
 
-    // A command still running, or waiting to, has its turn before the end.
-    void awaitCommand()
+    // False after a line on standard error.
+    bool openLog(bool standardOutputOpen) { return recorder.openLog(logName, standardOutputOpen); }
+
+    // logrotate has moved the log away: what came of opening it again, for the SIGHUP line.
+    std::string reopenLog()
     {
-        if (!onChange || !onChange->busy())
-            return;
-        QEventLoop loop;
-        QObject::connect(onChange.get(), &ChangeCommand::runEnded, &loop, [&] {
-            if (!onChange->busy())
-                loop.quit();
-        });
-        loop.exec();
+        if (logName == "-")
+            return {};
+        return (recorder.reopenLog() ? "opened the log " : "could not open the log ") +
+               quotedFileName(logName.toStdString()) + " again; ";
     }
 };
 
@@ -75,17 +68,15 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     if (file.skippedLines > 0)
         std::cerr << skippedLinesLine(name, file.skippedLines, file.firstSkippedLine);
 
-    LogFile logFile;
-    logFile.keepTryingAfterFailure();
-    if (!openLog(logName(commandLine), logFile, standardOutputOpen))
+    RecordWithoutWindow record(commandLine);
+    if (!record.openLog(standardOutputOpen))
         return 2;
-    InputLog log(logFile);
-    LineFollowers followers(commandLine, log);
     LampTable table;
     if (const TableReading reading = readTableWithoutWindow(table); !reading.read)
         std::cerr << "portlampen: " << reading.said << '\n';
-    replayWithoutWindow(file.records, table, log);
-    followers.awaitCommand();
+    replayWithoutWindow(file.records, table, record.recorder);
+    // A command still running, or waiting to, has its turn before the end.
+    record.recorder.awaitCommand();
     return 0;
 }
 
@@ -101,31 +92,22 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     if (commandLine.replayFile && *commandLine.replayFile != "-")
         return replayFile(commandLine, standardOutputOpen);
 
-    LogFile logFile;
-    logFile.keepTryingAfterFailure();
-    InputLog log(logFile);
+    RecordWithoutWindow record(commandLine);
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
     if (!source)
         return 2;
-    if (!openLog(logName(commandLine), logFile, standardOutputOpen))
+    if (!record.openLog(standardOutputOpen))
         return 2;
-    LineFollowers followers(commandLine, log);
 
     TerminationSignals termination;
-    PortReader &reader = source->start();
-    std::cerr << source->startLine() << std::flush;
-    NoWindowRun run(*source, reader, log);
+    NoWindowRun run(*source, record.recorder);
     QObject::connect(&termination, &TerminationSignals::received, &application, [&](int signal) {
         if (signal != SIGHUP) {
             QCoreApplication::quit();
             return;
         }
         // logrotate has moved the log away, or the table was edited.
-        std::string said = "portlampen: SIGHUP: ";
-        if (logName(commandLine) != "-") {
-            said += logFile.reopen() ? "opened the log " : "could not open the log ";
-            said += quotedFileName(logName(commandLine).toStdString()) + " again; ";
-        }
+        std::string said = "portlampen: SIGHUP: " + record.reopenLog();
         // One write, so that the line reaches the journal or a reader whole.
         said += run.readTable().said + '\n';
         std::cerr << said << std::flush;

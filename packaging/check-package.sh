@@ -67,6 +67,11 @@ zcat "$usr/share/man/man1/portlampen.1.gz" | grep -q 'werte\.dat' || fail "man p
 [ "$(dpkg-deb -I "$deb" conffiles)" = '/etc/logrotate.d/portlampen
 /etc/portlampen/werte.dat' ] || fail "the conffiles are not the table and the rotation file"
 
+# The package's prefix is /usr: the unit starts the program the package holds.
+grep -qx 'ExecStart=/usr/bin/portlampen --no-window --log /var/log/portlampen/inputs.csv' \
+    "$scratch/root/lib/systemd/system/portlampen-record.service" ||
+    fail "the service does not start /usr/bin/portlampen"
+
 desktop=$usr/share/applications/portlampen.desktop
 grep -qx 'Exec=portlampen' "$desktop" || fail "desktop entry does not start portlampen"
 grep -qx 'Icon=portlampen' "$desktop" || fail "desktop entry does not name the portlampen icon"

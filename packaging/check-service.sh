@@ -1,12 +1,15 @@
 #!/bin/sh
-# Checks the service and its logrotate file as systemd and logrotate read them: the unit passes
-# "systemd-analyze verify" without a word, its exposure is 2.0 or less, and logrotate takes the
-# rotation file.
-# Usage: check-service.sh PROGRAM PACKAGING_DIR SCRATCH_DIR
+# Installs the build as from source into a folder standing for the root, with the prefix
+# /usr/local and with /usr, and checks the service there: its unit lies where the prefix keeps
+# units and starts the program installed with it; as systemd and logrotate read them, the unit
+# passes "systemd-analyze verify" without a word, its exposure is 2.0 or less, and logrotate
+# takes the rotation file.
+# Usage: check-service.sh CMAKE BUILD_DIR PACKAGING_DIR SCRATCH_DIR
 set -eu
-program=$1
-packaging=$2
-scratch=$3
+cmake=$1
+build=$2
+packaging=$3
+scratch=$4
 
 fail() {
     echo "check-service: $*" >&2
@@ -15,12 +18,32 @@ fail() {
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-# verify looks for the program where the unit names it: the one built stands in for the
-# installed one, all else is the unit as shipped.
-unit=$scratch/portlampen-record.service
-sed "s|/usr/bin/portlampen|$program|" "$packaging/portlampen-record.service" >"$unit"
-grep -q "^ExecStart=$program --no-window " "$unit" || fail "the unit does not start $program"
+# PREFIX UNIT_DIR: where an install into PREFIX puts the unit; Debian keeps /usr's in /lib.
+for case in "/usr/local /usr/local/lib/systemd/system" "/usr /lib/systemd/system"; do
+    prefix=${case% *}
+    units=${case#* }
+    root=$scratch/root$(echo "$prefix" | tr / _)
+    if ! DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+        cat "$scratch/install.log" >&2
+        fail "cmake --install --prefix $prefix failed"
+    fi
+    found=$(cd "$root" && find . -name portlampen-record.service | sed 's|^\.||')
+    [ "$found" = "$units/portlampen-record.service" ] ||
+        fail "with the prefix $prefix the unit is at '$found', not in $units"
+    unit=$root$units/portlampen-record.service
+    grep -qx "ExecStart=$prefix/bin/portlampen --no-window --log /var/log/portlampen/inputs.csv" "$unit" ||
+        fail "with the prefix $prefix the unit does not start $prefix/bin/portlampen: $(grep ExecStart= "$unit")"
+    [ -x "$root$prefix/bin/portlampen" ] || fail "with the prefix $prefix no program is at $prefix/bin/portlampen"
+    echo "prefix $prefix: $units/portlampen-record.service starts $prefix/bin/portlampen"
+done
 
+# verify looks for the program where the unit names it, and for the units and programs the unit
+# needs in the machine's own root: the program installed under the folder stands in for
+# /usr/local/bin/portlampen, all else is the unit as installed.
+root=$scratch/root_usr_local
+unit=$scratch/portlampen-record.service
+sed "s|^ExecStart=/usr/local/bin/portlampen |ExecStart=$root/usr/local/bin/portlampen |" \
+    "$root/usr/local/lib/systemd/system/portlampen-record.service" >"$unit"
 # verify warns with status 0, so any word it says fails the check.
 if ! systemd-analyze verify --man=no "$unit" >"$scratch/verify.log" 2>&1 || [ -s "$scratch/verify.log" ]; then
     cat "$scratch/verify.log" >&2

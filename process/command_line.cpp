@@ -1,22 +1,26 @@
 #include "process/command_line.h"
 
+#include "export/export_formats.h"
+#include "log/log_line.h"
 #include "vocabulary/lpt1.h"
 #include "vocabulary/tick.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-const QString Description = QStringLiteral(
-    "Shows the input lines of a PC parallel port as lamps.\n"
-    "\n"
-    "portlampen --log werte.csv writes lines such as\n"
-    "  time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n"
-    "  2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n"
+// The description that --help gives, around the lines of a log.
+constexpr char DescriptionHead[] = "Shows the input lines of a PC parallel port as lamps.\n"
+                                   "\n"
+                                   "portlampen --log werte.csv writes lines such as\n";
+constexpr char DescriptionTail[] =
     "A spreadsheet opens werte.csv as it is (comma-separated); so does pandas.read_csv.\n"
     "\n"
     "Recorded at the bench, such a log plays back at a desk without a port:\n"
@@ -30,7 +34,26 @@ const QString Description = QStringLiteral(
     "  portlampen --no-window --log werte.csv --on-change 'echo \"$PORTLAMPEN_LAMPS\"'\n"
     "\n"
     "A file whose name starts with a dash is written ./-name: an option given as the\n"
-    "value of another counts as a missing value.");
+    "value of another counts as a missing value.";
+
+// With the log's header and a line as --log writes them.
+QString description()
+{
+    const QDateTime time(QDate(2026, 12, 14), QTime(8, 15, 2, 123), QTimeZone(3600));
+    const std::string lines = "  " + logHeader() + "  " + logLine(time, 120, LampSet(0b101));
+    return QString::fromUtf8(DescriptionHead) + QString::fromStdString(lines) +
+           QString::fromUtf8(DescriptionTail);
+}
+
+// What each ending of --export writes: ".csv a log, .png a picture of the diagram, ...".
+QString exportFormatsHelp()
+{
+    QStringList formats;
+    for (const ExportFormat &format : exportFormats())
+        formats << QStringLiteral(".%1 %2").arg(QLatin1String(format.ending),
+                                                QLatin1String(format.help));
+    return formats.join(QStringLiteral(", "));
+}
 
 // --sample's milliseconds: digits only, 1 to a tick.
 std::optional<std::chrono::milliseconds> samplePeriodOf(const QString &text)
@@ -72,7 +95,7 @@ QString helpText(const QString &program, const QList<QCommandLineOption> &option
     const QString indent(2 + syntaxWidth + 2, u' ');
 
     QString text =
-        QStringLiteral("Usage: %1 [options]\n%2\n\nOptions:\n").arg(program, Description);
+        QStringLiteral("Usage: %1 [options]\n%2\n\nOptions:\n").arg(program, description());
     for (const QCommandLineOption &option : options) {
         const QString syntax = optionSyntax(option);
         QString line =
@@ -159,14 +182,11 @@ QByteArrayList commandLineArguments(int argc, char *argv[])
     return arguments;
 }
 
-CommandLine parseCommandLine(const QByteArrayList &arguments)
+namespace {
+
+// The program's own options, beside Qt's --help and --version.
+auto programOptions()
 {
-    QCommandLineParser parser;
-    // Qt's own options are words after one dash (-platform, -style); they must not be read as
-    // bundles of one-letter options.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption listPorts(
         QStringLiteral("list-ports"),
         QStringLiteral("List the parallel ports with whether each can be read now, then exit."));
@@ -194,9 +214,9 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         QStringLiteral("ms"));
     const QCommandLineOption history(
         QStringLiteral("history"),
-        QStringLiteral("Open the window \"Verlauf\" beside the main window as well: a timing "
-                       "diagram of the value, the five input pins and the lamps of every tick "
-                       "while \"lesen\" is ticked."));
+        QStringLiteral("Open the window \"Verlauf\" beside or below the main window as well: a "
+                       "timing diagram of the value, the five input pins and the lamps of every "
+                       "tick while \"lesen\" is ticked."));
     const QCommandLineOption showLog(
         QStringLiteral("show-log"),
         QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "
@@ -206,8 +226,8 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     const QCommandLineOption exportFile(
         QStringLiteral("export"),
         QStringLiteral("With --show-log: write the whole log to <file> in the format its ending "
-                       "names (.csv a log, .vcd a value change dump for sigrok and GTKWave, .png "
-                       "or .svg a picture of the diagram) and exit, without a window."),
+                       "names (%1) and exit, without a window.")
+            .arg(exportFormatsHelp()),
         QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
@@ -258,6 +278,33 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     const QCommandLineOption mqttNoDiscovery(
         QStringLiteral("mqtt-no-discovery"),
         QStringLiteral("With --mqtt: publish nothing for Home Assistant's discovery."));
+    return std::array{
+        listPorts, port, log,      sample,           history, showLog,         exportFile, noWindow,
+        onChange,  mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
+}
+
+} // namespace
+
+QList<QCommandLineOption> commandLineOptions()
+{
+    QCommandLineParser parser;
+    QList<QCommandLineOption> options{parser.addHelpOption(), parser.addVersionOption()};
+    for (const QCommandLineOption &option : programOptions())
+        options << option;
+    return options;
+}
+
+CommandLine parseCommandLine(const QByteArrayList &arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options are words after one dash (-platform, -style); they must not be read as
+    // bundles of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const auto [listPorts, port, log, sample, history, showLog, exportFile, noWindow, onChange,
+                mqtt, mqttName, mqttPasswordFile, mqttCa, mqttNoDiscovery, replay] =
+        programOptions();
     const QList<QCommandLineOption> ownOptions{
         listPorts, port, log,      sample,           history, showLog,         exportFile, noWindow,
         onChange,  mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};

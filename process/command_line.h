@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +64,10 @@ struct CommandLine
     // which takes its own (-platform, -style ...) out of the list.
     QStringList unknown;
 };
+
+// Every option the program takes, --help and --version first, as --help lists them: the one
+// list that the README and the man page name.
+QList<QCommandLineOption> commandLineOptions();
 
 // The arguments as main() has them, the program first.
 QByteArrayList commandLineArguments(int argc, char *argv[]);

@@ -1,14 +1,13 @@
 #include "replay/record_file.h"
 
 #include "log/log_line.h"
+#include "log/log_pieces.h"
 #include "log/open_log_for_reading.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,24 +23,6 @@ bool writerCame(int descriptor)
         ready = ::poll(&watched, 1, WriterWaitMsecs);
     while (ready < 0 && errno == EINTR);
     return ready > 0;
-}
-
-// The reason, or empty once the last byte is read or the first line shows it is no log.
-std::string readLog(int descriptor, LogReader &reader, std::vector<LogRecord> &records)
-{
-    std::string chunk(ChunkSize, '\0');
-    for (;;) {
-        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::strerror(errno);
-        if (count == 0)
-            return {};
-        reader.read(std::string_view(chunk.data(), std::size_t(count)), records);
-        if (reader.header() == LogReader::Header::Foreign)
-            return {};
-    }
 }
 
 } // namespace
@@ -66,7 +47,7 @@ RecordFile readRecordFile(const QByteArray &name)
     if (S_ISREG(log.status.st_mode))
         file.records.reserve(std::size_t(log.status.st_size) / ShortestLogLine);
     LogReader reader;
-    file.error = readLog(descriptor, reader, file.records);
+    file.error = readLogPieces(descriptor, reader, file.records, ChunkSize).error;
     if (!file.error.empty())
         return file;
     reader.finish(file.records);

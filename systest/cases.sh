@@ -198,9 +198,13 @@ start_copy() {
 
 click_lesen() { xdotool mousemove --window "$1" 208 216 click 1; }
 
+# A lit lamp's red, from the program's own LampRed (0xAARRGGBB), as ImageMagick writes a pixel.
+lamp_red=$(sed -n 's/.*LampRed = 0x[0-9a-fA-F]\{2\}\([0-9a-fA-F]\{6\}\);.*/#\1/p' \
+    "$(dirname "$0")/../vocabulary/lamp_red.h" | tr 'a-f' 'A-F')
+[ -n "$lamp_red" ] || { echo "cases.sh: no LampRed in vocabulary/lamp_red.h" >&2; exit 2; }
 # Red pixels in the row of lamps: about 1700 for each lit lamp.
 red_pixels() {
-    import -window "$1" -crop 320x50+200+72 -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
+    import -window "$1" -crop 320x50+200+72 -depth 8 txt:- 2>/dev/null | grep -c "$lamp_red"
 }
 # Both keep the count they saw in red, so a report shows what the check saw.
 all_lamps_lit() { red=$(red_pixels "$1") && [ "$red" -gt 8000 ]; }

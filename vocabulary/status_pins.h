@@ -5,6 +5,10 @@
 // The five input pins of the connector as the status register carries them, in the order the
 // log's columns and the timing diagram's rows list them. BUSY is inverted by the port's
 // hardware, so its pin is high when the bit is 0.
+//
+// They are named here alone: "Verlauf" shows "Pin 10 ACK" and "ACK hoch", and the log's header
+// names its column after both, pin10_ack (log/log_columns.h), as the value change dump's wires
+// and --help do.
 struct StatusPin
 {
     int pin;

@@ -2,13 +2,17 @@
 // and both status lines within it.
 #include "app/window_run.h"
 #include "display/portlampen_application.h"
-#include "history/view/diagram_view.h"
-#include "history/view/history_window.h"
+#include "history_view/diagram_view.h"
+#include "history_view/history_window.h"
 #include "log/log_line.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
+#include "record/change_store.h"
 #include "sources/replay_source.h"
 #include "tests/support/child_on_screen.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/message_box_closer.h"
+#include "tests/support/verlauf_window.h"
 #include "window/main_window.h"
 #include "window/show_message.h"
 
@@ -45,16 +49,18 @@ int showAndPrint()
                                         logLine(start.addSecs(1), 0, LampSet())));
     std::ostringstream diagnostics;
     std::unique_ptr<ReplaySource> source = ReplaySource::open("rec.csv", diagnostics);
-    PortReader &reader = source->start();
+    Recorder recorder{CommandLine(), diagnostics};
+    ChangeStore record(WindowRun::LiveChanges);
     std::unique_ptr<WindowRun> run;
     {
         MessageBoxCloser boxes;
-        run = std::make_unique<WindowRun>(*source, reader, WindowRun::Options{.history = true});
+        run =
+            std::make_unique<WindowRun>(*source, recorder, WindowRun::Options{.history = &record});
     }
     run->show();
-    HistoryWindow *history = run->history();
+    HistoryWindow *history = verlaufWindow();
     // Shown once Form1 is on the screen.
-    if (!QTest::qWaitFor([history] { return history->isVisible(); }) ||
+    if (!history || !QTest::qWaitFor([history] { return history->isVisible(); }) ||
         !QTest::qWaitForWindowExposed(history))
         return 1;
     QTest::qWait(200);

@@ -1,8 +1,8 @@
 // The window with --replay: the lamps follow a recorded log, or values on standard input.
 #include "app/window_run.h"
-#include "log/input_log.h"
-#include "log/log_file.h"
 #include "log/log_line.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
 #include "sources/replay_source.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
@@ -31,6 +31,7 @@ struct ReplayWindow
     QTemporaryDir folder;
     QString previousFolder = QDir::currentPath();
     std::ostringstream diagnostics;
+    Recorder recorder{CommandLine(), diagnostics};
     std::unique_ptr<ReplaySource> source;
     std::unique_ptr<WindowRun> run;
 
@@ -41,15 +42,14 @@ struct ReplayWindow
         QDir::setCurrent(previousFolder);
     }
 
-    TForm1 &start(std::unique_ptr<ReplaySource> replay, const WindowRun::Options &options = {})
+    TForm1 &start(std::unique_ptr<ReplaySource> replay)
     {
         source = std::move(replay);
-        PortReader &reader = source->start();
         {
             MessageBoxCloser boxes;
-            run = std::make_unique<WindowRun>(*source, reader, options);
+            run = std::make_unique<WindowRun>(*source, recorder, WindowRun::Options());
         }
-        TForm1 &window = run->window();
+        TForm1 &window = *Form1;
         window.lampTable().setDataRows({{"120", "13"}, {"7", "2"}, {"0", "45"}, {"255", "5"}});
         run->show();
         return window;
@@ -130,13 +130,10 @@ void TestReplayWindow::aLineWithoutAReadingPlaysAsNoReading()
                                                 noReadingLine(start.addMSecs(1000), LampSet(0)) +
                                                 logLine(start.addMSecs(2000), 7, LampSet(0b10)))));
     const QString newLog = fixture.folder.filePath(QStringLiteral("neu.csv"));
-    LogFile file;
-    QVERIFY(file.open(QFile::encodeName(newLog), logHeader()));
-    InputLog log(file);
+    QVERIFY(fixture.recorder.openLog(QFile::encodeName(newLog), true));
     std::int64_t now = 1000000;
     TForm1 &form = fixture.start(
-        ReplaySource::open(QByteArray("werte.csv"), fixture.diagnostics, [&now] { return now; }),
-        {.log = &log});
+        ReplaySource::open(QByteArray("werte.csv"), fixture.diagnostics, [&now] { return now; }));
 
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     form.Timer1Timer(controls(form).Timer1);

@@ -1,9 +1,8 @@
 // The log through the window: "lesen" ticked over a fake port, the real timer ticking, and
 // sampled between the ticks as --sample does.
-#include "log/input_log.h"
-#include "log/log_file.h"
 #include "log/log_line.h"
 #include "platform/port/port_reader_thread.h"
+#include "polling/recorder.h"
 #include "tests/support/blocking_port_reader.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
@@ -43,8 +42,8 @@ struct LoggedWindow
 {
     explicit LoggedWindow(const QString &logName)
     {
-        QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
-        fixture.run({.log = &log});
+        QVERIFY(fixture.recorder.openLog(QFile::encodeName(logName), true));
+        fixture.run();
         fixture.window->lampTable().setDataRows({{"7", "1"}, {"8", "1"}, {"9", "2"}, {"255", "5"}});
     }
 
@@ -63,8 +62,6 @@ struct LoggedWindow
         QVERIFY(!controls(form()).Timer1->isActive());
     }
 
-    LogFile file;
-    InputLog log{file};
     WindowFixture fixture;
 };
 
@@ -181,13 +178,14 @@ void TestInputLog::eachTickOfLesenStartsAfresh()
 // --on-change without --log: the window's ticks make the lines a log would get, told alone.
 void TestInputLog::linesToldWithoutAFile()
 {
-    InputLog log;
-    QStringList told;
-    log.tellLines([&told](std::string_view line) {
-        told.append(QString::fromLatin1(line.substr(line.find(',') + 1)));
-    });
     WindowFixture fixture;
-    fixture.run({.log = &log});
+    QStringList told;
+    QObject::connect(&fixture.recorder, &Recorder::recorded,
+                     [&told](const RecordEntry &, std::string_view line) {
+                         if (!line.empty())
+                             told.append(QString::fromLatin1(line.substr(line.find(',') + 1)));
+                     });
+    fixture.run();
     fixture.window->lampTable().setDataRows({{"7", "1"}, {"8", "1"}});
     fixture.port.values = readings({7, 7, 7, 7, 8, 8});
     QTest::mouseClick(controls(*fixture.window).lesen, Qt::LeftButton);
@@ -228,21 +226,19 @@ struct ThreadLoggedWindow
                        bool sampled, std::chrono::milliseconds answerLimit = NoStallLimit)
         : reader(std::move(makeReader), answerLimit)
     {
-        QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
+        QVERIFY(fixture.recorder.openLog(QFile::encodeName(logName), true));
         fixture.reader = &reader;
         if (sampled) {
             fixture.source.sampled = &reader;
             fixture.source.samplePeriod = std::chrono::milliseconds(SamplePeriod);
         }
-        fixture.run({.log = &log});
+        fixture.run();
         form().lampTable().setDataRows({{"7", "1"}, {"9", "2"}, {"255", "5"}});
     }
 
     TForm1 &form() { return *fixture.window; }
 
     PortReaderThread reader;
-    LogFile file;
-    InputLog log{file};
     WindowFixture fixture;
 };
 

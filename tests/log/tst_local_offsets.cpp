@@ -13,6 +13,8 @@ private slots:
     void initTestCase() { useBerlinTime(); }
     void offsetsAsTheTimeZoneSays_data();
     void offsetsAsTheTimeZoneSays();
+    void midnightIsLocal_data();
+    void midnightIsLocal();
 };
 
 void TestLocalOffsets::offsetsAsTheTimeZoneSays_data()
@@ -43,6 +45,36 @@ void TestLocalOffsets::offsetsAsTheTimeZoneSays()
         QCOMPARE(offsets.at(clock),
                  QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime).offsetFromUtc());
     }
+}
+
+void TestLocalOffsets::midnightIsLocal_data()
+{
+    QTest::addColumn<QDateTime>("begin");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<bool>("spans");
+    const QTimeZone utc = QTimeZone::utc();
+    // Berlin's midnight of 14 December 2026 is 23:00 UTC the day before; in summer 22:00.
+    QTest::newRow("across Berlin's midnight")
+        << QDateTime(QDate(2026, 12, 13), QTime(22, 59, 59, 999), utc)
+        << QDateTime(QDate(2026, 12, 13), QTime(23, 0), utc) << true;
+    QTest::newRow("across UTC's midnight only")
+        << QDateTime(QDate(2026, 12, 13), QTime(23, 59), utc)
+        << QDateTime(QDate(2026, 12, 14), QTime(0, 1), utc) << false;
+    QTest::newRow("across Berlin's midnight in summer time")
+        << QDateTime(QDate(2026, 7, 1), QTime(21, 59, 59, 999), utc)
+        << QDateTime(QDate(2026, 7, 1), QTime(22, 0), utc) << true;
+    QTest::newRow("before 1970, across its midnight")
+        << QDateTime(QDate(1969, 12, 31), QTime(22, 0), utc)
+        << QDateTime(QDate(1969, 12, 31), QTime(23, 30), utc) << true;
+}
+
+void TestLocalOffsets::midnightIsLocal()
+{
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, end);
+    QFETCH(bool, spans);
+
+    QCOMPARE(spansMidnight(begin.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()), spans);
 }
 
 QTEST_GUILESS_MAIN(TestLocalOffsets)

@@ -1,8 +1,9 @@
 // The run without a window over a fake port: the ticks as Form1's, a line per change, and
 // werte.dat read, read again and never written.
-#include "log/input_log.h"
 #include "log/log_line_fields.h"
 #include "no_window/no_window_run.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/file_contents.h"
@@ -16,19 +17,22 @@ namespace {
 // A read that gave nothing, among the values a test scripts.
 constexpr int None = -1;
 
-// "value|lamps" of each line the log decides.
-struct TellingLog
+// "value|lamps" of each line the log decides, without a file.
+struct TellingRecord
 {
-    InputLog log;
+    Recorder recorder{CommandLine()};
     QStringList lines;
 
-    TellingLog()
+    TellingRecord()
     {
-        log.tellLines([this](std::string_view line) {
-            const LogLineFields fields = logLineFields(line);
-            lines.append(QString::fromStdString(std::string(fields.value) + '|' +
-                                                std::string(fields.lamps)));
-        });
+        QObject::connect(&recorder, &Recorder::recorded,
+                         [this](const RecordEntry &, std::string_view line) {
+                             if (line.empty())
+                                 return;
+                             const LogLineFields fields = logLineFields(line);
+                             lines.append(QString::fromStdString(std::string(fields.value) + '|' +
+                                                                 std::string(fields.lamps)));
+                         });
     }
 };
 
@@ -99,8 +103,8 @@ void TestNoWindowRun::linePerChange()
     FakePortReader port;
     port.values = tickReadings(values);
     FakeInputSource source(port);
-    TellingLog told;
-    NoWindowRun run(source, port, told.log);
+    TellingRecord told;
+    NoWindowRun run(source, told.recorder);
     run.start();
     QCOMPARE(source.startsOfPolling, 1);
     // Every scripted read taken, and a tick more of the last.
@@ -116,9 +120,9 @@ void TestNoWindowRun::tableReadAgainNeverWritten()
     FakePortReader port;
     port.values = tickReadings({7});
     FakeInputSource source(port);
-    TellingLog told;
+    TellingRecord told;
     {
-        NoWindowRun run(source, port, told.log);
+        NoWindowRun run(source, told.recorder);
         run.start();
         QTRY_COMPARE(told.lines, QStringList{"7|1"});
 
@@ -138,9 +142,9 @@ void TestNoWindowRun::missingTableLightsNothing()
     FakePortReader port;
     port.values = tickReadings({7});
     FakeInputSource source(port);
-    TellingLog told;
+    TellingRecord told;
     {
-        NoWindowRun run(source, port, told.log);
+        NoWindowRun run(source, told.recorder);
         run.start();
         QTRY_COMPARE(told.lines, QStringList{"7|"});
 

@@ -1,8 +1,9 @@
 // --no-window --replay FILE: an old record lit again by today's table.
-#include "log/input_log.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
 #include "no_window/replay_without_window.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
 #include "table/lamp_table.h"
 #include "tests/support/berlin_time.h"
 
@@ -40,10 +41,14 @@ void TestReplayWithoutWindow::recordLitByAnotherTable()
     // Today 7 and 8 light lamp 3 alike, and no reading (255) lamp 5.
     LampTable table;
     table.setDataRows({{"7", "3"}, {"8", "3"}, {"255", "5"}});
-    InputLog log;
+    Recorder recorder{CommandLine()};
     std::vector<std::string> lines;
-    log.tellLines([&lines](std::string_view line) { lines.emplace_back(line); });
-    replayWithoutWindow(records, table, log);
+    QObject::connect(&recorder, &Recorder::recorded,
+                     [&lines](const RecordEntry &, std::string_view line) {
+                         if (!line.empty())
+                             lines.emplace_back(line);
+                     });
+    replayWithoutWindow(records, table, recorder);
 
     // Each line keeps its time and its value, the lamps are today's, and the edit of the old table
     // changes nothing today.
@@ -64,12 +69,14 @@ void TestReplayWithoutWindow::offsetChangesWithSummerTime()
     std::uint8_t value = 0;
     for (const std::int64_t at : {end - 60'000, end - 1, end, end + 60'000})
         records.push_back({at, ++value, LampSet()});
-    InputLog log;
+    Recorder recorder{CommandLine()};
     QStringList times;
-    log.tellLines([&times](std::string_view line) {
-        times.append(QString::fromLatin1(line.substr(0, line.find(','))));
-    });
-    replayWithoutWindow(records, LampTable(), log);
+    QObject::connect(&recorder, &Recorder::recorded,
+                     [&times](const RecordEntry &, std::string_view line) {
+                         if (!line.empty())
+                             times.append(QString::fromLatin1(line.substr(0, line.find(','))));
+                     });
+    replayWithoutWindow(records, LampTable(), recorder);
 
     QCOMPARE(times,
              (QStringList{"2026-10-25T02:59:00.000+02:00", "2026-10-25T02:59:59.999+02:00",

@@ -1,4 +1,5 @@
 #include "process/command_line.h"
+#include "tests/support/file_contents.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,104 @@ QStringList valueOptions()
     return options;
 }
 
+// The parser's options as the documents name them: "--port <value>", "--history"; the long
+// names only, as the README leaves out -h and -v.
+QStringList parsersOptions()
+{
+    QStringList options;
+    for (const QCommandLineOption &option : commandLineOptions()) {
+        for (const QString &name : option.names()) {
+            if (name.size() > 1)
+                options << QStringLiteral("--") + name +
+                               (option.valueName().isEmpty() ? QString()
+                                                             : QStringLiteral(" <value>"));
+        }
+    }
+    options.sort();
+    return options;
+}
+
+QStringList sortedOnce(QStringList options)
+{
+    options.removeDuplicates();
+    options.sort();
+    return options;
+}
+
+// The README's table under "### Options": the options in each row's first cell, `--log FILE`.
+QStringList readmeOptions(const QString &readme)
+{
+    const qsizetype table = readme.indexOf(QStringLiteral("| option | what it does |"),
+                                           readme.indexOf(QStringLiteral("\n### Options\n")));
+    if (table < 0)
+        return {QStringLiteral("no option table")};
+    static const QRegularExpression named(QStringLiteral("`(--[a-z-]+)( [A-Z]+)?`"));
+    QStringList options;
+    const QStringList rows = readme.mid(table).split(u'\n');
+    for (qsizetype i = 2; i < rows.size() && rows[i].startsWith(u'|'); ++i) {
+        const QString cell = rows[i].section(QStringLiteral(" | "), 0, 0);
+        for (const QRegularExpressionMatch &match : named.globalMatch(cell))
+            options << match.captured(1) +
+                           (match.hasCaptured(2) ? QStringLiteral(" <value>") : QString());
+    }
+    return sortedOnce(options);
+}
+
+// A section of the man page, its lines, with roff's "\-" as "-".
+QStringList manSection(const QString &man, const QString &title)
+{
+    const qsizetype section = man.indexOf(QStringLiteral(".SH ") + title + u'\n');
+    if (section < 0)
+        return {QStringLiteral("no section ") + title};
+    QStringList lines = man.mid(section).split(u'\n').sliced(1);
+    const auto end = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(QStringLiteral(".SH "));
+    });
+    lines.erase(end, lines.cend());
+    for (QString &line : lines)
+        line.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    return lines;
+}
+
+// The man page's SYNOPSIS: every option of every form, with a value where the line after its
+// name is an italic one (".I file", ".IR PORT").
+QStringList manSynopsisOptions(const QString &man)
+{
+    static const QRegularExpression named(QStringLiteral("(--[a-z-]+)"));
+    const QStringList lines = manSection(man, QStringLiteral("SYNOPSIS"));
+    QStringList options;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringList onLine;
+        for (const QRegularExpressionMatch &match : named.globalMatch(lines[i]))
+            onLine << match.captured(1);
+        if (!onLine.isEmpty() && i + 1 < lines.size() &&
+            (lines[i + 1].startsWith(QStringLiteral(".I ")) ||
+             lines[i + 1].startsWith(QStringLiteral(".IR "))))
+            onLine.last() += QStringLiteral(" <value>");
+        options << onLine;
+    }
+    return sortedOnce(options);
+}
+
+// The man page's OPTIONS: each entry's first line after .TP, with a value where it is set in
+// bold and italic (".BI --log " file"").
+QStringList manOptionEntries(const QString &man)
+{
+    static const QRegularExpression named(QStringLiteral("(--[a-z-]+)"));
+    const QStringList lines = manSection(man, QStringLiteral("OPTIONS"));
+    QStringList options;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != QStringLiteral(".TP"))
+            continue;
+        const QString &entry = lines[i + 1];
+        for (const QRegularExpressionMatch &match : named.globalMatch(entry))
+            options << match.captured(1) + (entry.startsWith(QStringLiteral(".BI "))
+                                                ? QStringLiteral(" <value>")
+                                                : QString());
+    }
+    return sortedOnce(options);
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -72,6 +171,8 @@ private slots:
     void noDisplayEndsWithOneLine();
     void listPortsTakesQtOptions_data();
     void listPortsTakesQtOptions();
+    void documentsNameTheParsersOptions_data();
+    void documentsNameTheParsersOptions();
 };
 
 void TestCommandLine::readsTheRequest_data()
@@ -603,6 +704,35 @@ void TestCommandLine::listPortsTakesQtOptions()
     QCOMPARE(withQtOptions.err, plain.err);
     QCOMPARE(withQtOptions.out, plain.out);
     QCOMPARE(withQtOptions.exitCode, plain.exitCode);
+}
+
+// The README's option table, and the man page's SYNOPSIS and OPTIONS, name every option of the
+// one list the parser reads and --help lists, each with a value where it takes one.
+void TestCommandLine::documentsNameTheParsersOptions_data()
+{
+    QTest::addColumn<QStringList>("documented");
+
+    const QString readme = QString::fromUtf8(fileContents(QFINDTESTDATA("../../README.md")));
+    const QString man =
+        QString::fromUtf8(fileContents(QFINDTESTDATA("../../packaging/portlampen.1")));
+    QTest::newRow("README, Options") << readmeOptions(readme);
+    QTest::newRow("man page, SYNOPSIS") << manSynopsisOptions(man);
+    QTest::newRow("man page, OPTIONS") << manOptionEntries(man);
+}
+
+void TestCommandLine::documentsNameTheParsersOptions()
+{
+    QFETCH(QStringList, documented);
+    const QStringList parsers = parsersOptions();
+    const auto notIn = [](const QStringList &these, const QStringList &others) {
+        QStringList left;
+        std::copy_if(these.cbegin(), these.cend(), std::back_inserter(left),
+                     [&others](const QString &option) { return !others.contains(option); });
+        return left.join(QStringLiteral(", "));
+    };
+    QVERIFY2(documented == parsers,
+             qPrintable(QStringLiteral("not named: %1; not the parser's: %2")
+                            .arg(notIn(parsers, documented), notIn(documented, parsers))));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -103,7 +103,7 @@ void TestExportOption::refusals_data()
     QTest::newRow("an ending of no format")
         << "%1/export.txt"
         << "portlampen: cannot export to \"%1/export.txt\": its ending names none of .csv, "
-           ".vcd, .png, .svg";
+           ".png, .svg, .vcd";
     QTest::newRow("a folder that is not there")
         << "%1/nirgends/export.vcd"
         << "portlampen: cannot export to \"%1/nirgends/export.vcd\": No such file or directory";

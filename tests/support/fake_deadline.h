@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/deadline.h"
+#include "on_change/deadline.h"
 
 #include <QtGlobal>
 

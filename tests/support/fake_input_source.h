@@ -3,26 +3,41 @@
 #include "platform/port/port_reader_thread.h"
 #include "sources/input_source.h"
 
+#include <QList>
+
 #include <chrono>
 
 // A source over a reader of the test's, saying what the test wants it to say.
 class FakeInputSource : public InputSource
 {
 public:
-    explicit FakeInputSource(PortReader &reader) : reader_(reader) {}
+    explicit FakeInputSource(PortReader &reader) : reader(&reader) {}
+
+    // What the ticks read once the source is started.
+    PortReader *reader;
 
     QString noteText = QStringLiteral("Liest eine Attrappe.");
+    int starts = 0;
     int startsOfPolling = 0;
     int stopsOfPolling = 0;
     // Set, polling also samples it as --sample does.
     PortReaderThread *sampled = nullptr;
     std::chrono::milliseconds samplePeriod{10};
+    // Each look takes the first of these while there are any, as if a source that samples had
+    // noted them.
+    QList<PortReaderThread::Samples> noted;
 
-    PortReader &start() override { return reader_; }
+    PortReader &start() override
+    {
+        ++starts;
+        return *reader;
+    }
     std::string startLine() const override { return "portlampen: reading a fake\n"; }
     QString note() const override { return noteText; }
     std::optional<PortReaderThread::Samples> takeSamples() override
     {
+        if (!noted.isEmpty())
+            return noted.takeFirst();
         if (!sampled)
             return std::nullopt;
         return sampled->takeSamples();
@@ -45,7 +60,4 @@ public:
         noteText = text;
         emit noteChanged(text);
     }
-
-private:
-    PortReader &reader_;
 };

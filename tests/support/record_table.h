@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/change_store.h"
+#include "record/change_store.h"
 
 #include <QString>
 #include <QStringList>

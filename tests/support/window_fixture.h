@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/window_run.h"
+#include "polling/recorder.h"
+#include "process/command_line.h"
+#include "record/change_store.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/message_box_closer.h"
@@ -11,11 +14,18 @@
 #include <QTest>
 
 #include <memory>
+#include <sstream>
+
+// What a wired run of the fixture below has beside Form1.
+struct WiredOptions
+{
+    bool history = false;
+};
 
 // A main window over a fake port, started in an empty working directory of its own so the
 // table file is the test's. Its start-up boxes are closed and noted in boxes. start() and
-// show() build Form1 alone; run() builds it wired as the program wires it, with a log or
-// "Verlauf" when the options ask for them.
+// show() build Form1 alone; run() builds it wired as the program wires it, into the record
+// below (whose log a test opens first when it wants one), with "Verlauf" when asked for.
 struct WindowFixture
 {
     QTemporaryDir folder;
@@ -25,6 +35,11 @@ struct WindowFixture
     PortReader *reader = &port;
     FakeInputSource source{port};
     MessageBoxCloser boxes;
+    // What the record's log says when it cannot write.
+    std::ostringstream diagnostics;
+    Recorder recorder{CommandLine(), diagnostics};
+    // What "Verlauf" draws, with run({.history = true}).
+    ChangeStore history{WindowRun::LiveChanges};
     std::unique_ptr<WindowRun> wired;
     std::unique_ptr<TForm1> alone;
     // The window built last.
@@ -53,10 +68,13 @@ struct WindowFixture
         return activate();
     }
 
-    TForm1 &run(const WindowRun::Options &options = {})
+    TForm1 &run(const WiredOptions &options = {})
     {
-        wired = std::make_unique<WindowRun>(source, *reader, options);
-        window = &wired->window();
+        source.reader = reader;
+        wired = std::make_unique<WindowRun>(
+            source, recorder, WindowRun::Options{.history = options.history ? &history : nullptr});
+        // The one main window, as the program knows it.
+        window = Form1;
         wired->show();
         return activate();
     }

@@ -1,6 +1,7 @@
 #include "tests/support/accessible_events.h"
 #include "tests/support/form_controls.h"
 #include "tests/support/window_fixture.h"
+#include "vocabulary/lamp_red.h"
 #include "window/lamp.h"
 
 #include <QAccessible>
@@ -160,7 +161,7 @@ void TestLamp::unlitLampStandsOutOnAnyTheme()
     }
 
     controls(form).s1->setLit(true);
-    QCOMPARE(drawnLamp(form, controls(form).s1).pixelColor(25, 25), QColor(255, 0, 0));
+    QCOMPARE(drawnLamp(form, controls(form).s1).pixelColor(25, 25), QColor::fromRgba(LampRed));
 }
 
 QTEST_MAIN(TestLamp)

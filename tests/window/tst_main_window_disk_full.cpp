@@ -2,8 +2,6 @@
 // anyway. Logging: the log stops with one line on standard error, and polling and the table go
 // on without a message. The disk is a tmpfs of a few KiB mounted for the test, which needs root
 // and a system that allows the mount; elsewhere the test is skipped.
-#include "log/input_log.h"
-#include "log/log_file.h"
 #include "log/log_line.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
@@ -18,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -112,9 +109,7 @@ void TestDiskFull::logOnAFullDisk()
     WindowFixture fixture;
     const QDir disk(mountPoint_->path());
     const QString logName = disk.filePath(QStringLiteral("werte.csv"));
-    std::ostringstream diagnostics;
-    LogFile file(diagnostics);
-    QVERIFY(file.open(QFile::encodeName(logName), logHeader()));
+    QVERIFY(fixture.recorder.openLog(QFile::encodeName(logName), true));
     // The rest of the disk goes to another file: the log has what is left of its first page.
     {
         QFile filler(disk.filePath(QStringLiteral("filler")));
@@ -123,21 +118,19 @@ void TestDiskFull::logOnAFullDisk()
         while (filler.write(page) == page.size() && filler.flush()) {
         }
     }
-    InputLog log(file);
-    TForm1 &form = fixture.run({.log = &log});
+    TForm1 &form = fixture.run();
     const std::vector<LampRow> table{{"1", "1"}, {"2", "2"}};
     form.lampTable().setDataRows(table);
     const qsizetype startBoxes = fixture.boxes.seen.size();
 
     // A new value on every tick, a line each, until the page is full.
     int value = 0;
-    while (file.isWriting() && value < 1000) {
+    while (fixture.diagnostics.str().empty() && value < 1000) {
         fixture.port.values = {std::uint8_t(value % 3), std::uint8_t(value % 3)};
         form.Timer1Timer(controls(form).Timer1);
         ++value;
     }
-    QVERIFY(!file.isWriting());
-    const QString stopped = QString::fromStdString(diagnostics.str());
+    const QString stopped = QString::fromStdString(fixture.diagnostics.str());
     QCOMPARE(stopped.count(u'\n'), 1);
     QVERIFY2(stopped.startsWith("portlampen: cannot write to the log file \"" + logName) &&
                  stopped.contains("No space left on device"),
@@ -152,7 +145,7 @@ void TestDiskFull::logOnAFullDisk()
     QCOMPARE(controls(form).Label1->text(), "2");
     QVERIFY(controls(form).s1->isLit() && !controls(form).s2->isLit());
     QCOMPARE(QFileInfo(logName).size(), logSize);
-    QCOMPARE(QString::fromStdString(diagnostics.str()), stopped);
+    QCOMPARE(QString::fromStdString(fixture.diagnostics.str()), stopped);
     QCOMPARE(fixture.boxes.seen.size(), startBoxes);
 
     // The table is whole, and its file is written on closing as ever.

@@ -1,9 +1,10 @@
 #include "app/termination_reaction.h"
-#include "history/view/history_window.h"
+#include "history_view/history_window.h"
 #include "process/termination_signals.h"
 #include "table/table_file_format.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
+#include "tests/support/verlauf_window.h"
 #include "tests/support/window_fixture.h"
 #include "window/show_message.h"
 #include "window/string_grid.h"
@@ -303,7 +304,7 @@ void TestStartAndClose::terminationSignalClosesAndWrites()
     WindowFixture fixture;
     TForm1 &form = fixture.run({.history = true});
     form.lampTable().setDataRows({{"8", "1"}});
-    QTRY_VERIFY(fixture.wired->history()->isVisible());
+    QTRY_VERIFY(verlaufWindow() && verlaufWindow()->isVisible());
 
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         QFile::remove(fixture.tableFile());

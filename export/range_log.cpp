@@ -1,0 +1,78 @@
+#include "export/range_log.h"
+
+#include "log/local_offsets.h"
+#include "log/log_line.h"
+#include "record/change_store.h"
+#include "record/run_parts.h"
+#include "vocabulary/tick.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t PieceSize = 1 << 20;
+class RangeWriter
+{
+public:
+    RangeWriter(const ChangeStore &store, const std::function<bool(std::string_view)> &write)
+        : store_(store), write_(write)
+    {
+        text_.reserve(PieceSize + 256);
+        text_ = logHeader();
+    }
+
+    bool line(std::int64_t axisTime, ChangeStore::State state)
+    {
+        const std::int64_t clock = store_.clockTime(axisTime);
+        const LogTime time{clock, offsets_.at(clock)};
+        if (ChangeStore::isReading(state))
+            appendLogLine(text_, time, ChangeStore::valueOf(state), ChangeStore::litOf(state));
+        else
+            appendNoReadingLine(text_, time, ChangeStore::litOf(state));
+        lastTime_ = axisTime;
+        return text_.size() < PieceSize || flush();
+    }
+    bool flush()
+    {
+        const bool written = write_(text_);
+        text_.clear();
+        return written;
+    }
+    std::int64_t lastTime() const { return lastTime_; }
+
+private:
+    const ChangeStore &store_;
+    const std::function<bool(std::string_view)> &write_;
+    LocalOffsets offsets_;
+    std::string text_;
+    std::int64_t lastTime_ = std::numeric_limits<std::int64_t>::min();
+};
+
+} // namespace
+
+bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
+                   const std::function<bool(std::string_view)> &write)
+{
+    RangeWriter writer(store, write);
+    for (const RunPart &part : runPartsIn(store, from, to)) {
+        const std::int64_t begin = part.begin;
+        const std::int64_t end = part.end;
+        // The state in force at the run's part of the stretch, then its changes.
+        std::size_t change = store.firstFrom(begin + 1) - 1;
+        if (!writer.line(begin, store.stateAt(change)))
+            return false;
+        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1);
+        for (++change; change < past; ++change) {
+            if (!writer.line(store.time(change), store.stateAt(change)))
+                return false;
+        }
+        // A log's last line stands for its tick: the part reads back to its end.
+        const std::int64_t last = end - Tick.count();
+        if (writer.lastTime() < last && !writer.line(last, store.stateAt(past - 1)))
+            return false;
+    }
+    return writer.flush();
+}

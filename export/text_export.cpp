@@ -1,0 +1,17 @@
+#include "export/text_export.h"
+
+#include <QSaveFile>
+
+QString exportText(TextWriter writer, const ChangeStore &store, std::int64_t from, std::int64_t to,
+                   const QString &name)
+{
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const bool written = writer(store, from, to, [&file](std::string_view piece) {
+        return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+    });
+    if (!written || !file.commit())
+        return file.errorString();
+    return {};
+}

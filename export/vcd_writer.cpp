@@ -1,0 +1,196 @@
+#include "export/vcd_writer.h"
+
+#include "log/log_columns.h"
+#include "log/log_line.h"
+#include "record/change_store.h"
+#include "record/run_parts.h"
+#include "vocabulary/status_pins.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace {
+
+constexpr std::size_t PieceSize = 1 << 20;
+constexpr int ValueBits = 8;
+
+// The signals in the order they are declared: the value's bits from the highest, the pins,
+// the lamps. Each is named by one printable character from '!' on.
+constexpr std::size_t FirstPin = ValueBits;
+constexpr std::size_t FirstLamp = FirstPin + StatusPins.size();
+constexpr std::size_t SignalCount = FirstLamp + LampCount;
+constexpr char codeOf(std::size_t signal)
+{
+    return char('!' + signal);
+}
+
+// The level of each signal: '0', '1' or 'x'.
+using Levels = std::array<char, SignalCount>;
+
+constexpr char Unknown = 'x';
+
+Levels unknown()
+{
+    Levels levels;
+    levels.fill(Unknown);
+    return levels;
+}
+
+Levels levelsOf(ChangeStore::State state)
+{
+    Levels levels = unknown();
+    const LampSet lit = ChangeStore::litOf(state);
+    for (std::size_t lamp = 0; lamp < LampCount; ++lamp)
+        levels[FirstLamp + lamp] = lit.test(lamp) ? '1' : '0';
+    if (!ChangeStore::isReading(state))
+        return levels;
+    const int value = ChangeStore::valueOf(state);
+    for (int bit = 0; bit < ValueBits; ++bit)
+        levels[std::size_t(ValueBits - 1 - bit)] = (value >> bit) & 1 ? '1' : '0';
+    for (std::size_t pin = 0; pin < StatusPins.size(); ++pin)
+        levels[FirstPin + pin] = char('0' + pinLevel(value, StatusPins[pin]));
+    return levels;
+}
+
+// Nothing read: the lamps stay as they were lit.
+Levels unread(const Levels &before)
+{
+    Levels levels = unknown();
+    std::copy(before.begin() + FirstLamp, before.end(), levels.begin() + FirstLamp);
+    return levels;
+}
+
+class VcdText
+{
+public:
+    explicit VcdText(const std::function<bool(std::string_view)> &write) : write_(write)
+    {
+        text_.reserve(PieceSize + 256);
+    }
+
+    void header(const std::string &date)
+    {
+        text_ += "$date\n\t" + date + "\n$end\n";
+        text_ += "$version\n\tportlampen\n$end\n";
+        text_ += "$timescale 1 ms $end\n";
+        text_ += "$scope module portlampen $end\n";
+        // The value's vector bit by bit, as simulators write one: GTKWave gathers the bits
+        // into value[7:0], and sigrok reads each (it takes no vector wider than a bit).
+        for (int bit = ValueBits - 1; bit >= 0; --bit) {
+            text_ += std::string("$var wire 1 ") + codeOf(std::size_t(ValueBits - 1 - bit)) +
+                     " value [" + std::to_string(bit) + "] $end\n";
+        }
+        // Named as the log's columns are.
+        for (std::size_t pin = 0; pin < StatusPins.size(); ++pin)
+            text_ += std::string("$var wire 1 ") + codeOf(FirstPin + pin) + ' ' +
+                     pinColumnName(StatusPins[pin]) + " $end\n";
+        for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
+            text_ += std::string("$var wire 1 ") + codeOf(FirstLamp + lamp) + " lamp" +
+                     std::to_string(lamp + 1) + " $end\n";
+        }
+        text_ += "$upscope $end\n$enddefinitions $end\n";
+    }
+    // The levels at the dump's start, every signal.
+    void first(const Levels &levels)
+    {
+        text_ += "#0\n$dumpvars\n";
+        levels_.fill(0);
+        changes(levels);
+        text_ += "$end\n";
+    }
+    // The signals that differ from what the dump gave last, at a time after the start.
+    bool at(std::int64_t time, const Levels &levels)
+    {
+        if (levels == levels_)
+            return true;
+        stamp(time);
+        changes(levels);
+        return text_.size() < PieceSize || flush();
+    }
+    bool end(std::int64_t time)
+    {
+        stamp(time);
+        return flush();
+    }
+    const Levels &levels() const { return levels_; }
+
+private:
+    void stamp(std::int64_t time)
+    {
+        if (time == stamped_)
+            return;
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, time);
+        text_ += '#';
+        text_.append(digits, result.ptr);
+        text_ += '\n';
+        stamped_ = time;
+    }
+    void changes(const Levels &levels)
+    {
+        for (std::size_t signal = 0; signal < SignalCount; ++signal) {
+            if (levels[signal] != levels_[signal]) {
+                const char line[] = {levels[signal], codeOf(signal), '\n'};
+                text_.append(line, sizeof line);
+            }
+        }
+        levels_ = levels;
+    }
+    bool flush()
+    {
+        const bool written = write_(text_);
+        text_.clear();
+        return written;
+    }
+
+    const std::function<bool(std::string_view)> &write_;
+    std::string text_;
+    Levels levels_ = unknown();
+    std::int64_t stamped_ = 0;
+};
+
+// The clock time of an axis time as a log's line gives it: "2026-12-14T08:15:02.123+01:00".
+std::string dateOf(const ChangeStore &store, std::int64_t axisTime)
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(store.clockTime(axisTime), Qt::LocalTime);
+    const std::string line = logLine(time, 0, {});
+    return line.substr(0, line.find(','));
+}
+
+} // namespace
+
+bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
+              const std::function<bool(std::string_view)> &write)
+{
+    if (to < from)
+        std::swap(from, to);
+    VcdText vcd(write);
+    vcd.header(dateOf(store, from));
+    bool started = false;
+    for (const RunPart &part : runPartsIn(store, from, to)) {
+        const std::int64_t begin = part.begin;
+        const std::int64_t end = part.end;
+        std::size_t change = store.firstFrom(begin + 1) - 1;
+        const Levels atBegin = levelsOf(store.stateAt(change));
+        if (!started) {
+            vcd.first(begin == from ? atBegin : unknown());
+            started = true;
+        }
+        if (!vcd.at(begin - from, atBegin))
+            return false;
+        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1);
+        for (++change; change < past; ++change) {
+            if (!vcd.at(store.time(change) - from, levelsOf(store.stateAt(change))))
+                return false;
+        }
+        if (part.unreadAfter && !vcd.at(end - from, unread(vcd.levels())))
+            return false;
+    }
+    if (!started)
+        vcd.first(unknown());
+    return vcd.end(to - from);
+}

@@ -1,0 +1,300 @@
+#include "history_view/diagram_view.h"
+
+#include "history_view/diagram_accessible.h"
+#include "measuring/status_text.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
+#include "vocabulary/tick.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr double ZoomStep = 2;
+// A live view drawn on every tick would cost more than the tick itself: it moves on by about
+// this many pixels at a time, at most every tick and at least once a second.
+constexpr double MoveOnPixels = 16;
+constexpr double FastestMoveOn = double(std::chrono::milliseconds(Tick).count());
+constexpr double SlowestMoveOn = 1000;
+// A press that moves less than this far is a click, not a drag.
+constexpr double ClickSlack = 4;
+// A pulse found by a jump is shown at least this wide, as far as zooming in allows.
+constexpr double FoundPulsePixels = 40;
+
+} // namespace
+
+DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()> end,
+                         QWidget *parent)
+    : QWidget(parent), store_(store), end_(std::move(end)), measuring_(store)
+{
+    installDiagramAccessible();
+    setObjectName(QStringLiteral("Zeitdiagramm"));
+    setAccessibleName(QStringLiteral("Zeitdiagramm"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // The diagram covers the whole widget: no background to fill before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The rows shrink with the window down to their smallest; below that the window scrolls.
+    setMinimumSize(400, TimingDiagram::heightFor(fontMetrics(), true));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    resize(900, TimingDiagram::heightFor(fontMetrics(), false));
+    view_.update(bounds());
+    moveOn_.setSingleShot(true);
+    connect(&moveOn_, &QTimer::timeout, this, [this] {
+        view_.update(bounds());
+        // The labels stay as they are.
+        const QRect area = traces();
+        update(QRect(area.left() - 4, 0, width() - area.left() + 4, height()));
+        emit changed();
+    });
+}
+
+TimingDiagram::Marks DiagramView::marks() const
+{
+    return {measuring_.cursor(), measuring_.secondCursor(), measuring_.row(),
+            measuring_.foundPulse()};
+}
+
+Stretch DiagramView::shownStretch() const
+{
+    const ViewRange::Bounds record = bounds();
+    const auto from = std::int64_t(std::ceil(std::max(view_.start(), record.begin)));
+    const auto to = std::int64_t(std::floor(std::min(view_.start() + view_.span(), record.end)));
+    return {from, std::max(from, to)};
+}
+
+double DiagramView::timeAt(int x) const
+{
+    return view_.timeAt(fractionAt(x));
+}
+
+QRect DiagramView::traces() const
+{
+    return TimingDiagram::traceArea(rect(), fontMetrics());
+}
+
+QSize DiagramView::sizeHint() const
+{
+    return {900, TimingDiagram::heightFor(fontMetrics(), false)};
+}
+
+void DiagramView::recordChanged()
+{
+    if (moveOn_.isActive())
+        return;
+    const double interval = view_.span() / traces().width() * MoveOnPixels;
+    moveOn_.start(int(std::clamp(interval, FastestMoveOn, SlowestMoveOn)));
+}
+
+void DiagramView::showAll()
+{
+    view_.showAll(bounds());
+    viewMoved();
+}
+
+void DiagramView::placeCursor(std::int64_t at)
+{
+    measuring_.placeCursor(at);
+    view_.reveal(double(at), bounds());
+    changedNow();
+}
+
+void DiagramView::placeSecondCursor(std::int64_t at)
+{
+    measuring_.placeSecondCursor(at);
+    view_.reveal(double(at), bounds());
+    changedNow();
+}
+
+void DiagramView::chooseRow(int row)
+{
+    if (measuring_.chooseRow(row))
+        changedNow();
+}
+
+ViewRange::Bounds DiagramView::bounds() const
+{
+    const double end = double(end_());
+    return {store_.empty() ? end : double(store_.begin()), end};
+}
+
+double DiagramView::fractionAt(double x) const
+{
+    const QRect area = traces();
+    return (x - area.left()) / area.width();
+}
+
+double DiagramView::keyboardAnchor() const
+{
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    if (underMouse() && traces().contains(pointer))
+        return fractionAt(pointer.x());
+    return view_.following() ? 1.0 : 0.5;
+}
+
+void DiagramView::zoom(double factor, double fraction)
+{
+    view_.zoom(factor, std::clamp(fraction, 0.0, 1.0), bounds());
+    viewMoved();
+}
+
+void DiagramView::pan(double fraction)
+{
+    view_.pan(fraction, bounds());
+    viewMoved();
+}
+
+void DiagramView::viewMoved()
+{
+    measuring_.viewMoved();
+    changedNow();
+}
+
+void DiagramView::zoomIn()
+{
+    zoom(1 / ZoomStep, keyboardAnchor());
+}
+
+void DiagramView::zoomOut()
+{
+    zoom(ZoomStep, keyboardAnchor());
+}
+
+void DiagramView::follow()
+{
+    view_.follow(bounds());
+    viewMoved();
+}
+
+void DiagramView::placeCursorInMiddle()
+{
+    placeCursor(std::llround(view_.timeAt(0.5)));
+}
+
+void DiagramView::dropSecondCursor()
+{
+    if (measuring_.cursor())
+        placeSecondCursor(*measuring_.cursor());
+}
+
+void DiagramView::removeCursors()
+{
+    measuring_.removeCursors();
+    changedNow();
+}
+
+void DiagramView::copyPicture()
+{
+    QApplication::clipboard()->setImage(grab().toImage());
+}
+
+void DiagramView::step(bool forward)
+{
+    if (measuring_.step(forward, shownStretch()))
+        view_.reveal(double(*measuring_.cursor()), bounds());
+    changedNow();
+}
+
+void DiagramView::stepPixel(int direction)
+{
+    if (!measuring_.cursor()) {
+        placeCursorInMiddle();
+        return;
+    }
+    const double msecsPerPixel = view_.span() / traces().width();
+    const std::int64_t pixel = std::max<std::int64_t>(1, std::llround(msecsPerPixel));
+    placeCursor(*measuring_.cursor() + direction * pixel);
+}
+
+void DiagramView::jumpTo(MeasuringState::Extreme extreme)
+{
+    const std::optional<Pulse> pulse = measuring_.jumpTo(extreme, shownStretch());
+    if (pulse) {
+        const double width = double(pulse->width());
+        const double shown = width / view_.span() * traces().width();
+        if (shown < FoundPulsePixels) {
+            const double span = std::max(width, 1.0) * traces().width() / FoundPulsePixels;
+            view_.zoom(span / view_.span(), 0.5, bounds());
+        }
+        view_.centre(double(pulse->begin) + width / 2, bounds());
+    }
+    changedNow();
+}
+
+void DiagramView::changedNow()
+{
+    update();
+    emit changed();
+}
+
+bool DiagramView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (traces().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                               StatusText::tooltip(store_, std::llround(timeAt(help->pos().x()))),
+                               this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DiagramView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect(), marks());
+}
+
+void DiagramView::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    zoom(std::pow(ZoomStep, -steps / 2), fractionAt(event->position().x()));
+}
+
+void DiagramView::mousePressEvent(QMouseEvent *event)
+{
+    dragX_ = pressX_ = event->position().x();
+    dragged_ = false;
+}
+
+void DiagramView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const double x = event->position().x();
+    dragged_ = dragged_ || std::abs(x - pressX_) >= ClickSlack;
+    if (!dragged_)
+        return;
+    pan((dragX_ - x) / traces().width());
+    dragX_ = x;
+}
+
+// A click on the traces puts the cursor there and chooses the row; with Shift, the second.
+void DiagramView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (dragged_ || event->button() != Qt::LeftButton || !traces().contains(at))
+        return;
+    const int row = TimingDiagram::rowAt(traces(), at.y());
+    if (row >= 0)
+        measuring_.chooseRow(row);
+    const std::int64_t instant = std::llround(timeAt(at.x()));
+    if (event->modifiers() & Qt::ShiftModifier)
+        placeSecondCursor(instant);
+    else
+        placeCursor(instant);
+}

@@ -1,0 +1,54 @@
+#include "history_view/pixel_columns.h"
+
+#include "vocabulary/tick.h"
+
+#include <cmath>
+
+namespace {
+
+// A column with more changes than this finds its end by binary search; fewer are walked.
+constexpr std::size_t WalkedChanges = 8;
+
+} // namespace
+
+std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, double msecsPerPixel,
+                                      int width)
+{
+    std::vector<PixelColumn> columns(std::size_t(std::max(width, 0)));
+    std::size_t next = store.firstFrom(std::int64_t(std::ceil(start)));
+    ChangeStore::State state = 0;
+    if (next > 0)
+        state = store.stateAt(next - 1);
+    else if (!store.empty())
+        state = store.stateAt(0);
+    const std::vector<ChangeStore::Run> &runs = store.runs();
+    std::size_t run = 0;
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        const double left = start + double(column) * msecsPerPixel;
+        const double right = left + msecsPerPixel;
+        // Changes at whole milliseconds: those before right are those before its ceiling.
+        const auto limit = std::int64_t(std::ceil(right));
+        std::size_t end = next;
+        while (end < store.size() && end < next + WalkedChanges && store.time(end) < limit)
+            ++end;
+        if (end == next + WalkedChanges)
+            end = store.firstFrom(limit, end);
+        PixelColumn &shown = columns[column];
+        shown.first = state;
+        shown.changes = std::uint32_t(end - next);
+        shown.changed = 0;
+        if (end > next) {
+            // Into the first change from the state before, then among the changes.
+            shown.changed = ChangeStore::State((state ^ store.stateAt(next)) |
+                                               store.changedWithin(next, end - 1));
+            state = store.stateAt(end - 1);
+        }
+        shown.last = state;
+        next = end;
+        // A run's last reading stands for its tick.
+        while (run < runs.size() && double(runs[run].end + Tick.count()) <= left)
+            ++run;
+        shown.covered = run < runs.size() && double(runs[run].begin) < right;
+    }
+    return columns;
+}

@@ -1,0 +1,74 @@
+#include "history_view/ruler_painting.h"
+
+#include "history_view/ruler.h"
+#include "history_view/view_range.h"
+#include "log/local_offsets.h"
+#include "record/change_store.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+int xOf(const QRect &traces, const ViewRange &view, double axisTime)
+{
+    return int(traces.left() + view.fractionOf(axisTime) * traces.width());
+}
+
+} // namespace
+
+void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
+                const ViewRange &view, const QPalette &palette)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const double msecsPerPixel = view.span() / traces.width();
+    const std::int64_t step =
+        rulerStep(msecsPerPixel, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
+    const std::int64_t viewBegin = std::int64_t(view.start());
+    const std::int64_t viewEnd = std::int64_t(view.start() + view.span());
+    const bool dated = spansMidnight(store.clockTime(viewBegin), store.clockTime(viewEnd));
+
+    std::vector<std::int64_t> edges{viewBegin};
+    for (const ChangeStore::ClockJump &jump : store.clockJumps()) {
+        if (jump.at > viewBegin && jump.at < viewEnd)
+            edges.push_back(jump.at);
+    }
+    edges.push_back(viewEnd);
+
+    QColor grid = palette.color(QPalette::Mid);
+    grid.setAlpha(90);
+    const int top = area.top();
+    int lastLabelEnd = std::numeric_limits<int>::min();
+    for (std::size_t segment = 0; segment + 1 < edges.size(); ++segment) {
+        const std::int64_t shift = edges[segment] - store.clockTime(edges[segment]);
+        for (const RulerMark &mark :
+             rulerMarks(edges[segment] - shift, edges[segment + 1] - shift, step, dated)) {
+            const int x = xOf(traces, view, double(mark.clock + shift));
+            painter.setPen(grid);
+            painter.drawLine(x, traces.top(), x, traces.bottom());
+            painter.setPen(palette.color(QPalette::WindowText));
+            painter.drawLine(x, traces.top() - 4, x, traces.top() - 1);
+            const int width = std::max(metrics.horizontalAdvance(mark.time),
+                                       metrics.horizontalAdvance(mark.date));
+            const int left = x - width / 2;
+            // Whole labels only, over the traces: the labels' column is not drawn again.
+            if (left < lastLabelEnd + 4 || left < traces.left() || left + width > area.right())
+                continue;
+            painter.drawText(left, top + metrics.ascent() + 1, mark.time);
+            if (!mark.date.isEmpty())
+                painter.drawText(left, top + metrics.height() + metrics.ascent() + 1, mark.date);
+            lastLabelEnd = left + width;
+        }
+    }
+    // Where the clock was set back, a dashed line through all rows.
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 2, Qt::DashLine));
+    for (std::size_t edge = 1; edge + 1 < edges.size(); ++edge) {
+        const int x = xOf(traces, view, double(edges[edge]));
+        painter.drawLine(x, area.top(), x, traces.bottom());
+    }
+}

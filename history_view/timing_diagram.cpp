@@ -1,0 +1,370 @@
+#include "history_view/timing_diagram.h"
+
+#include "history_view/pixel_columns.h"
+#include "history_view/ruler_painting.h"
+#include "history_view/view_range.h"
+#include "measuring/status_text.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
+#include "vocabulary/lamp_red.h"
+
+#include <QBrush>
+#include <QFontMetrics>
+#include <QLine>
+#include <QPainter>
+#include <QPalette>
+
+#include <vector>
+
+namespace TimingDiagram {
+
+namespace {
+
+constexpr int RowHeight = 24;
+// Where the window is too small for the rows as designed they shrink, down to this.
+constexpr int SmallestRowHeight = 14;
+constexpr int Margin = 6;
+// Below the last row, as far as it is from the area's bottom.
+constexpr int BottomMargin = 12;
+
+int rulerHeight(const QFontMetrics &metrics)
+{
+    return 2 * metrics.height() + Margin;
+}
+
+// What a column of a row shows, each kind filled in its own way.
+enum Kind
+{
+    Nothing, // no reading covers it, or a low level: the row's paper
+    Busy,    // several changes of the row within the column
+    High,    // a pin's high level: a light fill under the line
+    Unread,  // a tick without a reading: hatched, unlike both levels
+    Lit,     // a lamp's red
+    KindCount
+};
+
+bool busy(const PixelColumn &column, ChangeStore::State mask)
+{
+    return column.changes > 1 && (column.changed & mask) != 0;
+}
+
+// Neighbouring columns of the same kind become one rectangle.
+void fillRuns(QPainter &painter, const std::vector<Kind> &kinds, int left, int top, int height,
+              const QBrush *brushes)
+{
+    std::size_t begin = 0;
+    for (std::size_t x = 1; x <= kinds.size(); ++x) {
+        if (x < kinds.size() && kinds[x] == kinds[begin])
+            continue;
+        if (brushes[kinds[begin]].style() != Qt::NoBrush)
+            painter.fillRect(left + int(begin), top, int(x - begin), height, brushes[kinds[begin]]);
+        begin = x;
+    }
+}
+
+// The brushes of the kinds on this palette: the light fill and the hatching are of the text
+// colour, so that both show on a dark theme as on a light one, and in grey on paper.
+struct Brushes
+{
+    QBrush of[KindCount];
+    explicit Brushes(const QPalette &palette)
+    {
+        const QColor ink = palette.color(QPalette::Text);
+        QColor light = ink;
+        light.setAlpha(60);
+        QColor hatch = ink;
+        hatch.setAlpha(170);
+        QColor busyRed = QColor::fromRgba(LampRed);
+        busyRed.setAlpha(110);
+        of[Busy] = QBrush(ink);
+        of[High] = QBrush(light);
+        of[Unread] = QBrush(hatch, Qt::BDiagPattern);
+        of[Lit] = QBrush(QColor::fromRgba(LampRed));
+        // A lamp's busy column: pale red rather than the pins' solid ink.
+        busyLamp = QBrush(busyRed);
+    }
+    QBrush busyLamp;
+};
+
+// A pin as a logic analyser draws it: a low baseline, a high level with a light fill below it,
+// an edge where it changes.
+void paintPin(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
+              int rowIndex, const QPalette &palette, const Brushes &brushes)
+{
+    const int highY = row.top() + 4;
+    const int lowY = row.bottom() - 4;
+    const auto mask = ChangeStore::State(DiagramRows::bits(rowIndex) | ChangeStore::NoReadingBit);
+    std::vector<QLine> lines;
+    std::vector<Kind> kinds(columns.size(), Nothing);
+    int stretchBegin = -1;
+    int stretchY = 0;
+    const auto endStretch = [&](int x) {
+        if (stretchBegin >= 0)
+            lines.emplace_back(row.left() + stretchBegin, stretchY, row.left() + x, stretchY);
+        stretchBegin = -1;
+    };
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const PixelColumn &column = columns[i];
+        const int x = int(i);
+        if (!column.covered) {
+            endStretch(x);
+            continue;
+        }
+        if (busy(column, mask)) {
+            endStretch(x);
+            kinds[i] = Busy;
+            continue;
+        }
+        const bool wasReading = ChangeStore::isReading(column.first);
+        if (column.changed & mask) {
+            endStretch(x);
+            if (wasReading && ChangeStore::isReading(column.last))
+                lines.emplace_back(row.left() + x, highY, row.left() + x, lowY);
+        }
+        if (!ChangeStore::isReading(column.last)) {
+            endStretch(x);
+            kinds[i] = Unread;
+            continue;
+        }
+        const bool isHigh = DiagramRows::high(column.last, rowIndex);
+        if (isHigh)
+            kinds[i] = High;
+        const int y = isHigh ? highY : lowY;
+        if (stretchBegin >= 0 && y != stretchY)
+            endStretch(x);
+        if (stretchBegin < 0) {
+            stretchBegin = x;
+            stretchY = y;
+        }
+    }
+    endStretch(int(columns.size()));
+    fillRuns(painter, kinds, row.left(), highY, lowY - highY + 1, brushes.of);
+    painter.setPen(QPen(palette.color(QPalette::Text), 1));
+    painter.drawLines(lines.data(), int(lines.size()));
+}
+
+void paintLamp(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
+               int rowIndex, const Brushes &brushes)
+{
+    const ChangeStore::State mask = DiagramRows::bits(rowIndex);
+    std::vector<Kind> kinds(columns.size(), Nothing);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const PixelColumn &column = columns[i];
+        if (!column.covered)
+            continue;
+        if (busy(column, mask))
+            kinds[i] = Busy;
+        else if (DiagramRows::high(column.first, rowIndex) ||
+                 DiagramRows::high(column.last, rowIndex))
+            kinds[i] = Lit;
+    }
+    QBrush lampBrushes[KindCount];
+    lampBrushes[Busy] = brushes.busyLamp;
+    lampBrushes[Lit] = brushes.of[Lit];
+    fillRuns(painter, kinds, row.left(), row.top() + 5, row.height() - 10, lampBrushes);
+}
+
+// A bus as a logic analyser draws it: two lines, crossed where the value changes, the number
+// between two changes where it fits; hatched without a reading.
+void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
+                const QPalette &palette, const Brushes &brushes)
+{
+    const int top = row.top() + 4;
+    const int bottom = row.bottom() - 4;
+    constexpr auto mask = ChangeStore::State(ChangeStore::ValueMask | ChangeStore::NoReadingBit);
+    std::vector<QLine> lines;
+    std::vector<Kind> kinds(columns.size(), Nothing);
+    const QFontMetrics metrics = painter.fontMetrics();
+    struct Label
+    {
+        int begin;
+        int end;
+        int value;
+    };
+    std::vector<Label> labels;
+    int segmentBegin = -1;
+    int segmentValue = 0;
+    const auto endSegment = [&](int x) {
+        if (segmentBegin >= 0) {
+            lines.emplace_back(row.left() + segmentBegin, top, row.left() + x, top);
+            lines.emplace_back(row.left() + segmentBegin, bottom, row.left() + x, bottom);
+            labels.push_back({segmentBegin, x, segmentValue});
+        }
+        segmentBegin = -1;
+    };
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const PixelColumn &column = columns[i];
+        const int x = int(i);
+        if (!column.covered) {
+            endSegment(x);
+            continue;
+        }
+        if (busy(column, mask)) {
+            endSegment(x);
+            kinds[i] = Busy;
+            continue;
+        }
+        if (!ChangeStore::isReading(column.last)) {
+            endSegment(x);
+            kinds[i] = Unread;
+            continue;
+        }
+        if (column.changed & mask) {
+            endSegment(x);
+            const int from = row.left() + x - 3;
+            const int to = row.left() + x + 3;
+            lines.emplace_back(from, top, to, bottom);
+            lines.emplace_back(from, bottom, to, top);
+            segmentBegin = x + 3;
+            segmentValue = ChangeStore::valueOf(column.last);
+            continue;
+        }
+        if (segmentBegin < 0) {
+            segmentBegin = x;
+            segmentValue = ChangeStore::valueOf(column.last);
+        }
+    }
+    endSegment(int(columns.size()));
+    QBrush valueBrushes[KindCount];
+    QColor busyColour = palette.color(QPalette::Text);
+    busyColour.setAlpha(140);
+    valueBrushes[Busy] = QBrush(busyColour);
+    valueBrushes[Unread] = brushes.of[Unread];
+    fillRuns(painter, kinds, row.left(), top, bottom - top + 1, valueBrushes);
+    painter.setPen(QPen(palette.color(QPalette::Text), 1));
+    painter.drawLines(lines.data(), int(lines.size()));
+    for (const Label &label : labels) {
+        const QString text = QString::number(label.value);
+        if (metrics.horizontalAdvance(text) + 6 > label.end - label.begin)
+            continue;
+        painter.drawText(
+            QRect(row.left() + label.begin + 3, top, label.end - label.begin - 3, bottom - top),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}
+
+int xOf(const QRect &traces, const ViewRange &view, double axisTime)
+{
+    return int(traces.left() + view.fractionOf(axisTime) * traces.width());
+}
+
+// A cursor: a line through the rows and its time on the ruler, in a box of its own colour.
+void paintCursor(QPainter &painter, const QRect &area, const QRect &traces,
+                 const ChangeStore &store, const ViewRange &view, std::int64_t at, const QPen &line,
+                 const QColor &box, const QColor &text, int labelLine)
+{
+    const int x = xOf(traces, view, double(at));
+    if (x < traces.left() || x > traces.right())
+        return;
+    painter.setPen(line);
+    painter.drawLine(x, traces.top() - 4, x, traces.bottom());
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString time = StatusText::clock(store, at, false);
+    const int width = metrics.horizontalAdvance(time) + 6;
+    const int left = std::clamp(x - width / 2, traces.left(), area.right() - width);
+    const QRect label(left, area.top() + 1 + labelLine * metrics.height(), width, metrics.height());
+    painter.fillRect(label, box);
+    painter.setPen(text);
+    painter.drawText(label, Qt::AlignCenter, time);
+}
+
+void paintMarks(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
+                const ViewRange &view, const QPalette &palette, const Marks &marks)
+{
+    if (marks.pulse && marks.chosenRow >= 0) {
+        const QRect row = rowRect(traces, marks.chosenRow);
+        const int left = std::max(xOf(traces, view, double(marks.pulse->begin)), traces.left());
+        const int right = std::min(xOf(traces, view, double(marks.pulse->end)), traces.right());
+        QColor found = palette.color(QPalette::Highlight);
+        found.setAlpha(90);
+        if (right >= left)
+            painter.fillRect(QRect(left, row.top(), right - left + 1, row.height()), found);
+    }
+    const QColor highlight = palette.color(QPalette::Highlight);
+    if (marks.second) {
+        paintCursor(painter, area, traces, store, view, *marks.second,
+                    QPen(palette.color(QPalette::Text), 1, Qt::DotLine),
+                    palette.color(QPalette::Text), palette.color(QPalette::Base), 1);
+    }
+    if (marks.cursor) {
+        paintCursor(painter, area, traces, store, view, *marks.cursor, QPen(highlight, 1),
+                    highlight, palette.color(QPalette::HighlightedText), 0);
+    }
+}
+
+} // namespace
+
+QRect traceArea(const QRect &area, const QFontMetrics &metrics)
+{
+    int labelWidth = 0;
+    for (int row = 0; row < DiagramRows::Count; ++row)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(DiagramRows::label(row)));
+    const int left = area.left() + labelWidth + 2 * Margin;
+    const int top = area.top() + rulerHeight(metrics);
+    const int rowHeight = std::clamp((area.bottom() + 1 - BottomMargin - top) / DiagramRows::Count,
+                                     SmallestRowHeight, RowHeight);
+    return QRect(left, top, std::max(area.right() - Margin - left + 1, 1),
+                 DiagramRows::Count * rowHeight);
+}
+
+int heightFor(const QFontMetrics &metrics, bool smallest)
+{
+    return rulerHeight(metrics) + DiagramRows::Count * (smallest ? SmallestRowHeight : RowHeight) +
+           BottomMargin;
+}
+
+QRect rowRect(const QRect &traces, int row)
+{
+    const int rowHeight = traces.height() / DiagramRows::Count;
+    return QRect(traces.left(), traces.top() + row * rowHeight, traces.width(), rowHeight);
+}
+
+int rowAt(const QRect &traces, int y)
+{
+    if (y < traces.top() || y > traces.bottom())
+        return -1;
+    return (y - traces.top()) / (traces.height() / DiagramRows::Count);
+}
+
+void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
+           const QPalette &palette, const QRect &exposed, const Marks &marks)
+{
+    painter.fillRect(area & exposed, palette.color(QPalette::Window));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect traces = traceArea(area, metrics);
+    painter.fillRect(traces & exposed, palette.color(QPalette::Base));
+
+    // Text costs the most: the labels are drawn only where they are to be seen.
+    for (int row = 0; row < DiagramRows::Count && exposed.left() < traces.left(); ++row) {
+        const QRect place = rowRect(traces, row);
+        const QRect label(area.left() + Margin / 2, place.top(),
+                          traces.left() - area.left() - Margin, place.height());
+        const bool chosen = row == marks.chosenRow;
+        if (chosen)
+            painter.fillRect(label, palette.color(QPalette::Highlight));
+        painter.setPen(palette.color(chosen ? QPalette::HighlightedText : QPalette::WindowText));
+        painter.drawText(label.adjusted(Margin / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         DiagramRows::label(row));
+    }
+
+    const std::vector<PixelColumn> columns =
+        pixelColumns(store, view.start(), view.span() / traces.width(), traces.width());
+    const Brushes brushes(palette);
+    paintRuler(painter, area, traces, store, view, palette);
+    paintValue(painter, rowRect(traces, DiagramRows::Value), columns, palette, brushes);
+    for (int row = DiagramRows::FirstPin; row < DiagramRows::FirstLamp; ++row)
+        paintPin(painter, rowRect(traces, row), columns, row, palette, brushes);
+    for (int row = DiagramRows::FirstLamp; row < DiagramRows::Count; ++row)
+        paintLamp(painter, rowRect(traces, row), columns, row, brushes);
+    // The rows apart, over the labels' column too.
+    QColor separator = palette.color(QPalette::Mid);
+    separator.setAlpha(140);
+    painter.setPen(separator);
+    for (int row = 1; row < DiagramRows::Count; ++row) {
+        const int y = rowRect(traces, row).top();
+        painter.drawLine(area.left() + Margin / 2, y, traces.right(), y);
+    }
+    paintMarks(painter, area, traces, store, view, palette, marks);
+}
+
+} // namespace TimingDiagram

@@ -1,0 +1,76 @@
+#include "history_view/view_range.h"
+
+#include <algorithm>
+
+// A view that showed the record's end (the whole record of an old log, one zoomed out to it)
+// follows it once it grows.
+void ViewRange::update(Bounds bounds)
+{
+    following_ = following_ || start_ + span_ >= recordEnd_;
+    recordEnd_ = bounds.end;
+    if (following_)
+        start_ = bounds.end - span_;
+}
+
+void ViewRange::zoom(double factor, double fraction, Bounds bounds)
+{
+    const double anchor = timeAt(fraction);
+    const double longest = std::max({bounds.end - bounds.begin, ShortestSpan, span_});
+    span_ = std::clamp(span_ * factor, ShortestSpan, longest);
+    following_ = following_ && fraction >= 1;
+    start_ = anchor - fraction * span_;
+    keepInside(bounds);
+}
+
+void ViewRange::pan(double fraction, Bounds bounds)
+{
+    start_ += fraction * span_;
+    following_ = start_ + span_ >= bounds.end;
+    keepInside(bounds);
+}
+
+void ViewRange::follow(Bounds bounds)
+{
+    following_ = true;
+    update(bounds);
+}
+
+void ViewRange::showAll(Bounds bounds)
+{
+    following_ = false;
+    span_ = std::max(bounds.end - bounds.begin, ShortestSpan);
+    start_ = bounds.begin;
+    recordEnd_ = bounds.end;
+}
+
+void ViewRange::reveal(double time, Bounds bounds)
+{
+    constexpr double Inset = 0.1;
+    if (time < start_)
+        start_ = time - Inset * span_;
+    else if (time > start_ + span_)
+        start_ = time - (1 - Inset) * span_;
+    else
+        return;
+    following_ = start_ + span_ >= bounds.end;
+    keepInside(bounds);
+}
+
+void ViewRange::centre(double time, Bounds bounds)
+{
+    start_ = time - span_ / 2;
+    following_ = false;
+    keepInside(bounds);
+}
+
+// At least half the view shows the record.
+void ViewRange::keepInside(Bounds bounds)
+{
+    recordEnd_ = bounds.end;
+    if (following_) {
+        start_ = bounds.end - span_;
+        return;
+    }
+    start_ = std::clamp(start_, bounds.begin - span_ / 2,
+                        std::max(bounds.end - span_ / 2, bounds.begin - span_ / 2));
+}

@@ -1,0 +1,228 @@
+#include "measuring/status_text.h"
+
+#include "log/local_offsets.h"
+#include "measuring/pulse_figures.h"
+#include "record/change_store.h"
+#include "record/diagram_rows.h"
+#include "vocabulary/status_pins.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace StatusText {
+
+namespace {
+
+const QString Separator = QStringLiteral(" · ");
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+QString decimal(double number, int decimals)
+{
+    return german().toString(number, 'f', decimals);
+}
+
+// The state in force at an axis time, if readings cover it.
+std::optional<ChangeStore::State> stateAt(const ChangeStore &store, std::int64_t axisTime)
+{
+    const std::size_t next = store.firstFrom(axisTime + 1);
+    if (next == 0 || !store.covered(axisTime))
+        return std::nullopt;
+    return store.stateAt(next - 1);
+}
+
+QString lampList(LampSet lit)
+{
+    QStringList lamps;
+    for (std::size_t lamp = 0; lamp < lit.size(); ++lamp) {
+        if (lit.test(lamp))
+            lamps << QString::number(lamp + 1);
+    }
+    return lamps.join(QStringLiteral(", "));
+}
+
+QString level(bool high)
+{
+    return high ? QStringLiteral("hoch") : QStringLiteral("tief");
+}
+
+} // namespace
+
+QString duration(std::int64_t msecs)
+{
+    const QString sign = msecs < 0 ? QStringLiteral("-") : QString();
+    msecs = std::abs(msecs);
+    if (msecs < 1000)
+        return sign + QStringLiteral("%1 ms").arg(msecs);
+    const auto seconds = QStringLiteral("%1,%2 s")
+                             .arg(msecs / 1000 % 60, msecs < 60'000 ? 1 : 2, 10, QLatin1Char('0'))
+                             .arg(msecs % 1000, 3, 10, QLatin1Char('0'));
+    if (msecs < 60'000)
+        return sign + seconds;
+    const auto minutes = QStringLiteral("%1 min ").arg(
+        msecs / 60'000 % 60, msecs < 3'600'000 ? 1 : 2, 10, QLatin1Char('0'));
+    if (msecs < 3'600'000)
+        return sign + minutes + seconds;
+    // Grouped as the change count is: "87.649.415 h".
+    return sign + german().toString(qint64(msecs / 3'600'000)) + QStringLiteral(" h ") + minutes +
+           seconds;
+}
+
+QString frequency(std::int64_t periodMsecs)
+{
+    if (periodMsecs == 0)
+        return {};
+    double hertz = 1000.0 / double(std::abs(periodMsecs));
+    const char *units[] = {"kHz", "Hz", "mHz", "µHz", "nHz"};
+    int unit = 1;
+    if (hertz >= 1000) {
+        hertz /= 1000;
+        unit = 0;
+    }
+    for (; hertz < 1 && unit < 4; ++unit)
+        hertz *= 1000;
+    // Three significant digits.
+    const int decimals = hertz >= 100 ? 0 : hertz >= 10 ? 1 : 2;
+    return decimal(hertz, decimals) + u' ' + QString::fromUtf8(units[unit]);
+}
+
+QString percent(std::int64_t part, std::int64_t whole)
+{
+    if (whole <= 0)
+        return QStringLiteral("– %");
+    return decimal(100.0 * double(part) / double(whole), 1) + QStringLiteral(" %");
+}
+
+QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate)
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(store.clockTime(axisTime), Qt::LocalTime);
+    return time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
+                                  : QStringLiteral("hh:mm:ss.zzz"));
+}
+
+bool needsDate(const ChangeStore &store)
+{
+    return !store.empty() &&
+           spansMidnight(store.clockTime(store.begin()), store.clockTime(store.end()));
+}
+
+QString state(const ChangeStore &store, std::int64_t axisTime)
+{
+    const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
+    if (!state)
+        return QStringLiteral("keine Werte");
+    const LampSet lit = ChangeStore::litOf(*state);
+    const QString lamps =
+        lit.none() ? QStringLiteral("Lampen aus") : QStringLiteral("Lampen ") + lampList(lit);
+    if (!ChangeStore::isReading(*state))
+        return QStringLiteral("keine Antwort vom Port") + Separator + lamps;
+    QStringList parts{QStringLiteral("Wert %1").arg(ChangeStore::valueOf(*state))};
+    for (int row = DiagramRows::FirstPin; row < DiagramRows::FirstLamp; ++row) {
+        parts << QLatin1String(StatusPins[std::size_t(row - DiagramRows::FirstPin)].signal) + u' ' +
+                     level(DiagramRows::high(*state, row));
+    }
+    parts << lamps;
+    return parts.join(Separator);
+}
+
+QString rowState(const ChangeStore &store, int row, std::int64_t axisTime)
+{
+    const QString label = DiagramRows::label(row);
+    const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
+    if (!state)
+        return label + QStringLiteral(" keine Werte");
+    if (DiagramRows::isLamp(row))
+        return label +
+               (DiagramRows::high(*state, row) ? QStringLiteral(" an") : QStringLiteral(" aus"));
+    if (!ChangeStore::isReading(*state))
+        return label + QStringLiteral(" keine Antwort vom Port");
+    if (row == DiagramRows::Value)
+        return label + u' ' + QString::number(ChangeStore::valueOf(*state));
+    return label + u' ' + level(DiagramRows::high(*state, row));
+}
+
+QString delta(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t between = std::abs(b - a);
+    const QString text = QStringLiteral("Δ ") + duration(between);
+    const QString hertz = frequency(between);
+    return hertz.isEmpty() ? text : text + Separator + hertz;
+}
+
+QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to,
+                const PulseFigures &figures, bool withDate)
+{
+    QString stretch = QStringLiteral("%1 von %2 bis %3 (%4)")
+                          .arg(DiagramRows::label(row), clock(store, from, withDate),
+                               clock(store, to, withDate), duration(to - from));
+    QStringList without;
+    if (figures.unreadTime > 0)
+        without << QStringLiteral("ohne Messwert %1").arg(duration(figures.unreadTime));
+    if (figures.gapTime > 0)
+        without << QStringLiteral("nicht gelesen %1").arg(duration(figures.gapTime));
+    if (!without.isEmpty())
+        stretch += QStringLiteral(", davon ") + without.join(QStringLiteral(", "));
+    QStringList parts;
+    if (row == DiagramRows::Value) {
+        parts << QStringLiteral("%1 Wertwechsel").arg(german().toString(qint64(figures.changes)));
+        return stretch + u'\n' + parts.join(Separator);
+    }
+    parts << QStringLiteral("Flanken: %1 steigend, %2 fallend")
+                 .arg(german().toString(qint64(figures.rising)),
+                      german().toString(qint64(figures.falling)));
+    const auto side = [&](const char *name, std::int64_t time, const std::optional<Pulse> &shortest,
+                          const std::optional<Pulse> &longest) {
+        QString text =
+            QStringLiteral("%1 %2 (%3)")
+                .arg(QLatin1String(name), duration(time), percent(time, figures.readTime));
+        if (shortest) {
+            text += QStringLiteral(", kürzester Puls %1 um %2, längster %3 um %4")
+                        .arg(duration(shortest->width()), clock(store, shortest->begin, withDate),
+                             duration(longest->width()), clock(store, longest->begin, withDate));
+        }
+        return text;
+    };
+    parts << side("hoch", figures.highTime, figures.shortestHigh, figures.longestHigh);
+    parts << side("tief", figures.lowTime, figures.shortestLow, figures.longestLow);
+    return stretch + u'\n' + parts.join(Separator);
+}
+
+QString pulse(const ChangeStore &store, const QString &which, const Pulse &pulse, bool withDate)
+{
+    return QStringLiteral("%1: %2, von %3 bis %4")
+        .arg(which, duration(pulse.width()), clock(store, pulse.begin, withDate),
+             clock(store, pulse.end, withDate));
+}
+
+QString tooltip(const ChangeStore &store, std::int64_t axisTime)
+{
+    const QString when = clock(store, axisTime, true);
+    const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
+    if (!state)
+        return when + QStringLiteral("\nkeine Werte");
+    const LampSet lit = ChangeStore::litOf(*state);
+    const QString lamps =
+        QStringLiteral("Lampen: %1").arg(lit.none() ? QStringLiteral("keine") : lampList(lit));
+    if (!ChangeStore::isReading(*state))
+        return QStringList{when, QStringLiteral("keine Antwort vom Port"), lamps}.join(u'\n');
+    const int value = ChangeStore::valueOf(*state);
+    QStringList lines{when, QStringLiteral("Wert %1").arg(value)};
+    for (const StatusPin &pin : StatusPins) {
+        lines << QStringLiteral("Pin %1 %2: %3")
+                     .arg(pin.pin)
+                     .arg(QLatin1String(pin.signal))
+                     .arg(level(pinLevel(value, pin) != 0));
+    }
+    lines << lamps;
+    return lines.join(u'\n');
+}
+
+} // namespace StatusText

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vocabulary/lamp_set.h"
+#include "vocabulary/port_reading.h"
+
+#include <cstdint>
+
+// A reading as it goes into the record: when it was read, what it gave, and the lamps the
+// table lit for it.
+struct RecordEntry
+{
+    std::int64_t msecsSinceEpoch;
+    PortReading reading;
+    LampSet lit;
+
+    bool operator==(const RecordEntry &) const = default;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "log/input_log.h"
+#include "log/log_file.h"
+#include "polling/record_entry.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+class ChangeCommand;
+struct CommandLine;
+
+// The record of a run, with the window and without, and the one place its outputs plug into.
+// Each reading goes to the log first, which decides its line (log/input_log.h) and appends it
+// to the log's file at once, then with that line to every output connected to recorded(): the
+// --on-change command, which is made here from the command line, and what a run adds of its
+// own ("Verlauf"'s record, the service's status). The walk of one value is in README.md.
+class Recorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The log's file and the command say what goes wrong on diagnostics.
+    explicit Recorder(const CommandLine &commandLine, std::ostream &diagnostics = std::cerr);
+    ~Recorder() override;
+
+    // Opens the log at name, "-" for standard output, before the source starts: false, after a
+    // line on standard error, when it cannot be written or is the table file (log/open_log.h).
+    bool openLog(const QByteArray &name, bool standardOutputOpen);
+    // Without a window nobody may be there to restart the program: a full disk is tried again
+    // (log/log_file.h).
+    void keepLogTryingAfterFailure() { file_.keepTryingAfterFailure(); }
+    // Opens the log again by its name, as logrotate wants; false when it could not.
+    bool reopenLog() { return file_.reopen(); }
+
+    // Whether a reading goes anywhere: to a log that is written, or to an output. Where none
+    // does, polling spares the work of making the record.
+    bool takesReadings() const;
+
+    // A run of polling begins: its first reading makes a line, whatever the last run's did.
+    void pollingStarted();
+    void record(const RecordEntry &entry);
+    // For a record played through at once: the log's lines go to its file many in one write,
+    // the rest at flush(); the outputs get each reading as ever.
+    void gatherLines() { log_.gatherLines(); }
+    void flush() { log_.flush(); }
+
+    // Returns once the command has run for the last line, at once when it has nothing to do.
+    void awaitCommand();
+
+signals:
+    // A run of polling begins.
+    void runStarted();
+    // Each reading, once the log has taken it, in the order read, with its line in the log,
+    // "time,value,pins…,lamps\n", whether or not a log is written. The line is empty where the
+    // reading made none, as the same reading again does, and lasts for the call.
+    void recorded(const RecordEntry &entry, std::string_view line);
+
+private:
+    LogFile file_;
+    InputLog log_{file_};
+    std::unique_ptr<ChangeCommand> onChange_;
+};

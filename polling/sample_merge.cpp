@@ -1,0 +1,14 @@
+#include "polling/sample_merge.h"
+
+std::vector<SampleMerge::Entry> SampleMerge::merge(const PortReaderThread::Samples &samples,
+                                                   const LampsFor &lampsFor)
+{
+    std::vector<Entry> entries;
+    for (const PortReaderThread::Sample &sample : samples.changes)
+        entries.push_back({sample.msecsSinceEpoch, sample.reading, lampsFor(sample.reading)});
+    if (!samples.changes.empty())
+        lastSample_ = samples.changes.back().reading;
+    if (lastSample_)
+        entries.push_back({samples.until, *lastSample_, lampsFor(*lastSample_)});
+    return entries;
+}

@@ -1,0 +1,159 @@
+#include "export/range_log.h"
+#include "log/log_line.h"
+#include "log/log_reader.h"
+#include "record/change_store.h"
+#include "tests/support/record_table.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+const qint64 Begin =
+    QDateTime::fromString(QStringLiteral("2026-12-14T10:00:00.000+01:00"), Qt::ISODateWithMs)
+        .toMSecsSinceEpoch();
+
+std::string written(const ChangeStore &store, qint64 from, qint64 to)
+{
+    std::string text;
+    const bool done = writeRangeLog(store, from, to, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    if (!done)
+        qWarning("the writer said no");
+    return text;
+}
+
+// The lines after the header, each as "milliseconds from Begin:value" or ":-" for no reading.
+QStringList readBack(const std::string &text)
+{
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(text, records);
+    reader.finish(records);
+    if (reader.header() != LogReader::Header::Found || reader.skippedLines() != 0 ||
+        !text.ends_with('\n'))
+        return {QStringLiteral("not read whole")};
+    QStringList lines;
+    for (const LogRecord &record : records) {
+        lines << QStringLiteral("%1:%2")
+                     .arg(record.msecsSinceEpoch - Begin)
+                     .arg(record.value ? QString::number(*record.value) : QStringLiteral("-"));
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestRangeLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void linesOfAStretch_data();
+    void linesOfAStretch();
+    void noReadingLineAsTheLogWritesIt();
+    void manyChangesInPieces();
+};
+
+void TestRangeLog::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+}
+
+void TestRangeLog::linesOfAStretch_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("lines");
+
+    // The first run's last reading holds to 300; nothing is read from then to 400.
+    const QString record = QStringLiteral("0L 100H 150L 200| 400H 450N 500H 600e");
+    QTest::newRow("all of it") << record << 0 << 600
+                               << QStringList{"0:0",    "100:64", "150:0", "200:0",
+                                              "400:64", "450:-",  "500:64"};
+    // The last line stands for its tick: the stretch reads back as long as it was.
+    QTest::newRow("reads back to its end")
+        << record << 0 << 280 << QStringList{"0:0", "100:64", "150:0", "180:0"};
+    QTest::newRow("the state at the start comes first")
+        << record << 120 << 180 << QStringList{"120:64", "150:0"};
+    QTest::newRow("a start on a change") << record << 100 << 150 << QStringList{"100:64", "150:0"};
+    QTest::newRow("from the last reading's tick on")
+        << record << 250 << 460 << QStringList{"250:0", "400:64", "450:-"};
+    QTest::newRow("from a gap on") << record << 320 << 460 << QStringList{"400:64", "450:-"};
+    QTest::newRow("into a gap") << record << 180 << 350 << QStringList{"180:0", "200:0"};
+    QTest::newRow("inside a gap") << record << 320 << 380 << QStringList{};
+}
+
+void TestRangeLog::linesOfAStretch()
+{
+    QFETCH(QString, record);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, lines);
+
+    const ChangeStore store = recordFromTable(record, Begin);
+    const std::string text = written(store, Begin + from, Begin + to);
+    QVERIFY(text.starts_with(logHeader()));
+    QCOMPARE(readBack(text), lines);
+}
+
+void TestRangeLog::noReadingLineAsTheLogWritesIt()
+{
+    const ChangeStore store = recordFromTable(QStringLiteral("0H 100N 200e"), Begin);
+    const std::string text = written(store, Begin + 50, Begin + 250);
+    QCOMPARE(QString::fromStdString(text), QString::fromStdString(logHeader()) +
+                                               "2026-12-14T10:00:00.050+01:00,64,1,1,0,0,0,1\n"
+                                               "2026-12-14T10:00:00.100+01:00,,,,,,,1\n"
+                                               "2026-12-14T10:00:00.150+01:00,,,,,,,1\n");
+}
+
+// A stretch of a day of changes across the end of summer time reads back change for change,
+// each line's offset as the log would write it then.
+void TestRangeLog::manyChangesInPieces()
+{
+    const qint64 start =
+        QDateTime::fromString(QStringLiteral("2026-10-24T12:00:00.000+02:00"), Qt::ISODateWithMs)
+            .toMSecsSinceEpoch();
+    ChangeStore store;
+    store.startRun();
+    constexpr int Changes = 900'000;
+    for (int i = 0; i < Changes; ++i)
+        store.record(start + qint64(i) * 100, ChangeStore::state(i % 256, LampSet(i % 32)));
+    int pieces = 0;
+    std::string text;
+    QVERIFY(writeRangeLog(store, store.begin(), store.end(), [&](std::string_view piece) {
+        ++pieces;
+        text += piece;
+        return true;
+    }));
+    QVERIFY(pieces > 10);
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(text, records);
+    QCOMPARE(reader.skippedLines(), 0);
+    QCOMPARE(records.size(), std::size_t(Changes));
+    for (int i = 0; i < Changes; i += 997) {
+        QCOMPARE(records[std::size_t(i)].msecsSinceEpoch, start + qint64(i) * 100);
+        QCOMPARE(int(*records[std::size_t(i)].value), i % 256);
+        QCOMPARE(records[std::size_t(i)].lit, LampSet(i % 32));
+    }
+    QVERIFY(text.find("2026-10-25T02:59:59.900+02:00,") != std::string::npos);
+    QVERIFY(text.find("2026-10-25T02:00:00.000+01:00,") != std::string::npos);
+    // A writer that gives up stops the writing.
+    int calls = 0;
+    QVERIFY(!writeRangeLog(store, store.begin(), store.end(), [&calls](std::string_view) {
+        ++calls;
+        return false;
+    }));
+    QCOMPARE(calls, 1);
+}
+
+QTEST_GUILESS_MAIN(TestRangeLog)
+#include "tst_range_log.moc"

@@ -1,0 +1,214 @@
+#include "export/vcd_writer.h"
+#include "record/change_store.h"
+#include "tests/support/record_table.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+const qint64 Begin =
+    QDateTime::fromString(QStringLiteral("2026-12-14T10:00:00.000+01:00"), Qt::ISODateWithMs)
+        .toMSecsSinceEpoch();
+
+QString written(const ChangeStore &store, qint64 from, qint64 to)
+{
+    std::string text;
+    const bool done = writeVcd(store, from, to, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    if (!done)
+        qWarning("the writer said no");
+    return QString::fromStdString(text);
+}
+
+// The dump after its definitions.
+QString changesOf(const QString &vcd)
+{
+    const QString definitions = QStringLiteral("$enddefinitions $end\n");
+    return vcd.mid(vcd.indexOf(definitions) + definitions.size());
+}
+
+// In the table's records L is 0 (ACK low, BUSY high), H is 64 (ACK high, BUSY high) with lamp
+// 1. Signals: ! to ( the value's bits 7 to 0, ) ACK, * BUSY, + PAPER END, , SELECT, - ERROR,
+// . to 2 the lamps 1 to 5.
+const QString ReadLow = QStringLiteral("0!\n0\"\n0#\n0$\n0%\n0&\n0'\n0(\n0)\n1*\n0+\n0,\n0-\n");
+const QString ReadHigh = QStringLiteral("0!\n1\"\n0#\n0$\n0%\n0&\n0'\n0(\n1)\n1*\n0+\n0,\n0-\n");
+const QString Unread = QStringLiteral("x!\nx\"\nx#\nx$\nx%\nx&\nx'\nx(\nx)\nx*\nx+\nx,\nx-\n");
+const QString LampsOut = QStringLiteral("0.\n0/\n00\n01\n02\n");
+const QString LowFirst = "#0\n$dumpvars\n" + ReadLow + LampsOut + "$end\n";
+const QString ToHigh = QStringLiteral("1\"\n1)\n1.\n");
+const QString ToLow = QStringLiteral("0\"\n0)\n0.\n");
+
+QString sigrokCli()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+}
+
+} // namespace
+
+class TestVcdWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void header();
+    void changes_data();
+    void changes();
+    void sigrokReadsTheLevels_data();
+    void sigrokReadsTheLevels();
+    void gtkwaveTakesItWithoutAWarning();
+};
+
+void TestVcdWriter::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+}
+
+void TestVcdWriter::header()
+{
+    const ChangeStore store = recordFromTable(QStringLiteral("0L 500e"), Begin);
+    const QString vcd = written(store, Begin + 123, Begin + 600);
+    QCOMPARE(vcd.left(vcd.indexOf(QStringLiteral("#0\n"))),
+             "$date\n\t2026-12-14T10:00:00.123+01:00\n$end\n"
+             "$version\n\tportlampen\n$end\n"
+             "$timescale 1 ms $end\n"
+             "$scope module portlampen $end\n"
+             "$var wire 1 ! value [7] $end\n$var wire 1 \" value [6] $end\n"
+             "$var wire 1 # value [5] $end\n$var wire 1 $ value [4] $end\n"
+             "$var wire 1 % value [3] $end\n$var wire 1 & value [2] $end\n"
+             "$var wire 1 ' value [1] $end\n$var wire 1 ( value [0] $end\n"
+             "$var wire 1 ) pin10_ack $end\n$var wire 1 * pin11_busy $end\n"
+             "$var wire 1 + pin12_paper_end $end\n$var wire 1 , pin13_select $end\n"
+             "$var wire 1 - pin15_error $end\n"
+             "$var wire 1 . lamp1 $end\n$var wire 1 / lamp2 $end\n$var wire 1 0 lamp3 $end\n"
+             "$var wire 1 1 lamp4 $end\n$var wire 1 2 lamp5 $end\n"
+             "$upscope $end\n$enddefinitions $end\n");
+}
+
+void TestVcdWriter::changes_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("changes");
+
+    QTest::newRow("a pulse, to the last reading's tick")
+        << "0L 100H 150L 300e" << 0 << 400
+        << LowFirst + "#100\n" + ToHigh + "#150\n" + ToLow + "#400\n";
+    QTest::newRow("times count from the stretch's start")
+        << "0L 100H 150L 300e" << 120 << 200
+        << "#0\n$dumpvars\n" + ReadHigh + "1.\n0/\n00\n01\n02\n$end\n#30\n" + ToLow + "#80\n";
+    // The lamps stay lit through a read that gave nothing.
+    QTest::newRow("a span without a reading")
+        << "0L 100N 200L 300e" << 0 << 400
+        << LowFirst + "#100\n" + Unread + "1.\n#200\n" + ReadLow + "0.\n#400\n";
+    QTest::newRow("a gap between runs: nothing read from the tick after the last reading")
+        << "0L 100| 300L 400e" << 0 << 500
+        << LowFirst + "#200\n" + Unread + "#300\n" + ReadLow + "#500\n";
+    QTest::newRow("before the record nothing is known")
+        << "0L 100e" << -50 << 200
+        << "#0\n$dumpvars\n" + Unread + "x.\nx/\nx0\nx1\nx2\n$end\n#50\n" + ReadLow + LampsOut +
+               "#250\n";
+}
+
+void TestVcdWriter::changes()
+{
+    QFETCH(QString, record);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, changes);
+
+    const ChangeStore store = recordFromTable(record, Begin);
+    QCOMPARE(changesOf(written(store, Begin + from, Begin + to)), changes);
+}
+
+void TestVcdWriter::sigrokReadsTheLevels_data()
+{
+    QTest::addColumn<QString>("record");
+    // Instants from the start and the levels of ACK, BUSY and lamp 1 there, as "ack busy lamp".
+    QTest::addColumn<QList<int>>("instants");
+    QTest::addColumn<QStringList>("levels");
+
+    QTest::newRow("a pulse") << "0L 100H 150L 300e" << QList<int>{0, 99, 100, 149, 150, 399}
+                             << QStringList{"010", "010", "111", "111", "010", "010"};
+    // sigrok takes x as 0: a span without a reading and a gap show all pins low, the lamp lit on.
+    QTest::newRow("no reading and a gap")
+        << "0H 100N 200H 300| 500L 600e" << QList<int>{0, 150, 250, 450, 550}
+        << QStringList{"111", "001", "111", "001", "010"};
+}
+
+// sigrok-cli reads the dump as samples of 1 ms each, one line a sample.
+void TestVcdWriter::sigrokReadsTheLevels()
+{
+    QFETCH(QString, record);
+    QFETCH(QList<int>, instants);
+    QFETCH(QStringList, levels);
+    if (sigrokCli().isEmpty())
+        QSKIP("sigrok-cli is not installed (scripts/install-deps.sh installs it)");
+
+    QTemporaryDir folder;
+    const ChangeStore store = recordFromTable(record, Begin);
+    const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(written(store, Begin, store.end() + 100).toUtf8());
+    file.close();
+    QProcess sigrok;
+    sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
+                               name, QStringLiteral("-O"), QStringLiteral("csv")});
+    QVERIFY(sigrok.waitForFinished(60'000));
+    QCOMPARE(sigrok.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(sigrok.readAllStandardOutput()).split(u'\n');
+    const QString channels = lines.filter(QStringLiteral("; Channels")).value(0);
+    QVERIFY2(channels.endsWith("value[7], value[6], value[5], value[4], value[3], value[2], "
+                               "value[1], value[0], pin10_ack, pin11_busy, pin12_paper_end, "
+                               "pin13_select, pin15_error, lamp1, lamp2, lamp3, lamp4, lamp5"),
+             qPrintable(channels));
+    const int first = int(lines.indexOf(QStringLiteral("logic,logic,logic,logic,logic,logic,logic,"
+                                                       "logic,logic,logic,logic,logic,logic,"
+                                                       "logic,logic,logic,logic,logic"))) +
+                      1;
+    QVERIFY(first > 0);
+    for (qsizetype i = 0; i < instants.size(); ++i) {
+        const QStringList sample = lines.value(first + instants[i]).split(u',');
+        QCOMPARE(sample.size(), 18);
+        QCOMPARE(sample[8] + sample[9] + sample[13], levels[i]);
+    }
+}
+
+// vcd2fst, GTKWave's converter, takes the dump of a whole record and says nothing.
+void TestVcdWriter::gtkwaveTakesItWithoutAWarning()
+{
+    const QString vcd2fst = QStandardPaths::findExecutable(QStringLiteral("vcd2fst"));
+    if (vcd2fst.isEmpty())
+        QSKIP("vcd2fst is not installed (gtkwave; scripts/install-deps.sh installs it)");
+    QTemporaryDir folder;
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0L 100H 150N 200L 300| 500H 600L 700e"), Begin);
+    const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(written(store, Begin - 50, store.end() + 100).toUtf8());
+    file.close();
+    QProcess convert;
+    convert.start(vcd2fst, {name, folder.filePath(QStringLiteral("verlauf.fst"))});
+    QVERIFY(convert.waitForFinished(60'000));
+    QCOMPARE(convert.exitCode(), 0);
+    const QString said =
+        QString::fromUtf8(convert.readAllStandardOutput() + convert.readAllStandardError());
+    QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(said));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("verlauf.fst"))).size() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestVcdWriter)
+#include "tst_vcd_writer.moc"

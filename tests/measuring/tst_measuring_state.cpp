@@ -1,0 +1,175 @@
+#include "measuring/measuring_state.h"
+#include "record/diagram_rows.h"
+#include "tests/support/record_table.h"
+
+#include <QtTest>
+
+namespace {
+
+using Extreme = MeasuringState::Extreme;
+
+constexpr int Ack = DiagramRows::FirstPin;
+
+// The value changes at 100, 150, 400 and 420: it holds 50, 250 and 20 ms between them.
+const QString Pulses = QStringLiteral("0L 100H 150L 400H 420L 1000e");
+const Stretch Whole{0, 1000};
+
+QString pulseText(const std::optional<Pulse> &pulse)
+{
+    return pulse ? QStringLiteral("%1-%2").arg(pulse->begin).arg(pulse->end) : QString();
+}
+
+} // namespace
+
+class TestMeasuringState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void jumpsFindTheExtremes_data();
+    void jumpsFindTheExtremes();
+    void figuresKeepTheStretchOfAJump();
+    void stepsFromTheViewsEdgeThenFromTheCursor();
+    void textsSayWhatIsMeasured();
+    void aLogWithoutGapsHasNoTimeWithoutAReading_data();
+    void aLogWithoutGapsHasNoTimeWithoutAReading();
+};
+
+void TestMeasuringState::jumpsFindTheExtremes_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("extreme");
+    QTest::addColumn<Stretch>("view");
+    QTest::addColumn<QString>("pulse");
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("shortest high") << Ack << int(Extreme::ShortestHigh) << Whole << "400-420"
+                                   << "kürzester Puls hoch: 20 ms";
+    QTest::newRow("longest low") << Ack << int(Extreme::LongestLow) << Whole << "150-400"
+                                 << "längster Puls tief: 250 ms";
+    QTest::newRow("no whole pulse in view")
+        << Ack << int(Extreme::ShortestHigh) << Stretch{120, 410} << ""
+        << "kürzester Puls hoch: keiner ganz im Bereich";
+    // The value row has no level: K and L measure the time between two changes of the value.
+    QTest::newRow("value, shortest")
+        << DiagramRows::Value << int(Extreme::ShortestHigh) << Whole << "400-420"
+        << "kürzeste Zeit zwischen zwei Wertwechseln: 20 ms";
+    QTest::newRow("value, longest, with Shift")
+        << DiagramRows::Value << int(Extreme::LongestLow) << Whole << "150-400"
+        << "längste Zeit zwischen zwei Wertwechseln: 250 ms";
+    QTest::newRow("value, one change in view")
+        << DiagramRows::Value << int(Extreme::ShortestLow) << Stretch{50, 120} << ""
+        << "kürzeste Zeit zwischen zwei Wertwechseln: keine ganz im Bereich";
+}
+
+void TestMeasuringState::jumpsFindTheExtremes()
+{
+    QFETCH(int, row);
+    QFETCH(int, extreme);
+    QFETCH(Stretch, view);
+    QFETCH(QString, pulse);
+    QFETCH(QString, found);
+
+    const ChangeStore store = recordFromTable(Pulses);
+    MeasuringState measuring(store);
+    measuring.chooseRow(row);
+    QCOMPARE(pulseText(measuring.jumpTo(Extreme(extreme), view)), pulse);
+    QCOMPARE(pulseText(measuring.foundPulse()), pulse);
+    QVERIFY2(measuring.found().startsWith(found), qPrintable(measuring.found()));
+    QVERIFY(measuring.figuresText(view).endsWith(u'\n' + measuring.found()));
+}
+
+// After a jump the figures stay those of the stretch it was found in, though the view moves
+// to show the pulse, until the view or a cursor is moved by hand.
+void TestMeasuringState::figuresKeepTheStretchOfAJump()
+{
+    const ChangeStore store = recordFromTable(Pulses);
+    MeasuringState measuring(store);
+    QVERIFY(measuring.jumpTo(Extreme::LongestHigh, Whole));
+    QCOMPARE(measuring.figuresStretch({90, 160}), Whole);
+    QCOMPARE(measuring.figures({90, 160}).rising, 2);
+    measuring.viewMoved();
+    QCOMPARE(measuring.figuresStretch({90, 160}), (Stretch{90, 160}));
+    QVERIFY(measuring.found().isEmpty());
+    QVERIFY(!measuring.foundPulse());
+
+    // Two cursors make the stretch, in either order.
+    measuring.placeCursor(420);
+    measuring.placeSecondCursor(100);
+    QCOMPARE(measuring.figuresStretch(Whole), (Stretch{100, 420}));
+    QCOMPARE(measuring.figures(Whole).falling, 2);
+    measuring.removeCursors();
+    QVERIFY(!measuring.cursor());
+    QVERIFY(!measuring.secondCursor());
+    QCOMPARE(measuring.figuresStretch(Whole), Whole);
+}
+
+void TestMeasuringState::stepsFromTheViewsEdgeThenFromTheCursor()
+{
+    const ChangeStore store = recordFromTable(Pulses);
+    MeasuringState measuring(store);
+    // Without a cursor, forward from the view's start and back from its end.
+    QVERIFY(measuring.step(true, {120, 500}));
+    QCOMPARE(measuring.cursor(), 150);
+    QVERIFY(measuring.step(true, {120, 500}));
+    QCOMPARE(measuring.cursor(), 400);
+    measuring.removeCursors();
+    QVERIFY(measuring.step(false, {120, 410}));
+    QCOMPARE(measuring.cursor(), 400);
+    QVERIFY(measuring.step(false, Whole));
+    QVERIFY(measuring.step(false, Whole));
+    QVERIFY(measuring.step(false, Whole));
+    QCOMPARE(measuring.cursor(), 0);
+    QVERIFY(!measuring.step(false, Whole));
+    QCOMPARE(measuring.cursor(), 0);
+    QCOMPARE(measuring.found(), "keine frühere Änderung in dieser Zeile");
+    // BUSY never changes: from the record's start to its end.
+    QVERIFY(measuring.chooseRow(Ack + 1));
+    QVERIFY(!measuring.chooseRow(Ack + 1));
+    QVERIFY(measuring.step(true, Whole));
+    QCOMPARE(measuring.cursor(), 1000);
+}
+
+void TestMeasuringState::textsSayWhatIsMeasured()
+{
+    const ChangeStore store = recordFromTable(Pulses);
+    MeasuringState measuring(store);
+    QVERIFY(measuring.statusLine().startsWith("Kein Cursor:"));
+    QVERIFY2(measuring.spoken().startsWith("Zeile Pin 10 ACK · Kein Cursor:"),
+             qPrintable(measuring.spoken()));
+    measuring.placeCursor(120);
+    measuring.placeSecondCursor(170);
+    QVERIFY2(
+        measuring.statusLine().endsWith(" · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief · "
+                                        "SELECT tief · ERROR tief · Lampen 1 · Δ 50 ms · 20,0 Hz"),
+        qPrintable(measuring.statusLine()));
+    QVERIFY2(measuring.spoken().startsWith("Pin 10 ACK hoch · "), qPrintable(measuring.spoken()));
+    QVERIFY2(measuring.figuresText(Whole).contains(" (50 ms)\nFlanken: 0 steigend, 1 fallend"),
+             qPrintable(measuring.figuresText(Whole)));
+}
+
+void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("figures");
+
+    QTest::newRow("a pin") << Ack << "Flanken: 2 steigend, 2 fallend · hoch 70 ms (6,4 %)";
+    QTest::newRow("the value") << DiagramRows::Value << "4 Wertwechsel";
+}
+
+// The whole of a log as --show-log shows it, to its last line's tick: all of it was read.
+void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading()
+{
+    QFETCH(int, row);
+    QFETCH(QString, figures);
+
+    const ChangeStore store = recordFromTable(Pulses);
+    MeasuringState measuring(store);
+    measuring.chooseRow(row);
+    const QString text = measuring.figuresText({0, 1100});
+    QVERIFY2(text.contains(" (1,100 s)\n" + figures), qPrintable(text));
+    QVERIFY2(!text.contains("davon"), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestMeasuringState)
+#include "tst_measuring_state.moc"

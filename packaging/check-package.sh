@@ -28,7 +28,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = electronics ] || fail "Section is '$(field Section)'"
 field Maintainer | grep -q '<.*@.*>' || fail "Maintainer '$(field Maintainer)' has no address"
 # The dependencies come from the libraries the program links, not from a hand-kept list.
-for library in libqt6widgets6 libieee1284-3 libc6; do
+for library in libqt6widgets6 libieee1284-3 libmosquitto1 libc6; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
 echo "Depends: $(field Depends)"

@@ -84,16 +84,26 @@ QString optionSyntax(const QCommandLineOption &option)
 QString helpText(const QString &program, const QList<QCommandLineOption> &options)
 {
     constexpr qsizetype LineWidth = 79;
+    // Wide enough for an option of one word and its value ("--show-log <file>"); a wider one
+    // stands on a line of its own with its text below, so that every text keeps its width.
+    constexpr qsizetype WidestInColumn = 17;
     qsizetype syntaxWidth = 0;
-    for (const QCommandLineOption &option : options)
-        syntaxWidth = std::max(syntaxWidth, optionSyntax(option).size());
+    for (const QCommandLineOption &option : options) {
+        if (const qsizetype width = optionSyntax(option).size(); width <= WidestInColumn)
+            syntaxWidth = std::max(syntaxWidth, width);
+    }
     const QString indent(2 + syntaxWidth + 2, u' ');
 
     QString text =
         QStringLiteral("Usage: %1 [options]\n%2\n\nOptions:\n").arg(program, description());
     for (const QCommandLineOption &option : options) {
-        QString line = QStringLiteral("  ") + optionSyntax(option).leftJustified(syntaxWidth) +
-                       QStringLiteral("  ");
+        const QString syntax = optionSyntax(option);
+        QString line =
+            QStringLiteral("  ") + syntax.leftJustified(syntaxWidth) + QStringLiteral("  ");
+        if (syntax.size() > syntaxWidth) {
+            text += QStringLiteral("  ") + syntax + u'\n';
+            line = indent;
+        }
         bool lineHasWords = false;
         for (const QString &word : option.description().split(u' ', Qt::SkipEmptyParts)) {
             if (lineHasWords && line.size() + 1 + word.size() > LineWidth) {
@@ -242,8 +252,35 @@ auto programOptions()
                        "PORTLAMPEN_PREVIOUS_LAMPS; one at a time, lines that come meanwhile put "
                        "together into one run with the latest, ended after 10 s."),
         QStringLiteral("cmd"));
-    return std::array{listPorts, port,       log,      sample,   history,
-                      showLog,   exportFile, noWindow, onChange, replay};
+    const QCommandLineOption mqtt(
+        QStringLiteral("mqtt"),
+        QStringLiteral("Publish the state and every line of the log to the MQTT broker at <url>, "
+                       "mqtt://[user@]host[:port][/prefix] or mqtts://... for TLS, under "
+                       "<prefix>/<name>/ (prefix portlampen unless given), with Home Assistant's "
+                       "discovery."),
+        QStringLiteral("url"));
+    const QCommandLineOption mqttName(
+        QStringLiteral("mqtt-name"),
+        QStringLiteral("With --mqtt: the bench's <name> in the topics (letters, digits, - and _) "
+                       "instead of the host name."),
+        QStringLiteral("name"));
+    const QCommandLineOption mqttCa(
+        QStringLiteral("mqtt-ca"),
+        QStringLiteral("With an mqtts:// URL: check the broker's certificate against the CA "
+                       "certificates in <file> instead of the system's."),
+        QStringLiteral("file"));
+    const QCommandLineOption mqttPasswordFile(
+        QStringLiteral("mqtt-password-file"),
+        QStringLiteral("With --mqtt: the password of the URL's user is the first line of <file>, "
+                       "or without it of $CREDENTIALS_DIRECTORY/mqtt-password where systemd gives "
+                       "the service one; never on the command line."),
+        QStringLiteral("file"));
+    const QCommandLineOption mqttNoDiscovery(
+        QStringLiteral("mqtt-no-discovery"),
+        QStringLiteral("With --mqtt: publish nothing for Home Assistant's discovery."));
+    return std::array{
+        listPorts, port, log,      sample,           history, showLog,         exportFile, noWindow,
+        onChange,  mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
 }
 
 } // namespace
@@ -266,9 +303,11 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const auto [listPorts, port, log, sample, history, showLog, exportFile, noWindow, onChange,
-                replay] = programOptions();
-    const QList<QCommandLineOption> ownOptions{listPorts, port,       log,      sample,   history,
-                                               showLog,   exportFile, noWindow, onChange, replay};
+                mqtt, mqttName, mqttPasswordFile, mqttCa, mqttNoDiscovery, replay] =
+        programOptions();
+    const QList<QCommandLineOption> ownOptions{
+        listPorts, port, log,      sample,           history, showLog,         exportFile, noWindow,
+        onChange,  mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
     parser.addOptions(ownOptions);
 
     QStringList parsedArguments;
@@ -301,6 +340,17 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     commandLine.noWindow = parser.isSet(noWindow);
     if (parser.isSet(onChange))
         commandLine.onChange = textOf(parser.value(onChange));
+    if (parser.isSet(mqtt)) {
+        MqttOptions &options = commandLine.mqtt.emplace();
+        options.url = textOf(parser.value(mqtt));
+        if (parser.isSet(mqttName))
+            options.name = textOf(parser.value(mqttName));
+        if (parser.isSet(mqttCa))
+            options.caFile = bytesOf(parser.value(mqttCa));
+        if (parser.isSet(mqttPasswordFile))
+            options.passwordFile = bytesOf(parser.value(mqttPasswordFile));
+        options.discovery = !parser.isSet(mqttNoDiscovery);
+    }
     const QString program = QFileInfo(textOf(parsedArguments.value(0))).fileName();
     // --help-all is Qt's, beside --help.
     const QCommandLineOption helpAll(QStringLiteral("help-all"), QString());
@@ -323,11 +373,18 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
             "--no-window shows no window, neither \"Verlauf\" (--history, --show-log) nor another");
     } else if (parser.isSet(showLog) &&
                (parser.isSet(port) || parser.isSet(log) || parser.isSet(sample) ||
-                parser.isSet(history) || parser.isSet(replay) || parser.isSet(onChange))) {
+                parser.isSet(history) || parser.isSet(replay) || parser.isSet(onChange) ||
+                parser.isSet(mqtt))) {
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral(
             "--show-log goes with none of --port, --log, --sample, --history, --replay, "
-            "--on-change");
+            "--on-change, --mqtt");
+    } else if (!parser.isSet(mqtt) &&
+               (parser.isSet(mqttName) || parser.isSet(mqttCa) || parser.isSet(mqttPasswordFile) ||
+                parser.isSet(mqttNoDiscovery))) {
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--mqtt-name, --mqtt-ca, --mqtt-password-file and "
+                                          "--mqtt-no-discovery go with --mqtt");
     } else if (parser.isSet(exportFile) && !parser.isSet(showLog)) {
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral("--export writes the log that --show-log names");

@@ -9,6 +9,17 @@
 #include <chrono>
 #include <optional>
 
+// --mqtt and the options that go with it, as given; mqtt/mqtt_settings.h checks them when the run
+// starts. The broker's password is never among them, only the name of its file.
+struct MqttOptions
+{
+    QString url;
+    std::optional<QString> name = std::nullopt;
+    std::optional<QByteArray> caFile = std::nullopt;
+    std::optional<QByteArray> passwordFile = std::nullopt;
+    bool discovery = true;
+};
+
 // What the command line asks the program to do. Parsed before any application object exists,
 // so that these requests work without a display.
 struct CommandLine
@@ -45,6 +56,8 @@ struct CommandLine
     bool noWindow = false;
     // The command run through /bin/sh -c after each line of the log; none for none.
     std::optional<QString> onChange;
+    // The MQTT broker that gets the state and every line of the log; none for none.
+    std::optional<MqttOptions> mqtt;
     // Help or version text for ShowText, the reason for Fail.
     QString text;
     // Options and words the program does not know. Starting the window hands them to Qt,

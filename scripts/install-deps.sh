@@ -17,6 +17,8 @@ run_packages="cmake g++ make ninja-build lld qt6-base-dev libieee1284-3-dev font
 run_packages="$run_packages qt6-svg-dev"
 # Qt's own dialogs and buttons in German, like the program's texts
 run_packages="$run_packages qt6-translations-l10n"
+# --mqtt publishes through libmosquitto, which CMake finds with pkg-config
+run_packages="$run_packages libmosquitto-dev pkgconf"
 
 # The lamp test switches the accessibility system on, which only Qt's platform layer can do
 test_packages="qt6-base-private-dev"
@@ -33,6 +35,8 @@ test_packages="$test_packages qemu-system-x86 linux-image-amd64 busybox-static c
 # The first start as a newcomer meets it (scripts/check-first-start.sh): on a desktop with a
 # window manager
 test_packages="$test_packages openbox"
+# The tests of --mqtt: Debian's broker and its clients (mosquitto_passwd), and openssl for a CA
+test_packages="$test_packages mosquitto mosquitto-clients openssl"
 # The end-to-end test: the program on Xvfb (above), keys and clicks through XTest, and a session
 # manager of its own that ends the session as a logout does
 test_packages="$test_packages libxtst-dev libsm-dev libice-dev"

@@ -162,6 +162,8 @@ private slots:
     void refusesAnOptionAsAValue();
     void readsTheSamplePeriod_data();
     void readsTheSamplePeriod();
+    void readsTheMqttOptions_data();
+    void readsTheMqttOptions();
     void showsHelpAndVersionUnderTheProgramName();
     void answersWithoutADisplayOrWindow_data();
     void answersWithoutADisplayOrWindow();
@@ -335,9 +337,11 @@ void TestCommandLine::refusesAnOptionAsAValue_data()
         // How a file whose name starts with a dash is given; --sample takes a number.
         if (option == "--sample")
             continue;
-        // --export writes the log of --show-log.
-        const QStringList before =
-            option == "--export" ? QStringList{"--show-log", "a.csv"} : QStringList{};
+        // --export writes the log of --show-log, --mqtt-name and the like go with --mqtt.
+        const QStringList before = option == "--export" ? QStringList{"--show-log", "a.csv"}
+                                   : option.startsWith("--mqtt-")
+                                       ? QStringList{"--mqtt", "mqtt://broker"}
+                                       : QStringList{};
         QTest::addRow("%s ./--history", qPrintable(option))
             << before + QStringList{option, "./--history"} << QString();
         QTest::addRow("%s -", qPrintable(option)) << before + QStringList{option, "-"} << QString();
@@ -402,15 +406,87 @@ void TestCommandLine::readsTheSamplePeriod()
              milliseconds);
 }
 
+void TestCommandLine::readsTheMqttOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // empty: taken
+    QTest::addColumn<QString>("url");   // empty: no --mqtt
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<QString>("passwordFile");
+    QTest::addColumn<bool>("discovery");
+
+    QTest::newRow("none") << QStringList{} << ""
+                          << "" << NotGiven << NotGiven << NotGiven << true;
+    // The URL is the publisher's to check, with exit status 2 at the start.
+    QTest::newRow("--mqtt alone") << QStringList{"--mqtt", "http://x"} << ""
+                                  << "http://x" << NotGiven << NotGiven << NotGiven << true;
+    QTest::newRow("all of them") << QStringList{"--mqtt=mqtts://bench@broker/halle",
+                                                "--mqtt-name",
+                                                "b7",
+                                                "--mqtt-ca",
+                                                "ca.pem",
+                                                "--mqtt-password-file",
+                                                "/etc/portlampen/mqtt-password",
+                                                "--mqtt-no-discovery",
+                                                "--no-window"}
+                                 << ""
+                                 << "mqtts://bench@broker/halle"
+                                 << "b7"
+                                 << "ca.pem"
+                                 << "/etc/portlampen/mqtt-password" << false;
+    QTest::newRow("with the window and --history")
+        << QStringList{"--history", "--mqtt", "mqtt://broker"} << ""
+        << "mqtt://broker" << NotGiven << NotGiven << NotGiven << true;
+    const QString alone = "--mqtt-name, --mqtt-ca, --mqtt-password-file and --mqtt-no-discovery "
+                          "go with --mqtt";
+    QTest::newRow("--mqtt-name without --mqtt") << QStringList{"--mqtt-name", "b7"} << alone << ""
+                                                << NotGiven << NotGiven << NotGiven << true;
+    QTest::newRow("--mqtt-no-discovery without --mqtt")
+        << QStringList{"--mqtt-no-discovery"} << alone << "" << NotGiven << NotGiven << NotGiven
+        << true;
+    QTest::newRow("--mqtt-password-file without --mqtt")
+        << QStringList{"--mqtt-password-file", "pw"} << alone << "" << NotGiven << NotGiven
+        << NotGiven << true;
+    QTest::newRow("--show-log with --mqtt")
+        << QStringList{"--show-log", "a.csv", "--mqtt", "mqtt://broker"}
+        << "--show-log goes with none of --port, --log, --sample, --history, --replay, "
+           "--on-change, --mqtt"
+        << "mqtt://broker" << NotGiven << NotGiven << NotGiven << true;
+}
+
+void TestCommandLine::readsTheMqttOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QFETCH(QString, caFile);
+    QFETCH(QString, passwordFile);
+    QFETCH(bool, discovery);
+
+    const CommandLine commandLine = parsed(QStringList{"portlampen"} + arguments);
+
+    QCOMPARE(commandLine.request == Request::Fail ? commandLine.text : QString(), error);
+    QCOMPARE(commandLine.mqtt ? commandLine.mqtt->url : QString(), url);
+    const MqttOptions options = commandLine.mqtt.value_or(MqttOptions{});
+    QCOMPARE(given(options.name), name);
+    QCOMPARE(given(options.caFile), caFile);
+    QCOMPARE(given(options.passwordFile), passwordFile);
+    QCOMPARE(options.discovery, discovery);
+}
+
 void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
 {
     const QString help = parsed({"/usr/bin/portlampen", "--help"}).text;
     QVERIFY2(help.startsWith("Usage: portlampen [options]\nShows the input lines"),
              qPrintable(help));
-    for (const char *option : {"--list-ports", "--port <port>", "--log <file>", "--sample <ms>",
-                               "--replay <file>", "--version", "portlampen --log werte.csv",
-                               "pandas.read_csv", "portlampen --replay werte.csv", "--no-window",
-                               "--on-change <cmd>", "PORTLAMPEN_PREVIOUS_LAMPS"})
+    for (const char *option :
+         {"--list-ports", "--port <port>", "--log <file>", "--sample <ms>", "--replay <file>",
+          "--version", "portlampen --log werte.csv", "pandas.read_csv",
+          "portlampen --replay werte.csv", "--no-window", "--on-change <cmd>",
+          "PORTLAMPEN_PREVIOUS_LAMPS", "--mqtt <url>", "--mqtt-ca <file>", "--mqtt-no-discovery",
+          "$CREDENTIALS_DIRECTORY/mqtt-password"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     // Each option starts a line, its text in one column beside it, no line past 79 characters.
     const QStringList lines = help.split(u'\n');
@@ -420,10 +496,12 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
           "  --log <file>       While \"lesen\"", "  --sample <ms>      While \"lesen\"",
           "  --history          Open the window", "  --show-log <file>  Only show the log",
           "  --replay <file>    Read no port", "  --no-window        Open no window",
-          "  --on-change <cmd>  After each line"})
+          "  --on-change <cmd>  After each line", "  --mqtt <url>       Publish the state"})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [start](const QString &line) { return line.startsWith(start); }),
                  start);
+    // Too wide for the column: a line of its own, its text below in the column.
+    QVERIFY(help.contains("\n  --mqtt-password-file <file>\n                     With --mqtt: "));
     const qsizetype options = lines.indexOf("Options:");
     QVERIFY(options > 0);
     for (const QString &line : lines.sliced(options + 1)) {

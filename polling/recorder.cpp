@@ -7,7 +7,8 @@
 #include <QEventLoop>
 #include <QMetaMethod>
 
-Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics) : file_(diagnostics)
+Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
+    : replayed_(commandLine.replayFile), file_(diagnostics)
 {
     if (commandLine.onChange) {
         onChange_ = std::make_unique<ChangeCommand>(*commandLine.onChange, diagnostics);
@@ -23,7 +24,7 @@ Recorder::~Recorder() = default;
 
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
-    return ::openLog(name, file_, standardOutputOpen);
+    return ::openLog(name, file_, standardOutputOpen, replayed_);
 }
 
 bool Recorder::takesReadings() const

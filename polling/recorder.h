@@ -9,6 +9,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class ChangeCommand;
@@ -29,7 +30,8 @@ public:
     ~Recorder() override;
 
     // Opens the log at name, "-" for standard output, before the source starts: false, after a
-    // line on standard error, when it cannot be written or is the table file (log/open_log.h).
+    // line on standard error, when it cannot be written, is the table file or the log that
+    // --replay plays (log/open_log.h).
     bool openLog(const QByteArray &name, bool standardOutputOpen);
     // Without a window nobody may be there to restart the program: a full disk is tried again
     // (log/log_file.h).
@@ -61,6 +63,7 @@ signals:
     void recorded(const RecordEntry &entry, std::string_view line);
 
 private:
+    std::optional<QByteArray> replayed_;
     LogFile file_;
     InputLog log_{file_};
     std::unique_ptr<ChangeCommand> onChange_;

@@ -21,6 +21,10 @@
 
 namespace {
 
+// The exit status of a run whose log had a reader behind a pipe or a FIFO, and lost it: what
+// it recorded reaches nobody any more.
+constexpr int LogReaderGoneStatus = 3;
+
 // What both runs without a window record alike: the log, tried again after a failure, and the
 // service's status from its lines.
 struct RecordWithoutWindow
@@ -29,6 +33,7 @@ struct RecordWithoutWindow
     QByteArray logName;
     Recorder recorder;
     ServiceStatus status{tellServiceManagerStatus};
+    bool logReaderGone = false;
 
     explicit RecordWithoutWindow(const CommandLine &commandLine)
         : logName(commandLine.logFile.value_or(QByteArrayLiteral("-"))), recorder(commandLine)
@@ -39,6 +44,11 @@ struct RecordWithoutWindow
                              if (!line.empty())
                                  status.lineLogged(line);
                          });
+        // Also before the event loop runs, which then is not started.
+        QObject::connect(&recorder, &Recorder::logReaderGone, &recorder, [this] {
+            logReaderGone = true;
+            QCoreApplication::exit(LogReaderGoneStatus);
+        });
     }
 
     // False after a line on standard error.
@@ -49,9 +59,15 @@ struct RecordWithoutWindow
     {
         if (logName == "-")
             return {};
-        return (recorder.reopenLog() ? "opened the log " : "could not open the log ") +
-               quotedFileName(logName.toStdString()) + " again; ";
+        const std::string failure = recorder.reopenLog();
+        const std::string name = quotedFileName(logName.toStdString());
+        if (failure.empty())
+            return "opened the log " + name + " again; ";
+        return "cannot open the log " + name + " again: " + failure +
+               "; lines are lost until it opens, tried every second; ";
     }
+
+    int exitStatus() const { return logReaderGone ? LogReaderGoneStatus : 0; }
 };
 
 int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
@@ -77,7 +93,7 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     replayWithoutWindow(file.records, table, record.recorder);
     // A command still running, or waiting to, has its turn before the end.
     record.recorder.awaitCommand();
-    return 0;
+    return record.exitStatus();
 }
 
 } // namespace
@@ -98,6 +114,8 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
         return 2;
     if (!record.openLog(standardOutputOpen))
         return 2;
+    if (record.logReaderGone)
+        return record.exitStatus();
 
     TerminationSignals termination;
     NoWindowRun run(*source, record.recorder);
@@ -115,5 +133,5 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     run.start();
     tellServiceManagerReady();
     application.exec();
-    return 0;
+    return record.exitStatus();
 }

@@ -10,6 +10,7 @@
 Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
     : replayed_(commandLine.replayFile), file_(diagnostics)
 {
+    file_.whenReaderGone([this] { emit logReaderGone(); });
     if (commandLine.onChange) {
         onChange_ = std::make_unique<ChangeCommand>(*commandLine.onChange, diagnostics);
         connect(this, &Recorder::recorded, onChange_.get(),

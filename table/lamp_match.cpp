@@ -7,7 +7,7 @@ std::string portValueText(int portValue)
     return std::to_string(portValue);
 }
 
-LampSet lampsFor(const LampTable &table, int portValue)
+LampSet lampsLitFor(const LampTable &table, int portValue)
 {
     const std::string text = portValueText(portValue);
     LampSet lit;

@@ -13,4 +13,4 @@ std::string portValueText(int portValue);
 // The lamps that the table lights for a port value: those named by the digits 1 to 5 in the
 // lamp cells of every row whose value cell is exactly the value's text form. A NUL ends a
 // lamp cell.
-LampSet lampsFor(const LampTable &table, int portValue);
+LampSet lampsLitFor(const LampTable &table, int portValue);

@@ -237,8 +237,8 @@ void TForm1::Timer1Timer(QObject *)
 {
     const PollTick tick = readPollTick(port_, lampTable_);
     setCaption(Label1, QString::fromStdString(portValueText(shownByte(tick.shown))));
-    lampUpdate(shownByte(tick.forLamps));
-    emit ticked(tick.shown, litLamps());
+    lampUpdate(tick.lit);
+    emit ticked(tick.shown, tick.lit);
 }
 
 LampSet TForm1::lampsLitFor(const PortReading &reading) const
@@ -246,17 +246,8 @@ LampSet TForm1::lampsLitFor(const PortReading &reading) const
     return ::lampsLitFor(lampTable_, reading);
 }
 
-LampSet TForm1::litLamps() const
+void lampUpdate(LampSet lit)
 {
-    LampSet lit;
-    for (std::size_t n = 0; n < LampCount; ++n)
-        lit.set(n, lamps()[n]->isLit());
-    return lit;
-}
-
-void lampUpdate(int portValue)
-{
-    const LampSet lit = lampsFor(Form1->lampTable(), portValue);
     for (std::size_t n = 0; n < LampCount; ++n)
         Form1->lamps()[n]->setLit(lit.test(n));
 }

@@ -71,9 +71,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend void lampUpdate(int portValue);
+    friend void lampUpdate(LampSet lit);
 
-    LampSet litLamps() const;
     // s1 to s5, lamp 1 first.
     std::array<Lamp *, LampCount> lamps() const { return {s1, s2, s3, s4, s5}; }
 
@@ -99,5 +98,5 @@ private:
 // The one main window, set before it is built.
 extern TForm1 *Form1;
 
-// Lights the lamps that the lamp table of Form1 lists for a port value.
-void lampUpdate(int portValue);
+// Lights on Form1 the lamps a tick found lit by the table, and puts the others out.
+void lampUpdate(LampSet lit);

@@ -50,7 +50,8 @@ OtherCopyVersion keepOtherCopyVersion(const char *fileName, const TableFileVersi
             return {};
         // What cannot be read as a regular file cannot be told apart, nor would a save go over it.
         std::string bytes;
-        if (!readWholeFile(fd.get(), bytes) || tableFileDigest(bytes.data(), bytes.size()) == known)
+        if (!readWholeFile(fd.get(), bytes) ||
+            tableFileDigest(bytes.data(), bytes.size()) == known.digest)
             return {};
         return {.found = true, .keptAs = keepBeside(fileName, bytes)};
     } catch (const std::exception &) {

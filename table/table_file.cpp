@@ -71,3 +71,15 @@ QByteArray tableFileDigest(const char *data, std::size_t size)
 {
     return QCryptographicHash::hash(QByteArrayView(data, qsizetype(size)), DigestAlgorithm);
 }
+
+QByteArray tableDigest(const LampTable &table, bool byteOrderMark)
+{
+    QCryptographicHash digest(DigestAlgorithm);
+    if (byteOrderMark)
+        digest.addData(QByteArrayView(ByteOrderMark.data(), qsizetype(ByteOrderMark.size())));
+    writeTableBytes(table.dataRows(), [&digest](const char *data, std::size_t size) {
+        digest.addData(QByteArrayView(data, qsizetype(size)));
+        return true;
+    });
+    return digest.result();
+}

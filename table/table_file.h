@@ -35,3 +35,5 @@ bool tableFileExists(const char *fileName);
 
 // The digest that a TableFileVersion holds for these bytes.
 QByteArray tableFileDigest(const char *data, std::size_t size);
+// The digest of the bytes a save writes of the table, the byte-order mark first where asked.
+QByteArray tableDigest(const LampTable &table, bool byteOrderMark);

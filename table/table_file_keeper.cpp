@@ -1,7 +1,7 @@
 #include "table/table_file_keeper.h"
 
 #include "platform/file/file_rewrite.h"
-#include "table/other_copy_version.h"
+#include "table/changed_on_disk.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,32 +24,31 @@ std::string workingFolder()
     return folder;
 }
 
-// Says on standard error what became of another copy's save that this copy's save replaces.
-void tellOfOtherCopy(const OtherCopyVersion &other)
+// Says on standard error where the version on disk that this copy's save replaces is kept.
+void tellKeptBeside(const std::string &keptAs)
 {
-    if (other.keptAs.empty()) {
+    if (keptAs.empty()) {
         std::fprintf(stderr,
-                     "portlampen: another copy of the program saved %s after this one read it, "
-                     "and its version could not be kept beside it; %s now holds this copy's "
-                     "table\n",
+                     "portlampen: %s changed on disk since this copy last read or wrote it, and "
+                     "that version could not be kept beside it; %s now holds this copy's table\n",
                      TableFileName, TableFileName);
         return;
     }
     std::fprintf(stderr,
-                 "portlampen: another copy of the program saved %s after this one read it; its "
+                 "portlampen: %s changed on disk since this copy last read or wrote it; that "
                  "version is kept as %s/%s, and %s now holds this copy's table\n",
-                 TableFileName, workingFolder().c_str(), other.keptAs.c_str(), TableFileName);
+                 TableFileName, workingFolder().c_str(), keptAs.c_str(), TableFileName);
 }
 
 } // namespace
 
 bool TableFileKeeper::load(LampTable &table)
 {
-    if (loadTableFile(TableFileName, table, &version_))
-        return true;
-    if (tableFileExists(TableFileName))
+    const bool loaded = loadTableFile(TableFileName, table, &version_);
+    tableThen_ = tableDigest(table, version_.byteOrderMark);
+    if (!loaded && tableFileExists(TableFileName))
         tableBeforeUnreadFile_ = table.dataRows();
-    return false;
+    return loaded;
 }
 
 bool TableFileKeeper::save(const LampTable &table)
@@ -61,8 +60,19 @@ bool TableFileKeeper::save(const LampTable &table)
             return false;
         tableBeforeUnreadFile_.reset();
     }
-    const OtherCopyVersion other = keepOtherCopyVersion(TableFileName, version_);
-    if (other.found)
-        tellOfOtherCopy(other);
-    return saveTableFile(TableFileName, table, &version_);
+    if (const std::optional<std::string> onDisk = changedOnDisk(TableFileName, version_)) {
+        // Nothing typed here would be lost, and the edit there would be.
+        if (tableDigest(table, version_.byteOrderMark) == tableThen_) {
+            std::fprintf(stderr,
+                         "portlampen: %s changed on disk since this copy last read or wrote it, "
+                         "and this copy's table has not changed since; %s is left as it is\n",
+                         TableFileName, TableFileName);
+            return true;
+        }
+        tellKeptBeside(keepBeside(TableFileName, *onDisk));
+    }
+    if (!saveTableFile(TableFileName, table, &version_))
+        return false;
+    tableThen_ = *version_.digest;
+    return true;
 }

@@ -46,6 +46,8 @@ private slots:
     void unreadTableFileOutlivesTheClose();
     void twoCopiesKeepBothTables_data();
     void twoCopiesKeepBothTables();
+    void handEditSurvivesACloseWithoutEdits_data();
+    void handEditSurvivesACloseWithoutEdits();
     void terminationSignalClosesAndWrites();
     void signalDuringStartEndsAtOnce_data();
     void signalDuringStartEndsAtOnce();
@@ -291,11 +293,96 @@ void TestStartAndClose::twoCopiesKeepBothTables()
     QVERIFY(standardError.seek(0));
     QCOMPARE(afterFirstClose, 0);
     QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
-             QStringLiteral("portlampen: another copy of the program saved werte.dat after this "
-                            "one read it; its version is kept as %1, and werte.dat now holds "
-                            "this copy's table\n")
+             QStringLiteral("portlampen: werte.dat changed on disk since this copy last read or "
+                            "wrote it; that version is kept as %1, and werte.dat now holds this "
+                            "copy's table\n")
                  .arg(kept));
     QCOMPARE(fixture.boxes.texts().count(SaveFailed), 0);
+}
+
+void TestStartAndClose::handEditSurvivesACloseWithoutEdits_data()
+{
+    QTest::addColumn<QByteArray>("atStart");
+    QTest::addColumn<QByteArray>("handEdit"); // empty: the file is taken away by hand
+    QTest::addColumn<QTestEventList>("typed");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<QByteArray>("afterClose");
+    QTest::addColumn<bool>("keptBeside");
+
+    const QByteArray file("5\r\n4\r\n\r\n\r\n");
+    const QByteArray edit("5\n34\n6\n1\n");
+    QTestEventList nothing;
+    QTestEventList digit;
+    digit.addKeyClick('7');
+    QTestEventList putBack;
+    putBack.addKeyClick('6');
+    putBack.addKeyClick(Qt::Key_Backspace);
+    putBack.addKeyClick('5');
+    QTest::newRow("nothing typed") << file << edit << nothing << false << edit << false;
+    QTest::newRow("a digit typed and put back")
+        << file << edit << putBack << false << edit << false;
+    QTest::newRow("no file at the start, nothing typed")
+        << QByteArray() << edit << nothing << false << edit << false;
+    QTest::newRow("a digit typed")
+        << file << edit << digit << false << QByteArray("7\r\n4\r\n\r\n\r\n") << true;
+    QTest::newRow("a row added") << file << edit << nothing << true << file + "\r\n\r\n" << true;
+    QTest::newRow("the file taken away, nothing typed")
+        << file << QByteArray() << nothing << false << file << false;
+}
+
+// werte.dat edited by hand while the program runs: a close that changed nothing in its table
+// leaves the edit alone; a close that did keeps the edit beside the file it writes.
+void TestStartAndClose::handEditSurvivesACloseWithoutEdits()
+{
+    QFETCH(QByteArray, atStart);
+    QFETCH(QByteArray, handEdit);
+    QFETCH(QTestEventList, typed);
+    QFETCH(bool, plus);
+    QFETCH(QByteArray, afterClose);
+    QFETCH(bool, keptBeside);
+
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    if (!atStart.isEmpty())
+        QVERIFY(writeFile(file, atStart));
+    TForm1 &form = fixture.show();
+    typed.simulate(controls(form).sg);
+    if (plus)
+        QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
+    if (handEdit.isEmpty())
+        QVERIFY(QFile::remove(file));
+    else
+        QVERIFY(writeFile(file, handEdit));
+    fixture.boxes.seen.clear();
+
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(standardError.handle(), STDERR_FILENO);
+    form.close();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.boxes.texts(), QStringList());
+    QCOMPARE(fileContents(file), afterClose);
+    const QString kept = file + QStringLiteral(".other-copy");
+    QCOMPARE(QFileInfo::exists(kept), keptBeside);
+    QVERIFY(standardError.seek(0));
+    const QString said = QString::fromLocal8Bit(standardError.readAll());
+    if (keptBeside) {
+        QCOMPARE(fileContents(kept), handEdit);
+        QCOMPARE(said, QStringLiteral("portlampen: werte.dat changed on disk since this copy last "
+                                      "read or wrote it; that version is kept as %1, and "
+                                      "werte.dat now holds this copy's table\n")
+                           .arg(kept));
+    } else if (!handEdit.isEmpty()) {
+        QCOMPARE(said, "portlampen: werte.dat changed on disk since this copy last read or wrote "
+                       "it, and this copy's table has not changed since; werte.dat is left as it "
+                       "is\n");
+    } else {
+        QCOMPARE(said, QString());
+    }
 }
 
 void TestStartAndClose::terminationSignalClosesAndWrites()

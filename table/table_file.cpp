@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 
+#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <string>
@@ -57,6 +58,7 @@ bool saveTableFile(const char *fileName, const LampTable &table, TableFileVersio
             version->digest = digest.result();
         return saved;
     } catch (const std::exception &) {
+        errno = ENOMEM;
         return false;
     }
 }

@@ -21,8 +21,8 @@ struct TableFileVersion
     bool byteOrderMark = false;
 };
 
-// Both take the name as bytes, report failure as false and name no cause; the caller shows
-// its message. The save keeps the old table whole until the new one is (see rewriteFile).
+// Both take the name as bytes and report failure as false, with errno saying why; the caller
+// shows its message. The save keeps the old table whole until the new one is (see rewriteFile).
 // Given a version, a load that succeeds sets it to what it read; a save writes the file as that
 // version started (with the byte-order mark where it had one) and sets its digest to the bytes
 // written.

@@ -7,6 +7,7 @@
 #include "window/show_message.h"
 #include "window/string_grid.h"
 #include "window/window_placement.h"
+#include "window/window_texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -173,13 +174,15 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose)
     if (saveTable())
         return;
     const QScopedValueRollback showing(showsWriteFailure_, true);
-    ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
+    ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"),
+                unwrittenTableDetails(lastSave_));
 }
 
 bool TForm1::saveTable()
 {
-    tableUnwritten_ = !tableFile_.save(lampTable_);
-    return !tableUnwritten_;
+    lastSave_ = tableFile_.save(lampTable_);
+    tableUnwritten_ = !lastSave_.written;
+    return lastSave_.written;
 }
 
 void TForm1::setInputNote(const QString &note)

@@ -36,7 +36,8 @@ public:
     ~TForm1() override;
 
     LampTable &lampTable() { return lampTable_; }
-    // Writes the table file as a close does, without a message; false on failure.
+    // Writes the table file as a close does, without a message; false on failure, when the
+    // table is kept in the data folder instead.
     bool saveTable();
     // True while a close shows that the table file could not be written.
     bool showsWriteFailure() const { return showsWriteFailure_; }
@@ -91,6 +92,7 @@ private:
     PortReader &port_;
     LampTable lampTable_;
     TableFileKeeper tableFile_;
+    TableSave lastSave_;
     bool showsWriteFailure_ = false;
     bool tableUnwritten_ = false;
 };

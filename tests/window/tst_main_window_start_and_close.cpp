@@ -9,11 +9,14 @@
 #include "window/string_grid.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QWindow>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -127,43 +130,104 @@ void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
 
 void TestStartAndClose::failedSaveStillCloses_data()
 {
-    QTest::addColumn<bool>("asFolder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("werte.dat is a folder") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("read-only file") << "read-only file" << EACCES << true;
+    QTest::newRow("werte.dat is a folder") << "folder" << EISDIR << true;
+    // Root writes into any folder.
+    QTest::newRow("no werte.dat in a folder without write permission")
+        << "read-only folder" << EACCES << true;
+    QTest::newRow("read-only file, and no data folder to keep the table in")
+        << "read-only file, data folder a file" << EACCES << false;
 }
 
+// The table that a close cannot write is kept in the data folder under a name with the time,
+// and both the box's details and one line on standard error say where and why.
 void TestStartAndClose::failedSaveStillCloses()
 {
-    QFETCH(bool, asFolder);
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QFETCH(bool, kept);
+    if (kind == "read-only folder" && ::geteuid() == 0)
+        QSKIP("root writes into a folder without write permission");
     WindowFixture fixture;
     const QString file = fixture.tableFile();
-    if (asFolder) {
-        QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
-    } else {
+    const QDir folder(fixture.folder.path());
+    if (kind == "folder") {
+        QVERIFY(folder.mkdir("werte.dat"));
+    } else if (kind.startsWith("read-only file")) {
         QVERIFY(writeFile(file, "3\r\n4\r\n"));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
     }
+    if (kind.endsWith("data folder a file"))
+        QVERIFY(writeFile(folder.filePath("data"), "not a folder"));
     TForm1 &form = fixture.run();
     form.lampTable().setCell(0, 1, "9");
     fixture.boxes.seen.clear();
+    const auto folderMode = QFile::permissions(folder.path());
+    if (kind == "read-only folder") {
+        QVERIFY(QDir().mkpath(fixture.dataFolder()));
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
 
-    form.close();
-    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
-    QVERIFY(!form.isVisible());
-    // Its OK pressed, the program ends, but not as one that saved.
     QTemporaryFile standardError;
     QVERIFY(standardError.open());
     const int savedError = ::dup(STDERR_FILENO);
     ::dup2(standardError.handle(), STDERR_FILENO);
+    form.close();
+    const qint64 afterClose = ::lseek(standardError.handle(), 0, SEEK_CUR);
     const int status = fixture.wired->exitStatus();
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
+    QFile::setPermissions(folder.path(), folderMode);
+
+    // Its OK pressed, the program ends, but not as one that saved.
+    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
+    QCOMPARE(fixture.boxes.seen.first().caption, QApplication::applicationName());
+    QVERIFY(!form.isVisible());
     QCOMPARE(status, 1);
-    QVERIFY(standardError.seek(0)); // the line went through the same file offset
+    QVERIFY(standardError.seek(0)); // the lines went through the same file offset
+    const QString atClose = QString::fromLocal8Bit(standardError.read(afterClose));
     QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
              "portlampen: the table was not written to werte.dat; the program ended after "
              "saying \"Fehler beim Schreiben der Datei\"\n");
-    if (!asFolder) {
+
+    const QString cause = QString::fromLocal8Bit(std::strerror(error));
+    const QString why = kind == "folder" ? "it could not be read at the start, and renaming it "
+                                           "to werte.dat~ failed: " +
+                                               cause
+                                         : cause;
+    const QString details = fixture.boxes.seen.first().details;
+    const QString notWritten = QStringLiteral("\"werte.dat\" in %1 ließ sich nicht schreiben: %2.")
+                                   .arg(folder.path(), cause);
+    if (kept) {
+        const QStringList keptFiles = QDir(fixture.dataFolder()).entryList(QDir::Files);
+        QCOMPARE(keptFiles.size(), 1);
+        QVERIFY2(QRegularExpression("^werte-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.dat$")
+                     .match(keptFiles.first())
+                     .hasMatch(),
+                 qPrintable(keptFiles.first()));
+        const QString keptAs = QDir(fixture.dataFolder()).filePath(keptFiles.first());
+        QCOMPARE(fileContents(keptAs), kind == "read-only file"
+                                           ? QByteArray("9\r\n4\r\n\r\n\r\n")
+                                           : "9\r\n" + QByteArray("\r\n").repeated(197));
+        QCOMPARE(atClose, QStringLiteral("portlampen: cannot write werte.dat in %1 (%2); this "
+                                         "copy's table is kept as %3\n")
+                              .arg(folder.path(), why, keptAs));
+        QCOMPARE(details, QStringLiteral("Die Tabelle ist stattdessen gespeichert in\n%1\n\n%2")
+                              .arg(keptAs, notWritten));
+    } else {
+        const QString cannotKeep = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QCOMPARE(atClose, QStringLiteral("portlampen: cannot write werte.dat in %1 (%2), and this "
+                                         "copy's table could not be kept in %3 either (%4)\n")
+                              .arg(folder.path(), why, fixture.dataFolder(), cannotKeep));
+        QCOMPARE(details, QStringLiteral("%1\nAuch in %2 ließ sie sich nicht speichern: %3. Was "
+                                         "seit dem Start geändert wurde, geht verloren.")
+                              .arg(notWritten, fixture.dataFolder(), cannotKeep));
+    }
+    if (kind.startsWith("read-only file")) {
         QCOMPARE(fileContents(file), QByteArray("3\r\n4\r\n"));
         const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFile::permissions(file) & ~userBits, QFile::ReadOwner | QFile::ReadGroup);
@@ -530,8 +594,12 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
         if (line.startsWith("portlampen: "))
             lines.append(QString::fromLocal8Bit(line));
     }
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains("table was not written"), qPrintable(lines.first()));
+    // The failed save says where the table is kept, the end that it was not written.
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith("portlampen: cannot write werte.dat in ") &&
+                 lines.first().contains("; this copy's table is kept as " + fixture.dataFolder()),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.last().contains("table was not written"), qPrintable(lines.last()));
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
 }
 

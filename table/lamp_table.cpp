@@ -1,5 +1,9 @@
 #include "table/lamp_table.h"
 
+#include "table/pasted_cells.h"
+
+#include <QMimeData>
+
 #include <algorithm>
 
 LampTable::LampTable(QObject *parent) : QAbstractTableModel(parent), rows_(DesignedGridRowCount - 1)
@@ -95,4 +99,31 @@ Qt::ItemFlags LampTable::flags(const QModelIndex &index) const
 QVariant LampTable::headerData(int, Qt::Orientation, int) const
 {
     return {};
+}
+
+QStringList LampTable::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+Qt::DropActions LampTable::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+bool LampTable::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                             const QModelIndex &parent)
+{
+    const QModelIndex at = parent.isValid() ? parent : index(row, column);
+    if (!data || !data->hasText() || action != Qt::CopyAction || !at.isValid())
+        return false;
+    const PastedCells cells = pastedCells(data->text());
+    const int dataRowsNeeded = at.row() + int(cells.size());
+    if (dataRowsNeeded > rowCount())
+        setGridRowCount(dataRowsNeeded + 1);
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        for (std::size_t c = 0; c < cells[r].size() && at.column() + int(c) < ColumnCount; ++c)
+            setCell(at.column() + int(c), at.row() + int(r) + 1, cells[r][c]);
+    }
+    return true;
 }

@@ -55,6 +55,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Text pasted onto a cell fills the cells from there down and right as a spreadsheet's
+    // cells do (see pastedCells), with rows added at the end where they are needed; cells past
+    // the lamp column are left out.
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
 private:
     std::string &cellRef(int column, int row);
 

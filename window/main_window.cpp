@@ -118,6 +118,12 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     setTabOrder(sg, lesen);
     setTabOrder(lesen, Button2);
     setTabOrder(Button2, CheckBox1);
+    // A click on them leaves the keyboard where it was, in the table with its current cell in
+    // sight: a check box that took it would show no focus after a click, and its Left would hand
+    // it back to the table, so that a digit then overwrote a cell nobody saw was current. Tab
+    // still reaches them.
+    for (QWidget *control : std::initializer_list<QWidget *>{lesen, Button2, CheckBox1})
+        control->setFocusPolicy(Qt::TabFocus);
     sg->setFocus();
 
     setWidget(client);

@@ -3,6 +3,8 @@
 #include "vocabulary/lamp_set.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class LampTable;
 
@@ -14,3 +16,10 @@ std::string portValueText(int portValue);
 // lamp cells of every row whose value cell is exactly the value's text form. A NUL ends a
 // lamp cell.
 LampSet lampsLitFor(const LampTable &table, int portValue);
+
+// Whether a value cell can match at all: the text form of a port value, 0 to 255.
+bool isPortValueText(std::string_view text);
+
+// The rows, numbered as in the grid from 1, that light lamp `lamp` (0 for lamp 1) for some port
+// value: their value cell is a port value's text form and their lamp cell names the lamp.
+std::vector<int> rowsLighting(const LampTable &table, std::size_t lamp);

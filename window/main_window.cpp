@@ -41,13 +41,14 @@ QFont gridFont()
 }
 
 // The width of an auto-sized label follows its text; an unchanged text costs nothing, as most
-// ticks show the value of the tick before.
+// ticks show the value of the tick before. Screen readers hear the value by its name.
 void setCaption(QLabel *label, const QString &text)
 {
     if (label->text() == text)
         return;
     label->setText(text);
     label->resize(label->sizeHint().width(), label->height());
+    label->setAccessibleName(valueName(text));
 }
 
 } // namespace
@@ -75,6 +76,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(168, 56, 32, 13);
     setCaption(Label1, QStringLiteral("Label1"));
+    Label1->setAccessibleDescription(valueDescription({}));
 
     Lamp **const lampMembers[] = {&s1, &s2, &s3, &s4, &s5};
     static_assert(std::size(lampMembers) == LampCount);
@@ -82,6 +84,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
         Lamp *lamp = new Lamp(client);
         lamp->setObjectName(QStringLiteral("s%1").arg(n + 1));
         lamp->setAccessibleName(QStringLiteral("Lampe %1").arg(n + 1));
+        lamp->setMeaning([this, n] { return lampMeaning(lampTable_, n); });
         lamp->setGeometry(200 + 64 * n, 72, 50, 50);
         *lampMembers[n] = lamp;
     }
@@ -90,6 +93,8 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     sg->setObjectName(QStringLiteral("sg"));
     sg->setGeometry(24, 0, 137, DesignedClientSize.height());
     sg->setFont(gridFont());
+    sg->setAccessibleName(tableName());
+    sg->setAccessibleDescription(tableDescription());
     sg->setModel(&lampTable_);
     sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
     sg->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -110,6 +115,8 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(264, 128, 75, 25);
     Button2->setAutoDefault(false);
+    Button2->setAccessibleName(plusName());
+    Button2->setToolTip(plusToolTip());
 
     CheckBox1 = new QCheckBox(QStringLiteral("Werte an"), client);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -194,6 +201,7 @@ bool TForm1::saveTable()
 void TForm1::setInputNote(const QString &note)
 {
     Label1->setToolTip(note);
+    Label1->setAccessibleDescription(valueDescription(note));
     lesen->setToolTip(note);
 }
 

@@ -1,5 +1,6 @@
 #include "app/window_run.h"
 
+#include "app/display_loss.h"
 #include "app/termination_reaction.h"
 #include "history/view/history_window.h"
 #include "log/input_log.h"
@@ -119,6 +120,7 @@ void WindowRun::show()
     }
     window_->show();
     closeOnSignal(terminationSignals_, *window_);
+    saveTableWhenTheDisplayGoes(*window_);
 }
 
 int WindowRun::exitStatus() const

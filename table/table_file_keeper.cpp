@@ -82,13 +82,13 @@ TableSave TableFileKeeper::save(const LampTable &table)
 
 TableSave TableFileKeeper::notWritten(const LampTable &table, int error, bool unreadAtStart)
 {
-    TableSave save{.written = false, .error = error, .folder = workingFolder(), .keptAside = {}};
     const QByteArray digest = tableDigest(table, version_.byteOrderMark);
     if (kept_.path.empty() || digest != keptTable_ || ::access(kept_.path.c_str(), F_OK) != 0) {
         kept_ = keepTableAside(table, version_.byteOrderMark);
         keptTable_ = digest;
     }
-    save.keptAside = kept_;
+    const TableSave save{
+        .written = false, .error = error, .folder = workingFolder(), .keptAside = kept_};
 
     const std::string why = std::string(unreadAtStart ? "it could not be read at the start, and "
                                                         "renaming it to werte.dat~ failed: "

@@ -3,6 +3,7 @@
 #include "platform/port/open_port.h"
 #include "platform/port/port_choice.h"
 #include "sources/port_stall_report.h"
+#include "sources/samples_bell.h"
 
 #include <iostream>
 
@@ -30,6 +31,11 @@ PortSource::~PortSource() = default;
 PortReader &PortSource::start()
 {
     port_ = openPort(chosen_);
+    if (samplePeriod_) {
+        samplesNoted_ = std::make_unique<SamplesBell>();
+        connect(samplesNoted_.get(), &SamplesBell::rung, this, &InputSource::samplesNoted);
+        port_->whenNoted([bell = samplesNoted_.get()] { bell->ring(); });
+    }
     diagnosis_ = diagnosePort(chosen_);
     stalls_ = std::make_unique<PortStallReport>(*port_, chosen_, std::cerr);
     connect(stalls_.get(), &PortStallReport::noteChanged, this, &InputSource::noteChanged);

@@ -12,10 +12,11 @@
 #include <optional>
 
 class PortStallReport;
+class SamplesBell;
 
 // The port of this run as the source of the values: the one --port names, else the first
 // there is; without one every read is no reading. With --sample it is also read between the
-// window's reads while polling runs.
+// window's reads while polling runs, and says when it has noted changes.
 class PortSource : public InputSource
 {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
 private:
     std::optional<ParallelPort> chosen_;
     SamplePeriod samplePeriod_;
+    // Goes after the port, which rings it.
+    std::unique_ptr<SamplesBell> samplesNoted_;
     std::unique_ptr<PortReaderThread> port_;
     PortDiagnosis diagnosis_;
     // Goes before the port it looks at.

@@ -90,6 +90,7 @@ struct PortReaderThread::Shared
     Clock::time_point nextSampleAt;
     std::optional<PortReading> lastNoted;
     std::vector<Sample> changes;
+    std::function<void()> noted;
 
     bool stop = false;
     bool ended = false;
@@ -102,6 +103,8 @@ struct PortReaderThread::Shared
         lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
         changes.push_back({wallMsecs(), reading});
+        if (changes.size() == 1 && noted)
+            noted();
     }
 
     // With the mutex held: the asker goes without an answer.
@@ -175,6 +178,7 @@ PortReaderThread::~PortReaderThread()
 {
     std::unique_lock lock(shared_->mutex);
     shared_->stop = true;
+    shared_->noted = nullptr;
     shared_->work.ring();
     const bool ended =
         shared_->answered.wait_for(lock, shared_->answerLimit, [this] { return shared_->ended; });
@@ -228,6 +232,12 @@ PortReaderThread::Samples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
     return {std::exchange(shared_->changes, {}), wallMsecs()};
+}
+
+void PortReaderThread::whenNoted(std::function<void()> noted)
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->noted = std::move(noted);
 }
 
 std::chrono::steady_clock::duration PortReaderThread::busyFor() const

@@ -17,6 +17,7 @@ class TestPortSource : public QObject
 private slots:
     void samplesOnlyWhilePollingRuns();
     void withoutSampleGivesNoSamples();
+    void saysWhenItHasNotedSamples();
 };
 
 void TestPortSource::samplesOnlyWhilePollingRuns()
@@ -45,6 +46,21 @@ void TestPortSource::withoutSampleGivesNoSamples()
     source.start();
     source.pollingStarted();
     QVERIFY(!source.takeSamples());
+    source.pollingStopped();
+}
+
+// Told on the window's thread, so that the samples go into the record ahead of the next tick.
+void TestPortSource::saysWhenItHasNotedSamples()
+{
+    PortSource source(std::nullopt, 1ms);
+    source.start();
+    QSignalSpy noted(&source, &InputSource::samplesNoted);
+    source.pollingStarted();
+    QVERIFY(noted.wait());
+    const std::optional<PortReaderThread::Samples> samples = source.takeSamples();
+    QVERIFY(samples);
+    QCOMPARE(samples->changes.size(), 1u);
+    QCOMPARE(samples->changes.front().reading, PortReading(NoReading::NoPort));
     source.pollingStopped();
 }
 

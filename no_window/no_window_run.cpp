@@ -21,6 +21,15 @@ void NoWindowRun::start()
     ticks_.start();
 }
 
+void NoWindowRun::stop()
+{
+    if (!ticks_.isActive())
+        return;
+    ticks_.stop();
+    tick();
+    polling_.pollingStopped();
+}
+
 void NoWindowRun::tick()
 {
     const PollTick read = readPollTick(polling_.reader(), table_);

@@ -1,74 +1,22 @@
 #include "no_window/run_without_window.h"
 
 #include "log/skipped_lines_line.h"
-#include "no_window/no_window_run.h"
+#include "no_window/record_without_window.h"
 #include "no_window/replay_without_window.h"
-#include "no_window/service_status.h"
+#include "no_window/table_without_window.h"
 #include "platform/file/quoted_file_name.h"
-#include "platform/service/service_manager.h"
-#include "polling/recorder.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
-#include "process/termination_signals.h"
 #include "replay/record_file.h"
 #include "sources/choose_input_source.h"
+#include "table/lamp_table.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <iostream>
 #include <memory>
 
 namespace {
-
-// The exit status of a run whose log had a reader behind a pipe or a FIFO, and lost it: what
-// it recorded reaches nobody any more.
-constexpr int LogReaderGoneStatus = 3;
-
-// What both runs without a window record alike: the log, tried again after a failure, and the
-// service's status from its lines.
-struct RecordWithoutWindow
-{
-    // Standard output unless --log names a file.
-    QByteArray logName;
-    Recorder recorder;
-    ServiceStatus status{tellServiceManagerStatus};
-    bool logReaderGone = false;
-
-    explicit RecordWithoutWindow(const CommandLine &commandLine)
-        : logName(commandLine.logFile.value_or(QByteArrayLiteral("-"))), recorder(commandLine)
-    {
-        recorder.keepLogTryingAfterFailure();
-        QObject::connect(&recorder, &Recorder::recorded, &recorder,
-                         [this](const RecordEntry &, std::string_view line) {
-                             if (!line.empty())
-                                 status.lineLogged(line);
-                         });
-        // Also before the event loop runs, which then is not started.
-        QObject::connect(&recorder, &Recorder::logReaderGone, &recorder, [this] {
-            logReaderGone = true;
-            QCoreApplication::exit(LogReaderGoneStatus);
-        });
-    }
-
-    // False after a line on standard error.
-    bool openLog(bool standardOutputOpen) { return recorder.openLog(logName, standardOutputOpen); }
-
-    // logrotate has moved the log away: what came of opening it again, for the SIGHUP line.
-    std::string reopenLog()
-    {
-        if (logName == "-")
-            return {};
-        const std::string failure = recorder.reopenLog();
-        const std::string name = quotedFileName(logName.toStdString());
-        if (failure.empty())
-            return "opened the log " + name + " again; ";
-        return "cannot open the log " + name + " again: " + failure +
-               "; lines are lost until it opens, tried every second; ";
-    }
-
-    int exitStatus() const { return logReaderGone ? LogReaderGoneStatus : 0; }
-};
 
 int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
 {
@@ -90,9 +38,9 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     LampTable table;
     if (const TableReading reading = readTableWithoutWindow(table); !reading.read)
         std::cerr << "portlampen: " << reading.said << '\n';
-    replayWithoutWindow(file.records, table, record.recorder);
+    replayWithoutWindow(file.records, table, record.recorder());
     // A command still running, or waiting to, has its turn before the end.
-    record.recorder.awaitCommand();
+    record.recorder().awaitCommand();
     return record.exitStatus();
 }
 
@@ -114,24 +62,5 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
         return 2;
     if (!record.openLog(standardOutputOpen))
         return 2;
-    if (record.logReaderGone)
-        return record.exitStatus();
-
-    TerminationSignals termination;
-    NoWindowRun run(*source, record.recorder);
-    QObject::connect(&termination, &TerminationSignals::received, &application, [&](int signal) {
-        if (signal != SIGHUP) {
-            QCoreApplication::quit();
-            return;
-        }
-        // logrotate has moved the log away, or the table was edited.
-        std::string said = "portlampen: SIGHUP: " + record.reopenLog();
-        // One write, so that the line reaches the journal or a reader whole.
-        said += run.readTable().said + '\n';
-        std::cerr << said << std::flush;
-    });
-    run.start();
-    tellServiceManagerReady();
-    application.exec();
-    return record.exitStatus();
+    return recordUntilTheEnd(*source, record);
 }

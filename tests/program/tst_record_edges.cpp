@@ -187,6 +187,8 @@ class TestRecordEdges : public QObject
     Q_OBJECT
 
 private slots:
+    void stopRightAfterAValue_data();
+    void stopRightAfterAValue();
     void sighupThatCannotOpenTheLog_data();
     void sighupThatCannotOpenTheLog();
     void fileChangedUnderTheRun_data();
@@ -195,6 +197,43 @@ private slots:
     void readerGoneEndsTheRun_data();
     void readerGoneEndsTheRun();
 };
+
+void TestRecordEdges::stopRightAfterAValue_data()
+{
+    QTest::addColumn<QList<int>>("signalsSent");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("SIGTERM 1 ms after") << QList<int>{SIGTERM} << 1;
+    QTest::newRow("SIGINT 10 ms after") << QList<int>{SIGINT} << 10;
+    QTest::newRow("SIGHUP, then SIGTERM 20 ms after") << QList<int>{SIGHUP, SIGTERM} << 20;
+}
+
+// The values come 10 ms apart, and the stop right after the last, before the next tick: the
+// stop is a last tick, so the last value is in the log, whatever the tick made of the others.
+void TestRecordEdges::stopRightAfterAValue()
+{
+    QFETCH(QList<int>, signalsSent);
+    QFETCH(int, after);
+
+    for (int repeat = 0; repeat < 4; ++repeat) {
+        Run run;
+        run.start({"--log", "w.csv"});
+        QTRY_COMPARE(run.said().size(), 1);
+        for (const int value : {11, 22, 33, 44, 55, 66}) {
+            run.give(value);
+            QTest::qSleep(10);
+        }
+        run.give(77);
+        QTest::qSleep(after);
+        for (const int signal : signalsSent)
+            run.signal(signal);
+        QVERIFY(run.process.waitForFinished());
+        QCOMPARE(run.process.exitCode(), 0);
+        const QStringList lines = valuesAndLamps(fileContents(run.path("w.csv")));
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last(), "77|");
+    }
+}
 
 void TestRecordEdges::sighupThatCannotOpenTheLog_data()
 {

@@ -21,6 +21,12 @@ void NoWindowRun::start()
     ticks_.start();
 }
 
+void NoWindowRun::stop()
+{
+    ticks_.stop();
+    polling_.pollingStopped();
+}
+
 void NoWindowRun::tick()
 {
     const PollTick read = readPollTick(polling_.reader(), table_);

@@ -21,6 +21,8 @@ public:
 
     // Reads werte.dat, saying on standard error when it cannot, and starts polling.
     void start();
+    // Polling ends: no more ticks, and the source's last samples go into the record.
+    void stop();
     // Reads werte.dat again, as after an edit; returns what came of it.
     TableReading readTable() { return readTableWithoutWindow(table_); }
 

@@ -115,5 +115,9 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     run.start();
     tellServiceManagerReady();
     application.exec();
+    // A clean stop lets the command for the last line run, within its time limit; another
+    // SIGTERM meanwhile ends the wait.
+    run.stop();
+    record.recorder.awaitCommand();
     return 0;
 }

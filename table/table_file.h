@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <string>
 
 class LampTable;
 
@@ -15,10 +16,13 @@ inline constexpr char TableFileName[] = "werte.dat";
 // of the program that saves meanwhile leaves other bytes.
 using TableFileVersion = std::optional<QByteArray>;
 
-// Both take the name as bytes, report failure as false and name no cause; the caller shows
-// its message. The save keeps the old table whole until the new one is (see rewriteFile).
-// Given a version, a load that succeeds sets it to the bytes read, a save to the bytes written.
-bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read = nullptr);
+// Both take the name as bytes and report failure as false; the caller shows its message. The
+// save keeps the old table whole until the new one is (see rewriteFile). Given a version, a load
+// that succeeds sets it to the bytes read, a save to the bytes written. A load that fails leaves
+// the table as it was and, given whyNot, sets it to the cause for a message: the system's words
+// ("Permission denied"), or "it is a folder" and the like for what is not a file.
+bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read = nullptr,
+                   std::string *whyNot = nullptr);
 bool saveTableFile(const char *fileName, const LampTable &table,
                    TableFileVersion *written = nullptr);
 

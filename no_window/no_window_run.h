@@ -25,6 +25,8 @@ public:
     void stop();
     // Reads werte.dat again, as after an edit; returns what came of it.
     TableReading readTable() { return readTableWithoutWindow(table_); }
+    // What a SIGHUP reads again besides the log, for its line: the table.
+    std::string readAgain() { return readTable().said; }
 
 private:
     void tick();

@@ -78,6 +78,8 @@ private slots:
     void sigtermEndsAfterTheLastLine_data();
     void sigtermEndsAfterTheLastLine();
     void sighupAfterMoveStartsNewFile();
+    void standardInputToItsEnd_data();
+    void standardInputToItsEnd();
     void stopLetsTheCommandEnd_data();
     void stopLetsTheCommandEnd();
     void commandOutputBounded_data();
@@ -150,6 +152,41 @@ void TestNoWindowOption::sighupAfterMoveStartsNewFile()
     QVERIFY(fileContents(logName).startsWith(Header));
     QVERIFY(fileContents(logName + ".1").startsWith(Header));
     QCOMPARE(valuesAndLamps(fileContents(logName + ".1")), QStringList{"7|1"});
+}
+
+void TestNoWindowOption::standardInputToItsEnd_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("the log on standard output") << QStringList{};
+    QTest::newRow("a command on every change")
+        << QStringList{"--on-change", R"(echo "$PORTLAMPEN_VALUE" >>ran)"};
+}
+
+// Without a window nobody watches standard input: every value is a line, none is lost between
+// two ticks, and the end of the input ends the run once the last command has run.
+void TestNoWindowOption::standardInputToItsEnd()
+{
+    QFETCH(QStringList, arguments);
+
+    NoWindowProgram program(withoutDisplay(false));
+    program.start(arguments);
+    QVERIFY(program.process.waitForStarted());
+    QStringList expected;
+    for (int value = 0; value < 200; ++value) {
+        program.give(QByteArray::number(value));
+        expected.append(QString::number(value) + (value == 7 ? "|1" : value == 120 ? "|13" : "|"));
+    }
+    program.process.closeWriteChannel();
+    QVERIFY(program.process.waitForFinished());
+
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    const QByteArray log = program.process.readAllStandardOutput();
+    QVERIFY(log.startsWith(Header));
+    QCOMPARE(valuesAndLamps(log), expected);
+    if (!arguments.isEmpty())
+        QCOMPARE(fileContents(program.folder.filePath("ran")).split('\n').rbegin()[1], "199");
 }
 
 void TestNoWindowOption::stopLetsTheCommandEnd_data()

@@ -1,5 +1,6 @@
 #include "app/window_run.h"
 
+#include "app/display_loss.h"
 #include "app/termination_reaction.h"
 #include "history_view/history_window.h"
 #include "polling/recorder.h"
@@ -78,6 +79,7 @@ void WindowRun::show()
     }
     window_->show();
     closeOnSignal(terminationSignals_, *window_);
+    saveTableWhenTheDisplayGoes(*window_);
 }
 
 int WindowRun::exitStatus() const

@@ -35,7 +35,7 @@ public:
     ~WindowRun();
 
     // Shows Form1, and "Verlauf" beside it once Form1 is on the screen; from now on a
-    // termination signal closes Form1.
+    // termination signal closes Form1, and the display going away saves the table.
     void show();
     // The exit status once the event loop has ended: 1, after a line on standard error, when
     // the table that had to be written could not be, else 0.

@@ -30,7 +30,7 @@ struct PlainRow
     std::string lamps;
 };
 
-// The same exact match and lamp bits as lampsFor, over a plain vector.
+// The same exact match and lamp bits as lampsLitFor, over a plain vector.
 unsigned floorLamps(const std::vector<PlainRow> &rows, int portValue)
 {
     char text[4];
@@ -57,7 +57,7 @@ void lampUpdate(benchmark::State &state)
     const std::vector<int> values = randomPortValues(256);
     std::size_t i = 0;
     for (auto _ : state) {
-        const LampSet lit = lampsFor(table, values[i++ & 255]);
+        const LampSet lit = lampsLitFor(table, values[i++ & 255]);
         benchmark::DoNotOptimize(lit);
     }
 }

@@ -1,6 +1,7 @@
 // Any bytes as werte.dat: the loader takes them without a crash or a hang, leaves at least one
 // data row and no line break in a cell, and from then on a save and a load agree: load, save,
-// load gives the same table and save, load, save the same bytes.
+// load gives the same table and save, load, save the same bytes, a byte-order mark at the start
+// included.
 #include "table/lamp_table.h"
 #include "table/table_file.h"
 
@@ -60,20 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     LampTable loaded;
-    require(loadTableFile(name.constData(), loaded), "load failed");
+    TableFileVersion version;
+    require(loadTableFile(name.constData(), loaded, &version), "load failed");
     require(loaded.gridRowCount() >= 2, "no data row left");
     require(loaded.dataRows() == tableRowsFromBytes(bytes), "file and bytes load differently");
     for (const LampRow &row : loaded.dataRows())
         require(!hasLineBreak(row.value) && !hasLineBreak(row.lamps), "line break in a cell");
 
-    require(saveTableFile(name.constData(), loaded), "save failed");
+    require(saveTableFile(name.constData(), loaded, &version), "save failed");
     const std::string saved = readFile(path);
-    require(saved == tableFileBytes(loaded.dataRows()), "save wrote other bytes");
+    require(saved == tableFileBytes(loaded.dataRows(), version.byteOrderMark),
+            "save wrote other bytes");
     LampTable reloaded;
-    require(loadTableFile(name.constData(), reloaded), "load of a save failed");
+    TableFileVersion reread;
+    require(loadTableFile(name.constData(), reloaded, &reread), "load of a save failed");
     require(reloaded.dataRows() == loaded.dataRows(), "load, save, load changed the table");
+    require(reread.digest == version.digest && reread.byteOrderMark == version.byteOrderMark,
+            "load, save, load changed the version");
 
-    require(saveTableFile(name.constData(), reloaded), "second save failed");
+    require(saveTableFile(name.constData(), reloaded, &reread), "second save failed");
     require(readFile(path) == saved, "save, load, save changed the bytes");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "log/log_columns.h"
 #include "log/log_line.h"
+#include "vocabulary/byte_order_mark.h"
 
 #include <chrono>
 #include <cstring>
@@ -16,9 +17,6 @@ std::string_view headerLine()
     static const std::string header = logHeader();
     return std::string_view(header).substr(0, header.size() - 1);
 }
-
-// What a spreadsheet's "save as CSV" may put before the first line.
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view withoutByteOrderMark(std::string_view line)
 {

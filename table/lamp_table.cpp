@@ -1,5 +1,9 @@
 #include "table/lamp_table.h"
 
+#include "table/pasted_cells.h"
+
+#include <QMimeData>
+
 #include <algorithm>
 
 LampTable::LampTable(QObject *parent) : QAbstractTableModel(parent), rows_(DesignedGridRowCount - 1)
@@ -61,8 +65,28 @@ int LampTable::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+// What a column holds, for its tooltip and for screen readers; the header shows no caption.
+QString columnName(int column)
+{
+    return column == LampTable::ValueColumn ? QStringLiteral("Wert") : QStringLiteral("Lampen");
+}
+
+QString columnToolTip(int column)
+{
+    return column == LampTable::ValueColumn
+               ? QStringLiteral("Wert: so, wie das Programm ihn zeigt, 0 bis 255 (7, nicht 07).")
+               : QStringLiteral("Lampen: die Ziffern der Lampen, die bei diesem Wert leuchten, 1 "
+                                "bis 5 (1 ist die linke).");
+}
+
+} // namespace
+
 QVariant LampTable::data(const QModelIndex &index, int role) const
 {
+    if (index.isValid() && role == Qt::ToolTipRole)
+        return columnToolTip(index.column());
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const std::string &text = cell(index.column(), index.row() + 1);
@@ -92,7 +116,44 @@ Qt::ItemFlags LampTable::flags(const QModelIndex &index) const
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 
-QVariant LampTable::headerData(int, Qt::Orientation, int) const
+QVariant LampTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    switch (role) {
+    case Qt::AccessibleTextRole:
+        return columnName(section);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return columnToolTip(section);
+    default:
+        return {};
+    }
+}
+
+QStringList LampTable::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+Qt::DropActions LampTable::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+bool LampTable::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                             const QModelIndex &parent)
+{
+    const QModelIndex at = parent.isValid() ? parent : index(row, column);
+    if (!data || !data->hasText() || action != Qt::CopyAction || !at.isValid())
+        return false;
+    const PastedCells cells = pastedCells(data->text());
+    const int dataRowsNeeded = at.row() + int(cells.size());
+    if (dataRowsNeeded > rowCount())
+        setGridRowCount(dataRowsNeeded + 1);
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        for (std::size_t c = 0; c < cells[r].size() && at.column() + int(c) < ColumnCount; ++c)
+            setCell(at.column() + int(c), at.row() + int(r) + 1, cells[r][c]);
+    }
+    return true;
 }

@@ -52,8 +52,18 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The header shows no caption: its columns are named only for tooltips and screen readers,
+    // and each cell's tooltip is its column's.
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+    // Text pasted onto a cell fills the cells from there down and right as a spreadsheet's
+    // cells do (see pastedCells), with rows added at the end where they are needed; cells past
+    // the lamp column are left out.
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
 
 private:
     std::string &cellRef(int column, int row);

@@ -18,5 +18,5 @@ int shownByte(const PortReading &reading)
 
 LampSet lampsLitFor(const LampTable &table, const PortReading &reading)
 {
-    return lampsFor(table, shownByte(reading));
+    return lampsLitFor(table, shownByte(reading));
 }

@@ -21,5 +21,5 @@ PollTick readPollTick(PortReader &port, const LampTable &table);
 // which is shown and lights lamps, and tables rely on that.
 int shownByte(const PortReading &reading);
 
-// The lamps the table lights for a reading.
+// The lamps the table lights for a reading, by the byte it is shown as.
 LampSet lampsLitFor(const LampTable &table, const PortReading &reading);

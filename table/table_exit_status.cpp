@@ -6,12 +6,20 @@
 
 int tableExitStatus(TableAtEnd table, std::ostream &errors)
 {
-    if (table == TableAtEnd::Written)
+    const char *why = nullptr;
+    switch (table) {
+    case TableAtEnd::Written:
         return 0;
-    errors << "portlampen: the table was not written to " << TableFileName << "; "
-           << (table == TableAtEnd::UnwrittenAfterItsMessage ? "the program ended after saying"
-                                                             : "a signal ended the program while "
-                                                               "it said")
-           << " \"Fehler beim Schreiben der Datei\"\n";
+    case TableAtEnd::UnwrittenAfterItsMessage:
+        why = "the program ended after saying \"Fehler beim Schreiben der Datei\"";
+        break;
+    case TableAtEnd::UnwrittenSignalDuringItsMessage:
+        why = "a signal ended the program while it said \"Fehler beim Schreiben der Datei\"";
+        break;
+    case TableAtEnd::UnwrittenDisplayGone:
+        why = "the display went away, and the program with it";
+        break;
+    }
+    errors << "portlampen: the table was not written to " << TableFileName << "; " << why << '\n';
     return 1;
 }

@@ -10,6 +10,8 @@ enum class TableAtEnd
     // A signal came while "Fehler beim Schreiben der Datei" was up, which nobody may be there to
     // close (a logout).
     UnwrittenSignalDuringItsMessage,
+    // The display went away, and with it any box that could say so.
+    UnwrittenDisplayGone,
 };
 
 // The exit status of the run: 1, after one line on errors that says what was lost, when the

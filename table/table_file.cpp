@@ -3,6 +3,7 @@
 #include "platform/file/descriptor_io.h"
 #include "platform/file/file_descriptor.h"
 #include "table/lamp_table.h"
+#include "vocabulary/byte_order_mark.h"
 
 #include <QCryptographicHash>
 
@@ -53,30 +54,35 @@ bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *rea
             return failed(whyNot, notReadBecause(fd.get(), errno));
         table.setDataRows(tableRowsFromBytes(bytes));
         if (read)
-            *read = tableFileDigest(bytes.data(), bytes.size());
+            *read = {.digest = tableFileDigest(bytes.data(), bytes.size()),
+                     .byteOrderMark = startsWithByteOrderMark(bytes)};
         return true;
     } catch (const std::exception &) {
         return failed(whyNot, "it does not fit into memory");
     }
 }
 
-bool saveTableFile(const char *fileName, const LampTable &table, TableFileVersion *written)
+bool saveTableFile(const char *fileName, const LampTable &table, TableFileVersion *version)
 {
     try {
+        const bool byteOrderMark = version && version->byteOrderMark;
         // Each try of the rewrite starts the digest afresh.
         QCryptographicHash digest(DigestAlgorithm);
-        const bool saved = rewriteFile(fileName, [&table, &digest, written](const ByteSink &sink) {
+        const bool saved = rewriteFile(fileName, [&](const ByteSink &sink) {
             digest.reset();
-            return writeTableBytes(table.dataRows(), [&](const char *data, std::size_t size) {
-                if (written)
+            const ByteSink digested = [&](const char *data, std::size_t size) {
+                if (version)
                     digest.addData(QByteArrayView(data, qsizetype(size)));
                 return sink(data, size);
-            });
+            };
+            return (!byteOrderMark || digested(ByteOrderMark.data(), ByteOrderMark.size())) &&
+                   writeTableBytes(table.dataRows(), digested);
         });
-        if (saved && written)
-            *written = digest.result();
+        if (saved && version)
+            version->digest = digest.result();
         return saved;
     } catch (const std::exception &) {
+        errno = ENOMEM;
         return false;
     }
 }
@@ -90,4 +96,16 @@ bool tableFileExists(const char *fileName)
 QByteArray tableFileDigest(const char *data, std::size_t size)
 {
     return QCryptographicHash::hash(QByteArrayView(data, qsizetype(size)), DigestAlgorithm);
+}
+
+QByteArray tableDigest(const LampTable &table, bool byteOrderMark)
+{
+    QCryptographicHash digest(DigestAlgorithm);
+    if (byteOrderMark)
+        digest.addData(QByteArrayView(ByteOrderMark.data(), qsizetype(ByteOrderMark.size())));
+    writeTableBytes(table.dataRows(), [&digest](const char *data, std::size_t size) {
+        digest.addData(QByteArrayView(data, qsizetype(size)));
+        return true;
+    });
+    return digest.result();
 }

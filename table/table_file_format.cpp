@@ -1,6 +1,7 @@
 #include "table/table_file_format.h"
 
 #include "table/lamp_table.h"
+#include "vocabulary/byte_order_mark.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,8 +51,15 @@ private:
 
 } // namespace
 
+bool startsWithByteOrderMark(std::string_view bytes)
+{
+    return bytes.starts_with(ByteOrderMark);
+}
+
 std::vector<LampRow> tableRowsFromBytes(std::string_view bytes)
 {
+    if (startsWithByteOrderMark(bytes))
+        bytes.remove_prefix(ByteOrderMark.size());
     // Line ends after the last text only make empty records, and those are not kept.
     const auto lastText =
         std::find_if(bytes.crbegin(), bytes.crend(), [](char c) { return c != '\r' && c != '\n'; });
@@ -71,13 +79,15 @@ std::vector<LampRow> tableRowsFromBytes(std::string_view bytes)
     return rows;
 }
 
-std::string tableFileBytes(const std::vector<LampRow> &rows)
+std::string tableFileBytes(const std::vector<LampRow> &rows, bool byteOrderMark)
 {
-    size_t size = 0;
+    size_t size = byteOrderMark ? ByteOrderMark.size() : 0;
     for (const LampRow &row : rows)
         size += row.value.size() + row.lamps.size() + 4;
     std::string bytes;
     bytes.reserve(size);
+    if (byteOrderMark)
+        bytes.append(ByteOrderMark);
     writeTableBytes(rows, [&bytes](const char *data, size_t size) {
         bytes.append(data, size);
         return true;

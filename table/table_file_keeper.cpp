@@ -1,10 +1,12 @@
 #include "table/table_file_keeper.h"
 
 #include "platform/file/file_rewrite.h"
-#include "table/other_copy_version.h"
+#include "table/changed_on_disk.h"
+#include "table/table_kept_aside.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -24,45 +26,84 @@ std::string workingFolder()
     return folder;
 }
 
-// Says on standard error what became of another copy's save that this copy's save replaces.
-void tellOfOtherCopy(const OtherCopyVersion &other)
+// Says on standard error where the version on disk that this copy's save replaces is kept.
+void tellKeptBeside(const std::string &keptAs)
 {
-    if (other.keptAs.empty()) {
+    if (keptAs.empty()) {
         std::fprintf(stderr,
-                     "portlampen: another copy of the program saved %s after this one read it, "
-                     "and its version could not be kept beside it; %s now holds this copy's "
-                     "table\n",
+                     "portlampen: %s changed on disk since this copy last read or wrote it, and "
+                     "that version could not be kept beside it; %s now holds this copy's table\n",
                      TableFileName, TableFileName);
         return;
     }
     std::fprintf(stderr,
-                 "portlampen: another copy of the program saved %s after this one read it; its "
+                 "portlampen: %s changed on disk since this copy last read or wrote it; that "
                  "version is kept as %s/%s, and %s now holds this copy's table\n",
-                 TableFileName, workingFolder().c_str(), other.keptAs.c_str(), TableFileName);
+                 TableFileName, workingFolder().c_str(), keptAs.c_str(), TableFileName);
 }
 
 } // namespace
 
 bool TableFileKeeper::load(LampTable &table)
 {
-    if (loadTableFile(TableFileName, table, &version_))
-        return true;
-    if (tableFileExists(TableFileName))
-        tableBeforeUnreadFile_ = table.dataRows();
-    return false;
+    const bool loaded = loadTableFile(TableFileName, table, &version_);
+    tableThen_ = tableDigest(table, version_.byteOrderMark);
+    unreadFile_ = !loaded && tableFileExists(TableFileName);
+    return loaded;
 }
 
-bool TableFileKeeper::save(const LampTable &table)
+TableSave TableFileKeeper::save(const LampTable &table)
 {
-    if (tableBeforeUnreadFile_) {
-        if (table.dataRows() == *tableBeforeUnreadFile_)
-            return true;
+    // Only where a file is to be left alone: it takes a pass over the table.
+    const auto unchanged = [&] { return tableDigest(table, version_.byteOrderMark) == tableThen_; };
+    if (unreadFile_) {
+        if (unchanged())
+            return {};
         if (!keepAsBackup(TableFileName))
-            return false;
-        tableBeforeUnreadFile_.reset();
+            return notWritten(table, errno, true);
+        unreadFile_ = false;
     }
-    const OtherCopyVersion other = keepOtherCopyVersion(TableFileName, version_);
-    if (other.found)
-        tellOfOtherCopy(other);
-    return saveTableFile(TableFileName, table, &version_);
+    if (const std::optional<std::string> onDisk = changedOnDisk(TableFileName, version_)) {
+        // Nothing typed here would be lost, and the edit there would be.
+        if (unchanged()) {
+            std::fprintf(stderr,
+                         "portlampen: %s changed on disk since this copy last read or wrote it, "
+                         "and this copy's table has not changed since; %s is left as it is\n",
+                         TableFileName, TableFileName);
+            return {};
+        }
+        tellKeptBeside(keepBeside(TableFileName, *onDisk));
+    }
+    if (!saveTableFile(TableFileName, table, &version_))
+        return notWritten(table, errno, false);
+    tableThen_ = *version_.digest;
+    return {};
+}
+
+TableSave TableFileKeeper::notWritten(const LampTable &table, int error, bool unreadAtStart)
+{
+    const QByteArray digest = tableDigest(table, version_.byteOrderMark);
+    if (kept_.path.empty() || digest != keptTable_ || ::access(kept_.path.c_str(), F_OK) != 0) {
+        kept_ = keepTableAside(table, version_.byteOrderMark);
+        keptTable_ = digest;
+    }
+    const TableSave save{
+        .written = false, .error = error, .folder = workingFolder(), .keptAside = kept_};
+
+    const std::string why = std::string(unreadAtStart ? "it could not be read at the start, and "
+                                                        "renaming it to werte.dat~ failed: "
+                                                      : "") +
+                            std::strerror(error);
+    if (!kept_.path.empty())
+        std::fprintf(stderr,
+                     "portlampen: cannot write %s in %s (%s); this copy's table is kept as %s\n",
+                     TableFileName, save.folder.c_str(), why.c_str(), kept_.path.c_str());
+    else
+        std::fprintf(stderr,
+                     "portlampen: cannot write %s in %s (%s), and this copy's table could not be "
+                     "kept in %s either (%s)\n",
+                     TableFileName, save.folder.c_str(), why.c_str(),
+                     kept_.folder.empty() ? "a data folder" : kept_.folder.c_str(),
+                     std::strerror(kept_.error));
+    return save;
 }

@@ -3,7 +3,9 @@
 #include "vocabulary/lamp_red.h"
 
 #include <QAccessibleWidget>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -24,9 +26,11 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Description)
-            return lamp()->isLit() ? QStringLiteral("an") : QStringLiteral("aus");
-        return QAccessibleWidget::text(t);
+        if (t != QAccessible::Description)
+            return QAccessibleWidget::text(t);
+        const QString state = lamp()->isLit() ? QStringLiteral("an") : QStringLiteral("aus");
+        const QString meaning = lamp()->meaning();
+        return meaning.isEmpty() ? state : state + QStringLiteral("; ") + meaning;
     }
 
 private:
@@ -50,7 +54,15 @@ Lamp::Lamp(QWidget *parent) : QWidget(parent)
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool Lamp::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !meaning_)
+        return QWidget::event(event);
+    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                       accessibleName() + u' ' + meaning() + u'.', this);
+    return true;
 }
 
 void Lamp::setLit(bool lit)

@@ -7,6 +7,7 @@
 #include "window/show_message.h"
 #include "window/string_grid.h"
 #include "window/window_placement.h"
+#include "window/window_texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,13 +41,14 @@ QFont gridFont()
 }
 
 // The width of an auto-sized label follows its text; an unchanged text costs nothing, as most
-// ticks show the value of the tick before.
+// ticks show the value of the tick before. Screen readers hear the value by its name.
 void setCaption(QLabel *label, const QString &text)
 {
     if (label->text() == text)
         return;
     label->setText(text);
     label->resize(label->sizeHint().width(), label->height());
+    label->setAccessibleName(valueName(text));
 }
 
 } // namespace
@@ -74,6 +76,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(168, 56, 32, 13);
     setCaption(Label1, QStringLiteral("Label1"));
+    Label1->setAccessibleDescription(valueDescription({}));
 
     Lamp **const lampMembers[] = {&s1, &s2, &s3, &s4, &s5};
     static_assert(std::size(lampMembers) == LampCount);
@@ -81,6 +84,7 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
         Lamp *lamp = new Lamp(client);
         lamp->setObjectName(QStringLiteral("s%1").arg(n + 1));
         lamp->setAccessibleName(QStringLiteral("Lampe %1").arg(n + 1));
+        lamp->setMeaning([this, n] { return lampMeaning(lampTable_, n); });
         lamp->setGeometry(200 + 64 * n, 72, 50, 50);
         *lampMembers[n] = lamp;
     }
@@ -89,6 +93,8 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     sg->setObjectName(QStringLiteral("sg"));
     sg->setGeometry(24, 0, 137, DesignedClientSize.height());
     sg->setFont(gridFont());
+    sg->setAccessibleName(tableName());
+    sg->setAccessibleDescription(tableDescription());
     sg->setModel(&lampTable_);
     sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
     sg->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -109,6 +115,8 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(264, 128, 75, 25);
     Button2->setAutoDefault(false);
+    Button2->setAccessibleName(plusName());
+    Button2->setToolTip(plusToolTip());
 
     CheckBox1 = new QCheckBox(QStringLiteral("Werte an"), client);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -117,6 +125,12 @@ TForm1::TForm1(PortReader &port, QWidget *parent) : QScrollArea(parent), port_(p
     setTabOrder(sg, lesen);
     setTabOrder(lesen, Button2);
     setTabOrder(Button2, CheckBox1);
+    // A click on them leaves the keyboard where it was, in the table with its current cell in
+    // sight: a check box that took it would show no focus after a click, and its Left would hand
+    // it back to the table, so that a digit then overwrote a cell nobody saw was current. Tab
+    // still reaches them.
+    for (QWidget *control : std::initializer_list<QWidget *>{lesen, Button2, CheckBox1})
+        control->setFocusPolicy(Qt::TabFocus);
     sg->setFocus();
 
     setWidget(client);
@@ -173,18 +187,21 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose)
     if (saveTable())
         return;
     const QScopedValueRollback showing(showsWriteFailure_, true);
-    ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"));
+    ShowMessage(QStringLiteral("Fehler beim Schreiben der Datei"),
+                unwrittenTableDetails(lastSave_));
 }
 
 bool TForm1::saveTable()
 {
-    tableUnwritten_ = !tableFile_.save(lampTable_);
-    return !tableUnwritten_;
+    lastSave_ = tableFile_.save(lampTable_);
+    tableUnwritten_ = !lastSave_.written;
+    return lastSave_.written;
 }
 
 void TForm1::setInputNote(const QString &note)
 {
     Label1->setToolTip(note);
+    Label1->setAccessibleDescription(valueDescription(note));
     lesen->setToolTip(note);
 }
 
@@ -237,8 +254,8 @@ void TForm1::Timer1Timer(QObject *)
 {
     const PollTick tick = readPollTick(port_, lampTable_);
     setCaption(Label1, QString::fromStdString(portValueText(shownByte(tick.shown))));
-    lampUpdate(shownByte(tick.forLamps));
-    emit ticked(tick.shown, litLamps());
+    lampUpdate(tick.lit);
+    emit ticked(tick.shown, tick.lit);
 }
 
 LampSet TForm1::lampsLitFor(const PortReading &reading) const
@@ -246,17 +263,8 @@ LampSet TForm1::lampsLitFor(const PortReading &reading) const
     return ::lampsLitFor(lampTable_, reading);
 }
 
-LampSet TForm1::litLamps() const
+void lampUpdate(LampSet lit)
 {
-    LampSet lit;
-    for (std::size_t n = 0; n < LampCount; ++n)
-        lit.set(n, lamps()[n]->isLit());
-    return lit;
-}
-
-void lampUpdate(int portValue)
-{
-    const LampSet lit = lampsFor(Form1->lampTable(), portValue);
     for (std::size_t n = 0; n < LampCount; ++n)
         Form1->lamps()[n]->setLit(lit.test(n));
 }

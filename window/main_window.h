@@ -36,7 +36,8 @@ public:
     ~TForm1() override;
 
     LampTable &lampTable() { return lampTable_; }
-    // Writes the table file as a close does, without a message; false on failure.
+    // Writes the table file as a close does, without a message; false on failure, when the
+    // table is kept in the data folder instead.
     bool saveTable();
     // True while a close shows that the table file could not be written.
     bool showsWriteFailure() const { return showsWriteFailure_; }
@@ -71,9 +72,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend void lampUpdate(int portValue);
+    friend void lampUpdate(LampSet lit);
 
-    LampSet litLamps() const;
     // s1 to s5, lamp 1 first.
     std::array<Lamp *, LampCount> lamps() const { return {s1, s2, s3, s4, s5}; }
 
@@ -92,6 +92,7 @@ private:
     PortReader &port_;
     LampTable lampTable_;
     TableFileKeeper tableFile_;
+    TableSave lastSave_;
     bool showsWriteFailure_ = false;
     bool tableUnwritten_ = false;
 };
@@ -99,5 +100,5 @@ private:
 // The one main window, set before it is built.
 extern TForm1 *Form1;
 
-// Lights the lamps that the lamp table of Form1 lists for a port value.
-void lampUpdate(int portValue);
+// Lights on Form1 the lamps a tick found lit by the table, and puts the others out.
+void lampUpdate(LampSet lit);

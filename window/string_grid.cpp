@@ -1,8 +1,13 @@
 #include "window/string_grid.h"
 
+#include "table/pasted_cells.h"
+
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -76,7 +81,8 @@ public:
         // Text from an input method would go around the key filter.
         editor->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(editor, &QLineEdit::textEdited, this, [this, editor] {
-            emit const_cast<CellEditorDelegate *>(this)->commitData(editor);
+            if (!grid_->pastedCellsIntoEditor(editor))
+                emit const_cast<CellEditorDelegate *>(this)->commitData(editor);
         });
         editor_ = editor;
         return editor;
@@ -147,6 +153,17 @@ void StringGrid::setModel(QAbstractItemModel *model)
 void StringGrid::keyPressEvent(QKeyEvent *event)
 {
     const std::optional<unsigned char> typed = typedCharacter(event);
+    // Ctrl+V types a character, which the filter discards: Shift+Insert is left to paste.
+    if (!typed && event->matches(QKeySequence::Paste)) {
+        event->accept();
+        dropTextOnCell(QGuiApplication::clipboard()->text(), currentIndex());
+        return;
+    }
+    if (!typed && event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        emptySelectedCells();
+        return;
+    }
     if (!typed) {
         QTableView::keyPressEvent(event);
         return;
@@ -190,6 +207,44 @@ void StringGrid::mouseReleaseEvent(QMouseEvent *event)
     const QPersistentModelIndex clicked = std::exchange(clickedToEdit_, {});
     if (clicked.isValid())
         edit(clicked);
+}
+
+bool StringGrid::pastedCellsIntoEditor(QLineEdit *editor)
+{
+    // Typing brings neither a tab nor a line end into an editor.
+    const QString text = editor->text();
+    if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return false;
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        const QString pasted = QGuiApplication::clipboard()->text(mode);
+        if (pasted.isEmpty() || !holdsSeveralCells(pasted) || !text.contains(pasted))
+            continue;
+        // The editor lets go of what it was given: the cells take it.
+        const QModelIndex cell = currentIndex();
+        editor->setText(cell.data(Qt::EditRole).toString());
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        dropTextOnCell(pasted, cell);
+        return true;
+    }
+    return false;
+}
+
+void StringGrid::dropTextOnCell(const QString &text, const QModelIndex &cell)
+{
+    if (!cell.isValid() || text.isEmpty())
+        return;
+    QMimeData data;
+    data.setText(text);
+    model()->dropMimeData(&data, Qt::CopyAction, -1, -1, cell);
+}
+
+void StringGrid::emptySelectedCells()
+{
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid())
+        cells.append(currentIndex());
+    for (const QModelIndex &cell : cells)
+        model()->setData(cell, QString(), Qt::EditRole);
 }
 
 bool StringGrid::editorKeyPress(QLineEdit *editor, QKeyEvent *event)

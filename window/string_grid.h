@@ -13,6 +13,12 @@ class CellEditorDelegate;
 // the double-click interval, so no key typed just after it is lost. Enter and Escape neither
 // open nor close it, Tab leaves the grid, the arrow keys leave it for the neighbouring cell as
 // in a spreadsheet, and every change in the editor is written to the cell at once.
+//
+// Pasting goes as in a spreadsheet too. Shift+Insert with no editor open drops the clipboard's
+// text onto the current cell (the model's dropMimeData). Text of several cells, which only a
+// paste or a drop can bring into an editor (Shift+Insert, its context menu, the middle button),
+// is dropped onto the editor's cell as well, and the editor closes; text of one cell goes into
+// the editor as it is. Delete with no editor open empties the selected cells.
 class StringGrid : public QTableView
 {
     Q_OBJECT
@@ -40,6 +46,10 @@ private:
     friend class CellEditorDelegate;
     // True when the key press is used up and the editor must not see it.
     bool editorKeyPress(QLineEdit *editor, QKeyEvent *event);
+    // True when what an editor was just given was pasted cells, which went to the cells instead.
+    bool pastedCellsIntoEditor(QLineEdit *editor);
+    void dropTextOnCell(const QString &text, const QModelIndex &cell);
+    void emptySelectedCells();
 
     CellEditorDelegate *delegate_;
     bool forwardingToEditor_ = false;

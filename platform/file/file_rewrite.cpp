@@ -27,8 +27,16 @@ bool produce(const ContentWriter &write, const ByteSink &sink)
     try {
         return write(sink);
     } catch (const std::exception &) {
+        errno = ENOMEM;
         return false;
     }
+}
+
+// Why a file that is not a regular one cannot take the content.
+bool notRegular(mode_t mode)
+{
+    errno = S_ISDIR(mode) ? EISDIR : ENOTSUP;
+    return false;
 }
 
 // Writes the content at the start of the file, then cuts the file to it and makes it durable.
@@ -75,7 +83,9 @@ Outcome replace(const char *name, const struct stat *existing, const ContentWrit
         return Outcome::NotPossible;
     }
     if (!writeContent(fd.get(), write) || !fd.close() || ::rename(temporary.c_str(), name) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
+        errno = error;
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -106,10 +116,12 @@ bool rewriteInPlace(const char *name, const ContentWriter &write)
         if (!readWholeFile(fd.get(), old))
             return false;
     } catch (const std::exception &) {
+        errno = ENOMEM;
         return false; // no room to keep the old bytes: the file is not touched
     }
     const std::string copy = keepCopyBeside(name, old);
     const bool done = writeContent(fd.get(), write) && fd.close();
+    const int error = errno;
     // The new bytes went over the old ones without cutting the file first, so the old bytes
     // fit again where they were.
     const bool undone = !done && writeAllAt(fd.get(), old.data(), old.size(), 0) &&
@@ -117,6 +129,7 @@ bool rewriteInPlace(const char *name, const ContentWriter &write)
     // Only a file that is neither the new nor the old table again keeps its copy.
     if (!copy.empty() && (done || undone))
         ::unlink(copy.c_str());
+    errno = error;
     return done;
 }
 
@@ -135,8 +148,10 @@ bool rewriteFile(const char *name, const ContentWriter &write)
 
     // Anything but a regular file (a FIFO, a device, a socket) is left alone, not even opened.
     struct stat target = {};
-    if (::stat(name, &target) != 0 || !S_ISREG(target.st_mode))
+    if (::stat(name, &target) != 0)
         return false;
+    if (!S_ISREG(target.st_mode))
+        return notRegular(target.st_mode);
 
     // Opening it for writing is the test that the file may be written at all.
     FileDescriptor probe(::open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK));
@@ -144,9 +159,13 @@ bool rewriteFile(const char *name, const ContentWriter &write)
     if (!probe || ::fstat(probe.get(), &file) != 0)
         return false;
     probe.close();
+    if (!S_ISREG(file.st_mode))
+        return notRegular(file.st_mode);
     // Root may write any file, but one without write permission is meant to be kept.
-    if (!S_ISREG(file.st_mode) || !hasWriteBit(file.st_mode))
+    if (!hasWriteBit(file.st_mode)) {
+        errno = EACCES;
         return false;
+    }
 
     // No link left means another save has just put a new file under the name: that one is
     // replaced in turn, not the unlinked file that nobody would see again.
@@ -161,8 +180,10 @@ bool rewriteFile(const char *name, const ContentWriter &write)
 bool keepAsBackup(const char *name)
 {
     struct stat file = {};
-    if (::stat(name, &file) != 0 || !S_ISREG(file.st_mode))
+    if (::stat(name, &file) != 0)
         return false;
+    if (!S_ISREG(file.st_mode))
+        return notRegular(file.st_mode);
     const std::string backup = std::string(name) + '~';
     return ::rename(name, backup.c_str()) == 0;
 }

@@ -23,6 +23,10 @@ using ContentWriter = std::function<bool(const ByteSink &sink)>;
 //
 // A missing file is created; a file without any write permission, or one that is not a
 // regular file, is left alone and gives false.
+//
+// Both give false on failure with errno saying why, as the system calls do: EACCES for a file
+// without any write permission (which root could write), EISDIR for a folder and ENOTSUP for
+// another file that is not a regular one, ENOMEM when the content could not be made.
 bool rewriteFile(const char *name, const ContentWriter &write);
 
 // Renames the regular file `name` to `name~`, replacing an older backup; false if that fails.

@@ -144,7 +144,8 @@ Words whoWaits(const StallParties &parties, const std::string &file, const Parpo
                     named(parties.claimers, "PID") + "."};
     if (parties.unseen.empty() && system.isRoot())
         return {"no program that /proc shows waits in a claim of it",
-                "Kein Programm, das /proc zeigt, wartet auf sie."};
+                "Kein Programm, das /proc zeigt, wartet über " + file +
+                    " auf die Schnittstelle; woran das Lesen hängt, zeigt das System nicht."};
     if (parties.unseen.empty())
         return {"which program waits cannot be seen from this user",
                 "Welches Programm wartet, kann dieser Benutzer nicht sehen."};
@@ -226,7 +227,13 @@ StuckReadDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
         " has hung in the kernel for over a second: another program waits in a claim of " + file +
         ", and ppdev serves no other call meanwhile; ending that program frees both (" + waits.en +
         "; " + held.en + copies.en + "); until then reads give 255\n";
-    diagnosis.toolTip = "Das Lesen von " + labelDe(*port) +
+    // Root sees every program: where none waits, the tooltip names no program to end.
+    const bool noneWaits = parties.claimers.empty() && parties.unseen.empty() && system.isRoot();
+    diagnosis.toolTip =
+        noneWaits ? "Das Lesen von " + labelDe(*port) +
+                        " hängt seit über einer Sekunde im Kernel. " + waits.de + "\n" + held.de +
+                        copies.de + "\nBis das Lesen zurückkommt, zeigt jede Abfrage 255."
+                  : "Das Lesen von " + labelDe(*port) +
                         " hängt seit über einer Sekunde im Kernel: Ein anderes Programm wartet "
                         "über " +
                         file +

@@ -37,7 +37,7 @@ void TestDemo::recordingFitsItsTableAndKeepsMoving()
     LampSet everLit;
     for (const LogRecord &record : records) {
         QVERIFY(record.value.has_value());
-        QCOMPARE(record.lit, lampsFor(table, *record.value));
+        QCOMPARE(record.lit, lampsLitFor(table, *record.value));
         everLit |= record.lit;
     }
     QCOMPARE(everLit.count(), everLit.size());

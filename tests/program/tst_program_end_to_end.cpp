@@ -65,6 +65,8 @@ private slots:
     void initTestCase();
     void aRunLogsAndEndsWithTheTableSaved_data();
     void aRunLogsAndEndsWithTheTableSaved();
+    void theDisplayGoneSavesAChangedTable_data();
+    void theDisplayGoneSavesAChangedTable();
 };
 
 void TestProgramEndToEnd::initTestCase()
@@ -183,6 +185,98 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
                  time.constData());
     }
     QVERIFY(lines.last().isEmpty());
+}
+
+void TestProgramEndToEnd::theDisplayGoneSavesAChangedTable_data()
+{
+    QTest::addColumn<bool>("tableWritable");
+
+    QTest::newRow("werte.dat writable") << true;
+    QTest::newRow("werte.dat read-only") << false;
+}
+
+// The X server ends under a table typed into, as a dropped ssh -X or a crashed desktop ends it:
+// Qt ends the program, and the table is saved first as at the end of a session, or kept in the
+// data folder where werte.dat cannot be written.
+void TestProgramEndToEnd::theDisplayGoneSavesAChangedTable()
+{
+    QFETCH(bool, tableWritable);
+
+    auto display = std::make_unique<XvfbDisplay>();
+    QVERIFY2(display->start(Bound), "Xvfb did not start");
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString table = dir.filePath(QStringLiteral("werte.dat"));
+    const QString log = dir.filePath(QStringLiteral("f.csv"));
+    {
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(TableWritten), TableWritten.size());
+    }
+    if (!tableWritable)
+        QVERIFY(QFile::setPermissions(table, QFile::ReadOwner));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display->name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PORTLAMPEN_PROGRAM),
+                  {QStringLiteral("--replay"), QStringLiteral("-"), QStringLiteral("--log"), log});
+    QVERIFY(program.waitForStarted(Bound));
+    program.write("120\n");
+
+    unsigned long notice = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((notice = display->viewableWindow(QStringLiteral("portlampen"))) != 0,
+                             Bound);
+    display->pressKey(notice, "Return");
+    unsigned long form1 = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((form1 = display->viewableWindow(QStringLiteral("Form1"))) != 0,
+                             Bound);
+    display->click(form1, Lesen);
+    QTRY_COMPARE_WITH_TIMEOUT(loggedReadings(log), QStringList{"120,1,1,1,1,1,13"}, Bound);
+    // "3" into the lamp cell of row 1, which the grid (24, 0; its header 20 high, columns 50
+    // wide) has at 74 to 124, 20 to 40: the next tick logs its lamp.
+    display->click(form1, QPoint(99, 30));
+    display->pressKey(form1, "3");
+    QTRY_COMPARE_WITH_TIMEOUT(loggedReadings(log),
+                              (QStringList{"120,1,1,1,1,1,13", "120,1,1,1,1,1,3"}), Bound);
+
+    display->end();
+
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, Bound);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QByteArray standardError = program.readAllStandardError();
+    QVERIFY2(standardError.contains("The X11 connection broke"), standardError.constData());
+    const QStringList lines = programLines(standardError);
+    const QByteArray saved("120\r\n3\r\n\r\n\r\n");
+    if (tableWritable) {
+        // As a run that saved: the table is what it left.
+        QVERIFY2(program.exitCode() == 0, standardError.constData());
+        QCOMPARE(fileContents(table), saved);
+        QCOMPARE(lines.last(),
+                 "portlampen: the display went away; the table was saved as at the end of a "
+                 "session");
+        return;
+    }
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY(QFile::setPermissions(table, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(fileContents(table), TableWritten);
+    const QDir data(dir.filePath(QStringLiteral("data/portlampen")));
+    const QStringList kept = data.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileContents(data.filePath(kept.first())), saved);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].startsWith("portlampen: cannot write werte.dat in ") &&
+                 lines[1].endsWith("; this copy's table is kept as " + data.filePath(kept.first())),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], "portlampen: the table was not written to werte.dat; the display went "
+                       "away, and the program with it");
 }
 
 QTEST_GUILESS_MAIN(TestProgramEndToEnd)

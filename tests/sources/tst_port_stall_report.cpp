@@ -296,16 +296,22 @@ void TestPortTooltip::rootSeesEveryProgram_data()
     QTest::addColumn<std::vector<FileUser>>("users");
     QTest::addColumn<QString>("inLine");
     QTest::addColumn<QString>("inTip");
+    QTest::addColumn<QStringList>("notInTip");
 
     const QString none = "(no program that /proc shows waits in a claim of it; the port is held by "
                          "ppdev0";
-    const QString noneDe = "Kein Programm, das /proc zeigt, wartet auf sie.\n";
-    QTest::newRow("nothing has it open") << std::vector<FileUser>{} << none << noneDe;
+    // One thing said: no other program is named as waiting, nor one to be ended.
+    const QString noneDe = "hängt seit über einer Sekunde im Kernel. Kein Programm, das /proc "
+                           "zeigt, wartet über /dev/parport0 auf die Schnittstelle; woran das "
+                           "Lesen hängt, zeigt das System nicht.\nBelegt hält sie ppdev0.";
+    const QStringList saidOfAWaiter{"Ein anderes Programm wartet", "Abhilfe", "Es wartet"};
+    QTest::newRow("nothing has it open")
+        << std::vector<FileUser>{} << none << noneDe << saidOfAWaiter;
     QTest::newRow("a copy that does not claim")
-        << std::vector<FileUser>{copyOfPortlampen(901, false)} << none << noneDe;
+        << std::vector<FileUser>{copyOfPortlampen(901, false)} << none << noneDe << saidOfAWaiter;
     QTest::newRow("a claim") << std::vector<FileUser>{claimer(812)}
                              << "(waiting in that claim: claim_port (pid 812);"
-                             << "Es wartet: claim_port (PID 812).";
+                             << "Es wartet: claim_port (PID 812)." << QStringList{"Kein Programm"};
 }
 
 void TestPortTooltip::rootSeesEveryProgram()
@@ -313,6 +319,7 @@ void TestPortTooltip::rootSeesEveryProgram()
     QFETCH(std::vector<FileUser>, users);
     QFETCH(QString, inLine);
     QFETCH(QString, inTip);
+    QFETCH(QStringList, notInTip);
     openers = users;
     holderNow = "ppdev0";
     asRoot = true;
@@ -325,6 +332,9 @@ void TestPortTooltip::rootSeesEveryProgram()
     QVERIFY2(!line.contains("cannot be seen"), qPrintable(line));
     QVERIFY2(tip.contains(inTip), qPrintable(tip));
     QVERIFY2(!tip.contains("nicht sehen"), qPrintable(tip));
+    for (const QString &fragment : notInTip)
+        QVERIFY2(!tip.contains(fragment), qPrintable(fragment + " said in: " + tip));
+    QVERIFY2(tip.endsWith(" zeigt jede Abfrage 255."), qPrintable(tip));
 }
 
 QTEST_MAIN(TestPortTooltip)

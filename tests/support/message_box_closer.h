@@ -18,6 +18,7 @@ public:
     {
         QString caption;
         QString text;
+        QString details;
         QMessageBox::Icon icon;
         QStringList buttons;
         QRect geometry;
@@ -55,7 +56,8 @@ private:
         QStringList buttons;
         for (QAbstractButton *button : box->buttons())
             buttons.append(button->text().remove(u'&'));
-        seen.append({box->windowTitle(), box->text(), box->icon(), buttons, box->frameGeometry()});
+        seen.append({box->windowTitle(), box->text(), box->detailedText(), box->icon(), buttons,
+                     box->frameGeometry()});
         if (whileOpen)
             whileOpen();
         close(box);

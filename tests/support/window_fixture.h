@@ -10,6 +10,7 @@
 #include "window/main_window.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,13 +24,15 @@ struct WiredOptions
 };
 
 // A main window over a fake port, started in an empty working directory of its own so the
-// table file is the test's. Its start-up boxes are closed and noted in boxes. start() and
-// show() build Form1 alone; run() builds it wired as the program wires it, into the record
-// below (whose log a test opens first when it wants one), with "Verlauf" when asked for.
+// table file is the test's, and so is the data folder where a table that cannot be written is
+// kept (dataFolder()). Its start-up boxes are closed and noted in boxes. start() and show()
+// build Form1 alone; run() builds it wired as the program wires it, into the record below
+// (whose log a test opens first when it wants one), with "Verlauf" when asked for.
 struct WindowFixture
 {
     QTemporaryDir folder;
     QString previousFolder = QDir::currentPath();
+    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
     FakePortReader port;
     // What the window reads from: the fake above, unless a test puts another in.
     PortReader *reader = &port;
@@ -45,15 +48,25 @@ struct WindowFixture
     // The window built last.
     TForm1 *window = nullptr;
 
-    WindowFixture() { QDir::setCurrent(folder.path()); }
+    WindowFixture()
+    {
+        QDir::setCurrent(folder.path());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    }
     ~WindowFixture()
     {
         wired.reset();
         alone.reset();
         QDir::setCurrent(previousFolder);
+        if (previousDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     QString tableFile() const { return folder.filePath(QStringLiteral("werte.dat")); }
+    // The program's data folder, under the test's own XDG_DATA_HOME.
+    QString dataFolder() const { return folder.filePath(QStringLiteral("data/portlampen")); }
 
     TForm1 &start()
     {

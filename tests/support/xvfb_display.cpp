@@ -20,8 +20,14 @@ int ignoreErrors(Display *, XErrorEvent *)
 
 XvfbDisplay::~XvfbDisplay()
 {
+    end();
+}
+
+void XvfbDisplay::end()
+{
     if (display_)
         XCloseDisplay(display_);
+    display_ = nullptr;
     if (server_.state() != QProcess::NotRunning) {
         server_.terminate();
         if (!server_.waitForFinished(30'000))

@@ -31,6 +31,9 @@ public:
     void click(unsigned long window, QPoint point);
     // Asks window to close as a window manager's close box does (WM_DELETE_WINDOW).
     void requestClose(unsigned long window);
+    // Ends the server under its clients, as a dropped ssh -X or a crashed desktop does; the
+    // test's own connection is closed first, or Xlib would end the test with it.
+    void end();
 
 private:
     QProcess server_;

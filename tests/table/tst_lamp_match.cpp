@@ -14,8 +14,8 @@ class TestLampMatch : public QObject
 private slots:
     void textForm_data();
     void textForm();
-    void lampsFor_data();
-    void lampsFor();
+    void lampsLitFor_data();
+    void lampsLitFor();
 };
 
 void TestLampMatch::textForm_data()
@@ -35,7 +35,7 @@ void TestLampMatch::textForm()
     QCOMPARE(QByteArray::fromStdString(portValueText(value)), text);
 }
 
-void TestLampMatch::lampsFor_data()
+void TestLampMatch::lampsLitFor_data()
 {
     QTest::addColumn<Cells>("cells");
     QTest::addColumn<int>("value");
@@ -61,7 +61,7 @@ void TestLampMatch::lampsFor_data()
     QTest::newRow("last row counts") << Cells{"1", "1", "", "", "3", "5"} << 3 << "5";
 }
 
-void TestLampMatch::lampsFor()
+void TestLampMatch::lampsLitFor()
 {
     QFETCH(Cells, cells);
     QFETCH(int, value);
@@ -72,7 +72,7 @@ void TestLampMatch::lampsFor()
     for (int i = 0; i < cells.size(); ++i)
         table.setCell(i % 2, i / 2 + 1, cells[i].toStdString());
 
-    QCOMPARE(digitsOf(::lampsFor(table, value)), lit);
+    QCOMPARE(digitsOf(::lampsLitFor(table, value)), lit);
 }
 
 QTEST_GUILESS_MAIN(TestLampMatch)

@@ -114,7 +114,8 @@ void TestLampTable::bytesShowAsOneCharacterEach()
 }
 
 // The grid shows no header: without a header of its own the model would number the sections
-// 1, 2, … as Qt does. Every cell of every row can be edited.
+// 1, 2, … as Qt does. Its columns are named for tooltips and screen readers only, its rows not
+// at all. Every cell of every row can be edited.
 void TestLampTable::headerIsBlank()
 {
     LampTable table;
@@ -122,9 +123,19 @@ void TestLampTable::headerIsBlank()
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
         const int sections = orientation == Qt::Horizontal ? table.columnCount() : table.rowCount();
         for (int section = 0; section < sections; ++section) {
-            for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
-                QVERIFY(!table.headerData(section, orientation, role).isValid());
+            QVERIFY(!table.headerData(section, orientation, Qt::DisplayRole).isValid());
+            if (orientation == Qt::Vertical)
+                QVERIFY(!table.headerData(section, orientation, Qt::ToolTipRole).isValid());
         }
+    }
+    const QStringList names{"Wert", "Lampen"};
+    for (int column = 0; column < table.columnCount(); ++column) {
+        QCOMPARE(table.headerData(column, Qt::Horizontal, Qt::AccessibleTextRole), names[column]);
+        const QString tip = table.headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+        QVERIFY(tip.startsWith(names[column] + u':'));
+        QCOMPARE(table.headerData(column, Qt::Horizontal, Qt::AccessibleDescriptionRole), tip);
+        for (int row = 0; row < table.rowCount(); ++row)
+            QCOMPARE(table.data(table.index(row, column), Qt::ToolTipRole), tip);
     }
     for (int row = 0; row < table.rowCount(); ++row) {
         for (int column = 0; column < table.columnCount(); ++column)

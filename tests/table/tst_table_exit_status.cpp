@@ -27,6 +27,10 @@ void TestTableExitStatus::statusAndLine_data()
         << TableAtEnd::UnwrittenSignalDuringItsMessage << 1
         << QByteArray("portlampen: the table was not written to werte.dat; a signal ended the "
                       "program while it said \"Fehler beim Schreiben der Datei\"\n");
+    QTest::newRow("unwritten, the display gone")
+        << TableAtEnd::UnwrittenDisplayGone << 1
+        << QByteArray("portlampen: the table was not written to werte.dat; the display went away, "
+                      "and the program with it\n");
 }
 
 void TestTableExitStatus::statusAndLine()

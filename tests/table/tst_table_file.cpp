@@ -143,6 +143,8 @@ private slots:
     void save();
     void roundTrip_data();
     void roundTrip();
+    void byteOrderMarkIsWrittenBack_data();
+    void byteOrderMarkIsWrittenBack();
     void loadFailure_data();
     void loadFailure();
     void loadReadsNoMoreThanTheSizeSays();
@@ -202,11 +204,27 @@ void TestTableFile::load_data()
         << QByteArray("1\r\n2\r\n3\r\n4") << Cells{"1", "2", "3", "4", "", ""};
     QTest::newRow("odd line count")
         << QByteArray("1\r\n2\r\n3\r\n") << Cells{"1", "2", "3", "", "", ""};
-    QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBF"
-                                            "5\r\n6\r\n")
-                              << Cells{"\xEF\xBB\xBF"
-                                       "5",
-                                       "6", "", ""};
+    // Windows Notepad starts a file with the byte-order mark: the first value is what follows.
+    QTest::newRow("byte-order mark, Notepad's CR LF") << QByteArray("\xEF\xBB\xBF"
+                                                                    "5\r\n6\r\n")
+                                                      << Cells{"5", "6", "", ""};
+    QTest::newRow("byte-order mark, bare LF") << QByteArray("\xEF\xBB\xBF"
+                                                            "5\n6\n")
+                                              << Cells{"5", "6", "", ""};
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << emptyCells(1);
+    QTest::newRow("byte-order mark twice: the second is a cell's")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "5\r\n")
+        << Cells{"\xEF\xBB\xBF"
+                 "5",
+                 "", "", ""};
+    QTest::newRow("byte-order mark after the first line is a cell's")
+        << QByteArray("5\r\n\xEF\xBB\xBF"
+                      "6\r\n")
+        << Cells{"5",
+                 "\xEF\xBB\xBF"
+                 "6",
+                 "", ""};
     QTest::newRow("long line") << longLine + "\r\n7\r\n" << Cells{longLine, "7", "", ""};
     QTest::newRow("empty records in the middle")
         << QByteArray("1\r\n2\r\n\r\n\r\n\r\n9\r\n3\r\n4\r\n")
@@ -303,6 +321,42 @@ void TestTableFile::roundTrip()
     QVERIFY(loadTableFile(TableFileName, table));
     QCOMPARE(cellsOf(table), first);
     QVERIFY(saveTableFile(TableFileName, table));
+    QCOMPARE(fileContents(TableFileName), saved);
+}
+
+void TestTableFile::byteOrderMarkIsWrittenBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray mark("\xEF\xBB\xBF");
+    QTest::newRow("as saved") << mark + savedExample << mark + savedExample;
+    QTest::newRow("Notepad's file, no final empty row") << mark + "120\r\n13\r\n0\r\n"
+                                                        << mark + savedExample;
+    QTest::newRow("bare LF") << mark + "120\n13\n0\n\n" << mark + savedExample;
+    QTest::newRow("the mark alone") << mark << mark + "\r\n\r\n";
+    QTest::newRow("no mark") << savedExample << savedExample;
+}
+
+// A file is saved with the mark it was read with, and from then on stays byte for byte.
+void TestTableFile::byteOrderMarkIsWrittenBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QVERIFY(writeFile(TableFileName, bytes));
+
+    LampTable table;
+    TableFileVersion version;
+    QVERIFY(loadTableFile(TableFileName, table, &version));
+    QVERIFY(saveTableFile(TableFileName, table, &version));
+    QCOMPARE(fileContents(TableFileName), saved);
+
+    LampTable again;
+    TableFileVersion reread;
+    QVERIFY(loadTableFile(TableFileName, again, &reread));
+    QCOMPARE(cellsOf(again), cellsOf(table));
+    QCOMPARE(reread.digest, version.digest);
+    QVERIFY(saveTableFile(TableFileName, again, &reread));
     QCOMPARE(fileContents(TableFileName), saved);
 }
 

@@ -47,7 +47,16 @@ void TestTableFileKeeper::saveAfterLoad()
     QTemporaryDir folder;
     const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(folder.path());
-    const auto back = qScopeGuard([&previousFolder] { QDir::setCurrent(previousFolder); });
+    // A table that is not written is kept in the data folder: the test's own.
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath("data")));
+    const auto back = qScopeGuard([&] {
+        QDir::setCurrent(previousFolder);
+        if (previousDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    });
     if (before == "file")
         QVERIFY(writeFile("werte.dat", "5\r\n4\r\n"));
     else if (before == "FIFO")
@@ -58,7 +67,11 @@ void TestTableFileKeeper::saveAfterLoad()
     QCOMPARE(keeper.load(table), loaded);
     if (edited)
         table.setDataRows({{"9", "1"}});
-    QCOMPARE(keeper.save(table), saved);
+    const TableSave save = keeper.save(table);
+    QCOMPARE(save.written, saved);
+    QCOMPARE(QFileInfo::exists(QString::fromStdString(save.keptAside.path)), !saved);
+    if (!saved)
+        QCOMPARE(fileContents(QString::fromStdString(save.keptAside.path)), "9\r\n1\r\n");
     struct stat entry = {};
     QCOMPARE(::lstat("werte.dat", &entry), 0);
     QCOMPARE(S_ISFIFO(entry.st_mode), before == "FIFO");

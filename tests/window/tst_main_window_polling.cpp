@@ -2,6 +2,7 @@
 #include "tests/support/blocking_port_reader.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
+#include "tests/support/lamp_digits.h"
 #include "tests/support/window_fixture.h"
 #include "window/lamp.h"
 #include "window/show_message.h"
@@ -38,6 +39,8 @@ class TestPolling : public QObject
 
 private slots:
     void tickShowsFirstReadAndLightsBySecond();
+    void firstRowOfANotepadFileLightsItsLamps_data();
+    void firstRowOfANotepadFileLightsItsLamps();
     void lesenStartsAndStopsPolling();
     void editsCountFromTheNextTick();
     void hiddenTableStillLightsLamps();
@@ -65,6 +68,41 @@ void TestPolling::tickShowsFirstReadAndLightsBySecond()
     // No row matches 0: every lamp goes off.
     form.Timer1Timer(controls(form).Timer1);
     QCOMPARE(litLamps(form), "");
+}
+
+void TestPolling::firstRowOfANotepadFileLightsItsLamps_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray mark("\xEF\xBB\xBF");
+    QTest::newRow("byte-order mark, CR LF") << mark + "5\r\n12\r\n" << mark + "5\r\n12\r\n\r\n\r\n";
+    QTest::newRow("byte-order mark, LF") << mark + "5\n12\n7\n3\n"
+                                         << mark + "5\r\n12\r\n7\r\n3\r\n\r\n\r\n";
+    QTest::newRow("as the program saved it") << mark + "5\r\n12\r\n\r\n\r\n"
+                                             << mark + "5\r\n12\r\n\r\n\r\n";
+}
+
+// Windows Notepad starts werte.dat with a byte-order mark: the first row shows and matches the
+// digits after it, and the close writes the mark back.
+void TestPolling::firstRowOfANotepadFileLightsItsLamps()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    WindowFixture fixture;
+    QVERIFY(writeFile(fixture.tableFile(), file));
+    TForm1 &form = fixture.show();
+    QCOMPARE(form.lampTable().index(0, LampTable::ValueColumn).data().toString(), "5");
+    QSignalSpy ticks(&form, &TForm1::ticked);
+    fixture.port.values = {5};
+
+    form.Timer1Timer(controls(form).Timer1);
+    QCOMPARE(litLamps(form), "12");
+    QCOMPARE(ticks.size(), 1);
+    QCOMPARE(digitsOf(ticks.at(0).at(1).value<LampSet>()), "12");
+
+    form.close();
+    QCOMPARE(fileContents(fixture.tableFile()), saved);
 }
 
 void TestPolling::lesenStartsAndStopsPolling()

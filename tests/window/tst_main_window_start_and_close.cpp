@@ -10,11 +10,14 @@
 #include "window/string_grid.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QWindow>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -47,6 +50,8 @@ private slots:
     void unreadTableFileOutlivesTheClose();
     void twoCopiesKeepBothTables_data();
     void twoCopiesKeepBothTables();
+    void handEditSurvivesACloseWithoutEdits_data();
+    void handEditSurvivesACloseWithoutEdits();
     void terminationSignalClosesAndWrites();
     void signalDuringStartEndsAtOnce_data();
     void signalDuringStartEndsAtOnce();
@@ -126,43 +131,104 @@ void TestStartAndClose::closeWritesWhatAnOpenEditorHolds()
 
 void TestStartAndClose::failedSaveStillCloses_data()
 {
-    QTest::addColumn<bool>("asFolder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("werte.dat is a folder") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("read-only file") << "read-only file" << EACCES << true;
+    QTest::newRow("werte.dat is a folder") << "folder" << EISDIR << true;
+    // Root writes into any folder.
+    QTest::newRow("no werte.dat in a folder without write permission")
+        << "read-only folder" << EACCES << true;
+    QTest::newRow("read-only file, and no data folder to keep the table in")
+        << "read-only file, data folder a file" << EACCES << false;
 }
 
+// The table that a close cannot write is kept in the data folder under a name with the time,
+// and both the box's details and one line on standard error say where and why.
 void TestStartAndClose::failedSaveStillCloses()
 {
-    QFETCH(bool, asFolder);
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QFETCH(bool, kept);
+    if (kind == "read-only folder" && ::geteuid() == 0)
+        QSKIP("root writes into a folder without write permission");
     WindowFixture fixture;
     const QString file = fixture.tableFile();
-    if (asFolder) {
-        QVERIFY(QDir(fixture.folder.path()).mkdir("werte.dat"));
-    } else {
+    const QDir folder(fixture.folder.path());
+    if (kind == "folder") {
+        QVERIFY(folder.mkdir("werte.dat"));
+    } else if (kind.startsWith("read-only file")) {
         QVERIFY(writeFile(file, "3\r\n4\r\n"));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
     }
+    if (kind.endsWith("data folder a file"))
+        QVERIFY(writeFile(folder.filePath("data"), "not a folder"));
     TForm1 &form = fixture.run();
     form.lampTable().setCell(0, 1, "9");
     fixture.boxes.seen.clear();
+    const auto folderMode = QFile::permissions(folder.path());
+    if (kind == "read-only folder") {
+        QVERIFY(QDir().mkpath(fixture.dataFolder()));
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
 
-    form.close();
-    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
-    QVERIFY(!form.isVisible());
-    // Its OK pressed, the program ends, but not as one that saved.
     QTemporaryFile standardError;
     QVERIFY(standardError.open());
     const int savedError = ::dup(STDERR_FILENO);
     ::dup2(standardError.handle(), STDERR_FILENO);
+    form.close();
+    const qint64 afterClose = ::lseek(standardError.handle(), 0, SEEK_CUR);
     const int status = fixture.wired->exitStatus();
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
+    QFile::setPermissions(folder.path(), folderMode);
+
+    // Its OK pressed, the program ends, but not as one that saved.
+    QCOMPARE(fixture.boxes.texts(), QStringList{SaveFailed});
+    QCOMPARE(fixture.boxes.seen.first().caption, QApplication::applicationName());
+    QVERIFY(!form.isVisible());
     QCOMPARE(status, 1);
-    QVERIFY(standardError.seek(0)); // the line went through the same file offset
+    QVERIFY(standardError.seek(0)); // the lines went through the same file offset
+    const QString atClose = QString::fromLocal8Bit(standardError.read(afterClose));
     QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
              "portlampen: the table was not written to werte.dat; the program ended after "
              "saying \"Fehler beim Schreiben der Datei\"\n");
-    if (!asFolder) {
+
+    const QString cause = QString::fromLocal8Bit(std::strerror(error));
+    const QString why = kind == "folder" ? "it could not be read at the start, and renaming it "
+                                           "to werte.dat~ failed: " +
+                                               cause
+                                         : cause;
+    const QString details = fixture.boxes.seen.first().details;
+    const QString notWritten = QStringLiteral("\"werte.dat\" in %1 ließ sich nicht schreiben: %2.")
+                                   .arg(folder.path(), cause);
+    if (kept) {
+        const QStringList keptFiles = QDir(fixture.dataFolder()).entryList(QDir::Files);
+        QCOMPARE(keptFiles.size(), 1);
+        QVERIFY2(QRegularExpression("^werte-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.dat$")
+                     .match(keptFiles.first())
+                     .hasMatch(),
+                 qPrintable(keptFiles.first()));
+        const QString keptAs = QDir(fixture.dataFolder()).filePath(keptFiles.first());
+        QCOMPARE(fileContents(keptAs), kind == "read-only file"
+                                           ? QByteArray("9\r\n4\r\n\r\n\r\n")
+                                           : "9\r\n" + QByteArray("\r\n").repeated(197));
+        QCOMPARE(atClose, QStringLiteral("portlampen: cannot write werte.dat in %1 (%2); this "
+                                         "copy's table is kept as %3\n")
+                              .arg(folder.path(), why, keptAs));
+        QCOMPARE(details, QStringLiteral("Die Tabelle ist stattdessen gespeichert in\n%1\n\n%2")
+                              .arg(keptAs, notWritten));
+    } else {
+        const QString cannotKeep = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QCOMPARE(atClose, QStringLiteral("portlampen: cannot write werte.dat in %1 (%2), and this "
+                                         "copy's table could not be kept in %3 either (%4)\n")
+                              .arg(folder.path(), why, fixture.dataFolder(), cannotKeep));
+        QCOMPARE(details, QStringLiteral("%1\nAuch in %2 ließ sie sich nicht speichern: %3. Was "
+                                         "seit dem Start geändert wurde, geht verloren.")
+                              .arg(notWritten, fixture.dataFolder(), cannotKeep));
+    }
+    if (kind.startsWith("read-only file")) {
         QCOMPARE(fileContents(file), QByteArray("3\r\n4\r\n"));
         const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFile::permissions(file) & ~userBits, QFile::ReadOwner | QFile::ReadGroup);
@@ -292,11 +358,96 @@ void TestStartAndClose::twoCopiesKeepBothTables()
     QVERIFY(standardError.seek(0));
     QCOMPARE(afterFirstClose, 0);
     QCOMPARE(QString::fromLocal8Bit(standardError.readAll()),
-             QStringLiteral("portlampen: another copy of the program saved werte.dat after this "
-                            "one read it; its version is kept as %1, and werte.dat now holds "
-                            "this copy's table\n")
+             QStringLiteral("portlampen: werte.dat changed on disk since this copy last read or "
+                            "wrote it; that version is kept as %1, and werte.dat now holds this "
+                            "copy's table\n")
                  .arg(kept));
     QCOMPARE(fixture.boxes.texts().count(SaveFailed), 0);
+}
+
+void TestStartAndClose::handEditSurvivesACloseWithoutEdits_data()
+{
+    QTest::addColumn<QByteArray>("atStart");
+    QTest::addColumn<QByteArray>("handEdit"); // empty: the file is taken away by hand
+    QTest::addColumn<QTestEventList>("typed");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<QByteArray>("afterClose");
+    QTest::addColumn<bool>("keptBeside");
+
+    const QByteArray file("5\r\n4\r\n\r\n\r\n");
+    const QByteArray edit("5\n34\n6\n1\n");
+    QTestEventList nothing;
+    QTestEventList digit;
+    digit.addKeyClick('7');
+    QTestEventList putBack;
+    putBack.addKeyClick('6');
+    putBack.addKeyClick(Qt::Key_Backspace);
+    putBack.addKeyClick('5');
+    QTest::newRow("nothing typed") << file << edit << nothing << false << edit << false;
+    QTest::newRow("a digit typed and put back")
+        << file << edit << putBack << false << edit << false;
+    QTest::newRow("no file at the start, nothing typed")
+        << QByteArray() << edit << nothing << false << edit << false;
+    QTest::newRow("a digit typed")
+        << file << edit << digit << false << QByteArray("7\r\n4\r\n\r\n\r\n") << true;
+    QTest::newRow("a row added") << file << edit << nothing << true << file + "\r\n\r\n" << true;
+    QTest::newRow("the file taken away, nothing typed")
+        << file << QByteArray() << nothing << false << file << false;
+}
+
+// werte.dat edited by hand while the program runs: a close that changed nothing in its table
+// leaves the edit alone; a close that did keeps the edit beside the file it writes.
+void TestStartAndClose::handEditSurvivesACloseWithoutEdits()
+{
+    QFETCH(QByteArray, atStart);
+    QFETCH(QByteArray, handEdit);
+    QFETCH(QTestEventList, typed);
+    QFETCH(bool, plus);
+    QFETCH(QByteArray, afterClose);
+    QFETCH(bool, keptBeside);
+
+    WindowFixture fixture;
+    const QString file = fixture.tableFile();
+    if (!atStart.isEmpty())
+        QVERIFY(writeFile(file, atStart));
+    TForm1 &form = fixture.show();
+    typed.simulate(controls(form).sg);
+    if (plus)
+        QTest::mouseClick(controls(form).Button2, Qt::LeftButton);
+    if (handEdit.isEmpty())
+        QVERIFY(QFile::remove(file));
+    else
+        QVERIFY(writeFile(file, handEdit));
+    fixture.boxes.seen.clear();
+
+    QTemporaryFile standardError;
+    QVERIFY(standardError.open());
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(standardError.handle(), STDERR_FILENO);
+    form.close();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.boxes.texts(), QStringList());
+    QCOMPARE(fileContents(file), afterClose);
+    const QString kept = file + QStringLiteral(".other-copy");
+    QCOMPARE(QFileInfo::exists(kept), keptBeside);
+    QVERIFY(standardError.seek(0));
+    const QString said = QString::fromLocal8Bit(standardError.readAll());
+    if (keptBeside) {
+        QCOMPARE(fileContents(kept), handEdit);
+        QCOMPARE(said, QStringLiteral("portlampen: werte.dat changed on disk since this copy last "
+                                      "read or wrote it; that version is kept as %1, and "
+                                      "werte.dat now holds this copy's table\n")
+                           .arg(kept));
+    } else if (!handEdit.isEmpty()) {
+        QCOMPARE(said, "portlampen: werte.dat changed on disk since this copy last read or wrote "
+                       "it, and this copy's table has not changed since; werte.dat is left as it "
+                       "is\n");
+    } else {
+        QCOMPARE(said, QString());
+    }
 }
 
 void TestStartAndClose::terminationSignalClosesAndWrites()
@@ -444,8 +595,12 @@ void TestStartAndClose::signalWhileTheWriteFailureIsShownEnds()
         if (line.startsWith("portlampen: "))
             lines.append(QString::fromLocal8Bit(line));
     }
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains("table was not written"), qPrintable(lines.first()));
+    // The failed save says where the table is kept, the end that it was not written.
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith("portlampen: cannot write werte.dat in ") &&
+                 lines.first().contains("; this copy's table is kept as " + fixture.dataFolder()),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.last().contains("table was not written"), qPrintable(lines.last()));
     QCOMPARE(fileContents(fixture.tableFile()), QByteArray("3\r\n"));
 }
 

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -84,7 +85,27 @@ private slots:
     void longCellIsEditedWhole();
     void plusAppendsEmptyRowsAndKeepsTheView();
     void werteAnShowsAndHidesTableAndPlus();
+    void pastingCells_data();
+    void pastingCells();
+    void contextMenuPastesCells();
+    void deleteEmptiesTheSelectedCells_data();
+    void deleteEmptiesTheSelectedCells();
+    void keysGoWhereTheTableShowsItsCellAfterAClick_data();
+    void keysGoWhereTheTableShowsItsCellAfterAClick();
 };
+
+namespace {
+
+// Value and lamps of every data row, in order.
+QStringList cellsOf(const LampTable &table)
+{
+    QStringList cells;
+    for (const LampRow &row : table.dataRows())
+        cells << QString::fromStdString(row.value) << QString::fromStdString(row.lamps);
+    return cells;
+}
+
+} // namespace
 
 void TestTableEditing::initTestCase()
 {
@@ -126,8 +147,10 @@ void TestTableEditing::typing_data()
         {"Ctrl+V, Ctrl+X, Ctrl+C in the editor", "9", "5", "<F2><C-v><C-a><C-x><C-c>", "9", true},
         {"Ctrl+Z does not undo", "9", "", "12<C-z>", "12", true},
         {"Shift+Insert pastes unfiltered", "", "abc", "<F2><S-Insert>", "abc", true},
-        {"pasted text ends at its line break", "", "12\n34", "<F2><S-Insert>", "12", true},
-        {"editor shows what the cell keeps", "12", "12\n34", "<F2><S-Insert>", "12", true},
+        // One cell copied from a spreadsheet comes with a line end; several cells fill cells
+        // (pastingCells).
+        {"pasted text ends at its line break", "", "12\n", "<F2><S-Insert>", "12", true},
+        {"editor shows what the cell keeps", "12", "34\r\n", "<F2><S-Insert>", "34", true},
         {"Ctrl, Alt and Meta with a digit type nothing", "5", "", "<C-1><A-1><M-1>", "5", false},
         {"... also in the editor", "5", "", "<F2><C-1><A-1><M-1>", "5", true},
         {"moving to another cell closes the editor", "", "", "12<Down>", "12", false},
@@ -457,6 +480,183 @@ void TestTableEditing::werteAnShowsAndHidesTableAndPlus()
     QTest::keyClick(controls(form).CheckBox1, Qt::Key_Space);
     QVERIFY(controls(form).CheckBox1->isChecked());
     QVERIFY(controls(form).sg->isVisible());
+}
+
+void TestTableEditing::pastingCells_data()
+{
+    QTest::addColumn<QPoint>("start"); // column and data row of the current cell
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("cells"); // of a table of three rows "1" "2", "3" "4", "5" ""
+
+    const QPoint value1(0, 1);
+    QTest::newRow("rows from a spreadsheet, no editor open")
+        << value1 << "<S-Insert>"
+        << "7\t13\n8\t2\n"
+        << QStringList{"7", "13", "8", "2", "5", ""};
+    QTest::newRow("into an open editor") << value1 << "<F2><S-Insert>"
+                                         << "7\t13\n8\t2\n"
+                                         << QStringList{"7", "13", "8", "2", "5", ""};
+    QTest::newRow("into an editor with typed text") << value1 << "9<S-Insert>"
+                                                    << "7\t13\n8\t2\n"
+                                                    << QStringList{"7", "13", "8", "2", "5", ""};
+    QTest::newRow("one column of values") << QPoint(0, 2) << "<S-Insert>"
+                                          << "10\n11\n"
+                                          << QStringList{"1", "2", "10", "4", "11", ""};
+    QTest::newRow("from the lamp cell: cells past the lamps are left out")
+        << QPoint(1, 1) << "<S-Insert>"
+        << "13\t99\n24\t98" << QStringList{"1", "13", "3", "24", "5", ""};
+    QTest::newRow("rows added at the end as needed")
+        << QPoint(0, 3) << "<S-Insert>"
+        << "7\t1\n8\t2\n9\t3\n"
+        << QStringList{"1", "2", "3", "4", "7", "1", "8", "2", "9", "3"};
+    QTest::newRow("digits only, as typing allows") << value1 << "<S-Insert>"
+                                                   << " 07 V\t1, 3a\n+8\t-\n"
+                                                   << QStringList{"07", "13", "8", "", "5", ""};
+    QTest::newRow("CR LF and a lone CR end rows")
+        << value1 << "<S-Insert>"
+        << "7\t1\r\n8\t2\r9" << QStringList{"7", "1", "8", "2", "9", ""};
+    QTest::newRow("an empty cell empties its cell") << value1 << "<S-Insert>"
+                                                    << "\t5\n"
+                                                    << QStringList{"", "5", "3", "4", "5", ""};
+    QTest::newRow("one cell, no editor open: its digits")
+        << QPoint(1, 2) << "<S-Insert>"
+        << "35 \n"
+        << QStringList{"1", "2", "3", "35", "5", ""};
+    QTest::newRow("Ctrl+V pastes nothing, no editor open")
+        << value1 << "<C-v>"
+        << "7\t13\n"
+        << QStringList{"1", "2", "3", "4", "5", ""};
+    QTest::newRow("Ctrl+V pastes nothing into an open editor")
+        << value1 << "<F2><C-v>"
+        << "7\t13\n"
+        << QStringList{"1", "2", "3", "4", "5", ""};
+}
+
+// Cells copied from a spreadsheet (tab and line separated) fill the cells from the current one
+// down and right, digits only.
+void TestTableEditing::pastingCells()
+{
+    QFETCH(QPoint, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, cells);
+
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setDataRows({{"1", "2"}, {"3", "4"}, {"5", ""}});
+    const QModelIndex current = table.index(start.y() - 1, start.x());
+    controls(form).sg->setCurrentIndex(current);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    typeKeys(keys);
+
+    QCOMPARE(cellsOf(table), cells);
+    QCOMPARE(controls(form).sg->currentIndex(), current);
+    // A paste of cells ends in the table, as after typing into them.
+    if (clipboard.contains(u'\t') && !keys.contains("<C-v>")) {
+        QVERIFY(!controls(form).sg->cellEditor());
+        QCOMPARE(QApplication::focusWidget(), controls(form).sg);
+    }
+}
+
+// The editor's context menu pastes as Shift+Insert does.
+void TestTableEditing::contextMenuPastesCells()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setDataRows({{"1", "2"}, {"", ""}});
+    QGuiApplication::clipboard()->setText("7\t13\n8\t2\n9\t3\n");
+    typeKeys("<F2>");
+    QLineEdit *editor = controls(form).sg->cellEditor();
+    QVERIFY(editor);
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, editor->rect().center(),
+                                editor->mapToGlobal(editor->rect().center()));
+    QCoreApplication::sendEvent(editor, &menuEvent);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *paste = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
+            paste = action;
+    }
+    QVERIFY(paste);
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    menu->close();
+
+    QCOMPARE(cellsOf(table), (QStringList{"7", "13", "8", "2", "9", "3"}));
+    QVERIFY(!controls(form).sg->cellEditor());
+}
+
+void TestTableEditing::deleteEmptiesTheSelectedCells_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("the current cell") << "<Delete>" << QStringList{"", "2", "3", "4"};
+    QTest::newRow("a range") << "<S-Right><S-Down><Delete>" << QStringList{"", "", "", ""};
+    QTest::newRow("a column") << "<S-Down><Delete>" << QStringList{"", "2", "", "4"};
+    QTest::newRow("in the editor, the character after the caret")
+        << "<F2><Home><Delete>" << QStringList{"", "2", "3", "4"};
+    QTest::newRow("in the editor, after the caret at the end")
+        << "<F2><End><Delete>" << QStringList{"1", "2", "3", "4"};
+}
+
+// Delete with no editor open empties what is selected; in the editor it deletes as it does.
+void TestTableEditing::deleteEmptiesTheSelectedCells()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, cells);
+    WindowFixture fixture;
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    table.setDataRows({{"1", "2"}, {"3", "4"}});
+    controls(form).sg->setCurrentIndex(table.index(0, 0));
+
+    typeKeys(keys);
+
+    QCOMPARE(cellsOf(table), cells);
+}
+
+void TestTableEditing::keysGoWhereTheTableShowsItsCellAfterAClick_data()
+{
+    QTest::addColumn<QString>("clicked");
+
+    QTest::newRow("lesen") << "lesen";
+    QTest::newRow("+") << "Button2";
+    QTest::newRow("Werte an") << "CheckBox1";
+}
+
+// Click a lamp cell, click "lesen", press Left, type 6: the 6 goes into the value cell left of
+// the lamp cell, which the table shows as current, not over the lamp cell.
+void TestTableEditing::keysGoWhereTheTableShowsItsCellAfterAClick()
+{
+    QFETCH(QString, clicked);
+    WindowFixture fixture;
+    QVERIFY(writeFile(fixture.tableFile(), "5\r\n12\r\n"));
+    TForm1 &form = fixture.show();
+    LampTable &table = form.lampTable();
+    StringGrid *sg = controls(form).sg;
+    const QModelIndex lampCell = table.index(0, LampTable::LampColumn);
+
+    QTest::mouseClick(sg->viewport(), Qt::LeftButton, {}, sg->visualRect(lampCell).center());
+    QCOMPARE(sg->currentIndex(), lampCell);
+    QTest::mouseClick(form.findChild<QAbstractButton *>(clicked), Qt::LeftButton);
+    QVERIFY(sg->isVisible());
+    typeKeys("<Left>6");
+
+    QCOMPARE(table.cell(LampTable::LampColumn, 1), "12");
+    QCOMPARE(table.cell(LampTable::ValueColumn, 1), "6");
+    QCOMPARE(sg->currentIndex(), table.index(0, LampTable::ValueColumn));
+    QCOMPARE(QApplication::focusWidget(), sg->cellEditor());
+
+    // Tab still reaches the control.
+    typeKeys("<Tab>");
+    QCOMPARE(QApplication::focusWidget(), controls(form).lesen);
 }
 
 QTEST_MAIN(TestTableEditing)

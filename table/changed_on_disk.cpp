@@ -1,4 +1,4 @@
-#include "table/other_copy_version.h"
+#include "table/changed_on_disk.h"
 
 #include "platform/file/descriptor_io.h"
 #include "platform/file/file_descriptor.h"
@@ -22,6 +22,26 @@ std::string keptName(const char *fileName, int number)
     return name;
 }
 
+} // namespace
+
+std::optional<std::string> changedOnDisk(const char *fileName, const TableFileVersion &known)
+{
+    try {
+        const FileDescriptor fd(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        // A file taken away holds nothing typed.
+        if (!fd)
+            return std::nullopt;
+        // What cannot be read as a regular file cannot be told apart, nor would a save go over it.
+        std::string bytes;
+        if (!readWholeFile(fd.get(), bytes) ||
+            tableFileDigest(bytes.data(), bytes.size()) == known.digest)
+            return std::nullopt;
+        return bytes;
+    } catch (const std::exception &) {
+        return std::nullopt; // too large to hold: the save that follows would fail as well
+    }
+}
+
 std::string keepBeside(const char *fileName, const std::string &bytes)
 {
     for (int number = 1; number <= MostKeptVersions; ++number) {
@@ -37,23 +57,4 @@ std::string keepBeside(const char *fileName, const std::string &bytes)
         return {};
     }
     return {};
-}
-
-} // namespace
-
-OtherCopyVersion keepOtherCopyVersion(const char *fileName, const TableFileVersion &known)
-{
-    try {
-        const FileDescriptor fd(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        // A file taken away holds nothing typed.
-        if (!fd)
-            return {};
-        // What cannot be read as a regular file cannot be told apart, nor would a save go over it.
-        std::string bytes;
-        if (!readWholeFile(fd.get(), bytes) || tableFileDigest(bytes.data(), bytes.size()) == known)
-            return {};
-        return {.found = true, .keptAs = keepBeside(fileName, bytes)};
-    } catch (const std::exception &) {
-        return {}; // too large to hold: the save that follows would fail as well
-    }
 }

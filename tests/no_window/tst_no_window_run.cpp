@@ -68,6 +68,8 @@ private slots:
     void linePerChange();
     void tableReadAgainNeverWritten();
     void missingTableLightsNothing();
+    void sighupReadsTableAndPortAgain_data();
+    void sighupReadsTableAndPortAgain();
     void removedWorkingFolderSaid();
     void unreadableTableSaysWhy_data();
     void unreadableTableSaysWhy();
@@ -162,6 +164,37 @@ void TestNoWindowRun::missingTableLightsNothing()
                  "there is no werte.dat in " + QDir::currentPath() + ": no lamps light");
     }
     QVERIFY(QDir().entryList(QDir::Files).isEmpty());
+}
+
+void TestNoWindowRun::sighupReadsTableAndPortAgain_data()
+{
+    QTest::addColumn<QString>("portReads");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("a port") << "reading parport0 at 0x378 through /dev/parport0 (ppdev)"
+                            << "read 3 rows of werte.dat; reading parport0 at 0x378 through "
+                               "/dev/parport0 (ppdev)";
+    QTest::newRow("a replay, which has no port") << ""
+                                                 << "read 3 rows of werte.dat";
+}
+
+// One line for the SIGHUP: the table, then what the port opened again reads.
+void TestNoWindowRun::sighupReadsTableAndPortAgain()
+{
+    QFETCH(QString, portReads);
+    QFETCH(QString, said);
+
+    QVERIFY(writeFile("werte.dat", Table));
+    FakePortReader port;
+    FakeInputSource source(port);
+    source.opensAgainAs = portReads.toStdString();
+    TellingRecord told;
+    NoWindowRun run(source, told.recorder);
+    run.start();
+    QCOMPARE(source.opensAgain, 0);
+
+    QCOMPARE(QString::fromStdString(run.readAgain()), said);
+    QCOMPARE(source.opensAgain, 1);
 }
 
 void TestNoWindowRun::removedWorkingFolderSaid()

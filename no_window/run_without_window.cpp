@@ -4,6 +4,7 @@
 #include "no_window/no_window_run.h"
 #include "no_window/replay_without_window.h"
 #include "no_window/service_status.h"
+#include "no_window/standard_input_run.h"
 #include "platform/file/quoted_file_name.h"
 #include "platform/service/service_manager.h"
 #include "polling/recorder.h"
@@ -80,6 +81,44 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     return 0;
 }
 
+// Records until SIGTERM or SIGINT, or until the run ends on its own (the end of standard
+// input); SIGHUP opens the log again and has the run read again what it reads.
+template <typename Run> int recordUntilTheEnd(RecordWithoutWindow &record, Run &run)
+{
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &termination, [&](int signal) {
+        if (signal != SIGHUP) {
+            QCoreApplication::quit();
+            return;
+        }
+        // logrotate has moved the log away, or the table was edited.
+        std::string said = "portlampen: SIGHUP: " + record.reopenLog();
+        // One write, so that the line reaches the journal or a reader whole.
+        said += run.readAgain() + '\n';
+        std::cerr << said << std::flush;
+    });
+    run.start();
+    tellServiceManagerReady();
+    QCoreApplication::exec();
+    // A clean stop lets the command for the last line run, within its time limit; another
+    // SIGTERM meanwhile ends the wait.
+    run.stop();
+    record.recorder.awaitCommand();
+    return 0;
+}
+
+int recordStandardInput(const CommandLine &commandLine, bool standardOutputOpen)
+{
+    if (replayRefused(commandLine, std::cerr))
+        return 2;
+    RecordWithoutWindow record(commandLine);
+    if (!record.openLog(standardOutputOpen))
+        return 2;
+    StandardInputRun run(record.recorder, std::cerr);
+    QObject::connect(&run, &StandardInputRun::inputEnded, &run, &QCoreApplication::quit);
+    return recordUntilTheEnd(record, run);
+}
+
 } // namespace
 
 int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
@@ -89,8 +128,9 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     QCoreApplication application(argc, argv);
     if (!commandLine.unknown.isEmpty())
         return commandLineError(unknownArgumentsError(commandLine.unknown));
-    if (commandLine.replayFile && *commandLine.replayFile != "-")
-        return replayFile(commandLine, standardOutputOpen);
+    if (commandLine.replayFile)
+        return *commandLine.replayFile == "-" ? recordStandardInput(commandLine, standardOutputOpen)
+                                              : replayFile(commandLine, standardOutputOpen);
 
     RecordWithoutWindow record(commandLine);
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
@@ -98,22 +138,6 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
         return 2;
     if (!record.openLog(standardOutputOpen))
         return 2;
-
-    TerminationSignals termination;
     NoWindowRun run(*source, record.recorder);
-    QObject::connect(&termination, &TerminationSignals::received, &application, [&](int signal) {
-        if (signal != SIGHUP) {
-            QCoreApplication::quit();
-            return;
-        }
-        // logrotate has moved the log away, or the table was edited.
-        std::string said = "portlampen: SIGHUP: " + record.reopenLog();
-        // One write, so that the line reaches the journal or a reader whole.
-        said += run.readTable().said + '\n';
-        std::cerr << said << std::flush;
-    });
-    run.start();
-    tellServiceManagerReady();
-    application.exec();
-    return 0;
+    return recordUntilTheEnd(record, run);
 }

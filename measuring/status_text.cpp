@@ -103,9 +103,17 @@ QString percent(std::int64_t part, std::int64_t whole)
 
 QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(store.clockTime(axisTime), Qt::LocalTime);
-    return time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
-                                  : QStringLiteral("hh:mm:ss.zzz"));
+    const std::int64_t clockTime = store.clockTime(axisTime);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(clockTime, Qt::LocalTime);
+    const QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
+                                                : QStringLiteral("hh:mm:ss.zzz"));
+    if (!localTimeRepeats(clockTime))
+        return text;
+    const int offset = time.offsetFromUtc();
+    return text + QStringLiteral(" %1%2:%3")
+                      .arg(QChar(offset < 0 ? u'-' : u'+'))
+                      .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(std::abs(offset) / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool needsDate(const ChangeStore &store)

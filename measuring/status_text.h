@@ -22,7 +22,8 @@ QString frequency(std::int64_t periodMsecs);
 QString percent(std::int64_t part, std::int64_t whole);
 
 // The clock time of an axis time, with the date before it where withDate: "14.12.2026
-// 10:04:12.345".
+// 10:04:12.345"; with its offset where the local time comes twice, as when summer time ends:
+// "02:30:00.000 +02:00", then "02:30:00.000 +01:00".
 QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate);
 // Whether the record spans more than one day, so that its times need their date.
 bool needsDate(const ChangeStore &store);

@@ -36,7 +36,8 @@ QString rowState(const ChangeStore &store, int row, std::int64_t axisTime);
 // The time between two cursors, and the frequency of one such period: "Δ 52 ms · 19,2 Hz".
 QString delta(std::int64_t a, std::int64_t b);
 
-// The figures of a row over a stretch, two lines: what the stretch is, then what the row did.
+// The figures of a row over a stretch, two lines: what the stretch is, then what the row did;
+// one line that says so where the record holds no values.
 QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to,
                 const PulseFigures &figures, bool withDate);
 // A pulse found among the figures: "kürzester Puls hoch: 52 ms, von 10:01:02.300 bis 10:01:02.352".

@@ -24,6 +24,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -118,6 +119,8 @@ private slots:
     void wheelZoomKeepsTheInstantUnderThePointer_data();
     void wheelZoomKeepsTheInstantUnderThePointer();
     void keyboardDoesEverything();
+    void homeInALiveViewKeepsTheStart();
+    void aLogOfItsHeaderAloneHasNoFigures();
     void dragPans();
     void tooltipTellsTheState();
     void cursorStepsThroughARowByKeyboard();
@@ -249,6 +252,70 @@ void TestHistoryWindow::keyboardDoesEverything()
     QCOMPARE(copied.size(), window.grab().toImage().size());
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// Pos1 while readings come in: the view goes on showing all of the record, so that Z counts
+// every edge of it, the first ones too.
+void TestHistoryWindow::homeInALiveViewKeepsTheStart()
+{
+    ChangeStore store;
+    const qint64 begin = QDateTime::currentMSecsSinceEpoch() - 60'000;
+    store.startRun();
+    // ACK high and low every 100 ms for 2 s: 10 rising and 10 falling edges after the first.
+    qint64 at = begin;
+    for (int tick = 0; tick <= 20; ++tick, at += 100)
+        store.record(at, ChangeStore::state(tick % 2 ? 64 : 0, {}));
+    HistoryWindow window(store, [&store] { return store.end() + Tick.count(); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.setFocus();
+    DiagramView &diagram = window.diagram();
+    QTest::keyClick(&diagram, Qt::Key_Home);
+    QCOMPARE(window.view().start(), double(begin));
+    // Ten seconds more of unchanged readings, then ACK rises once more.
+    for (; at < begin + 12'000; at += 100)
+        store.record(at, ChangeStore::state(0, {}));
+    store.record(at, ChangeStore::state(64, {}));
+    window.recordChanged();
+    QTRY_COMPARE(window.view().start() + window.view().span(), double(at + Tick.count()));
+    QCOMPARE(window.view().start(), double(begin));
+    QTest::keyClick(&diagram, Qt::Key_Z);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->windowTitle(), "Verlauf – Kennzahlen des Bereichs");
+    QVERIFY2(box->text().contains("Flanken: 11 steigend, 10 fallend"), qPrintable(box->text()));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!window.findChild<QMessageBox *>());
+}
+
+// The log that --log writes before "lesen" is first ticked: Z says there are no values, the
+// same at every press, not a stretch of 0 ms at whatever time it was pressed.
+void TestHistoryWindow::aLogOfItsHeaderAloneHasNoFigures()
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("leer.csv"));
+    QVERIFY(writeFile(log, QByteArray::fromStdString(logHeader())));
+    ChangeStore store;
+    std::ostringstream diagnostics;
+    LogFollower follower(store, diagnostics);
+    QVERIFY(follower.open(QFile::encodeName(log)));
+    HistoryWindow window(store, [&follower] { return follower.end(); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int press = 0; press < 2; ++press) {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window.diagram(), Qt::Key_Z);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->windowTitle(), "Verlauf – Kennzahlen des Bereichs");
+        QCOMPARE(box->text(), "Pin 10 ACK: keine Werte");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+    }
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text(),
+             "Pin 10 ACK: keine Werte");
 }
 
 void TestHistoryWindow::dragPans()

@@ -7,6 +7,7 @@
 #include "history_view/view_saving.h"
 #include "record/change_store.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -47,6 +48,16 @@ QString endingOf(const QString &nameFilter)
             return QLatin1String(format.ending);
     }
     return {};
+}
+
+// A typed ending of a format wins; any other name gets the chosen type's ending, also one with
+// a dot of its own ("messung.2026-12-14"), which the dialog takes for an ending and leaves.
+QString withChosenEnding(const QString &name, const QString &nameFilter)
+{
+    const QString ending = endingOf(nameFilter);
+    if (exportFormatOf(name) || ending.isEmpty())
+        return name;
+    return name + u'.' + ending;
 }
 
 // The save dialog starts in the working folder. Qt holds names as text: a folder whose name is
@@ -231,15 +242,37 @@ void HistoryWindow::saveAs()
     connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &nameFilter) {
         dialog->setDefaultSuffix(endingOf(nameFilter));
     });
-    connect(dialog, &QFileDialog::fileSelected, this, [this, saved](const QString &name) {
-        const QString error = saveView(store_, saved, name);
-        if (!error.isEmpty()) {
-            QMessageBox::warning(
-                this, QStringLiteral("Verlauf"),
-                QStringLiteral("„%1“ wurde nicht gespeichert: %2").arg(name, error));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, saved, dialog](const QString &typed) {
+        const QString name = withChosenEnding(typed, dialog->selectedNameFilter());
+        // The dialog asked before replacing the name it was given, not this one.
+        if (name == typed || !QFileInfo::exists(name)) {
+            save(saved, name);
+            return;
         }
+        auto *box =
+            new QMessageBox(QMessageBox::Question, QStringLiteral("Speichern unter …"),
+                            QStringLiteral("„%1“ gibt es schon. Soll die Datei ersetzt werden?")
+                                .arg(QFileInfo(name).fileName()),
+                            QMessageBox::Yes | QMessageBox::No, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setDefaultButton(QMessageBox::No);
+        connect(box, &QMessageBox::buttonClicked, this,
+                [this, box, saved, name](QAbstractButton *button) {
+                    if (box->standardButton(button) == QMessageBox::Yes)
+                        save(saved, name);
+                });
+        box->open();
     });
     dialog->open();
+}
+
+void HistoryWindow::save(const SavedView &saved, const QString &name)
+{
+    const QString error = saveView(store_, saved, name);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Verlauf"),
+                             QStringLiteral("„%1“ wurde nicht gespeichert: %2").arg(name, error));
+    }
 }
 
 void HistoryWindow::showFigures()

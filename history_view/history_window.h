@@ -14,6 +14,7 @@ class QDropEvent;
 class QMenu;
 class QLabel;
 class ViewRange;
+struct SavedView;
 
 // The "Verlauf" window: the timing diagram of a change store, live or from a log, with a
 // status line under it that says what the cursor shows, and the pulse figures of the chosen
@@ -52,6 +53,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void save(const SavedView &saved, const QString &name);
     void updateStatus();
     void fillRecent();
 

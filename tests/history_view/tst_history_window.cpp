@@ -131,6 +131,7 @@ private slots:
     void savesPictures();
     void savesAsTheChosenType_data();
     void savesAsTheChosenType();
+    void anEndingAddedAsksBeforeReplacing();
     void saveDialogStartsInTheWorkingFolder_data();
     void saveDialogStartsInTheWorkingFolder();
     void saveDialogSpeaksGerman();
@@ -582,6 +583,19 @@ void TestHistoryWindow::savesAsTheChosenType_data()
     QTest::newRow("log type, .PNG typed") << 0 << "getippt.PNG"
                                           << "getippt.PNG"
                                           << "png";
+    // A dot in the name is no ending the formats know: the chosen type's ending follows it.
+    QTest::newRow("log type, a dotted name") << 0 << "messung.2026-12-14"
+                                             << "messung.2026-12-14.csv"
+                                             << "csv";
+    QTest::newRow("picture type, a dotted name") << 1 << "messung.2026-12-14"
+                                                 << "messung.2026-12-14.png"
+                                                 << "png";
+    QTest::newRow("report type, a dotted name") << 2 << "messung.2026-12-14"
+                                                << "messung.2026-12-14.svg"
+                                                << "svg";
+    QTest::newRow("dump type, a dotted name") << 3 << "messung.2026-12-14"
+                                              << "messung.2026-12-14.vcd"
+                                              << "vcd";
 }
 
 void TestHistoryWindow::savesAsTheChosenType()
@@ -616,12 +630,44 @@ void TestHistoryWindow::savesAsTheChosenType()
         QCOMPARE(QImageReader(name).format(), "png");
     } else if (format == "svg") {
         QVERIFY(fileContents(name).contains("<svg"));
+    } else if (format == "vcd") {
+        QVERIFY(fileContents(name).startsWith("$date\n"));
     } else {
         LogReader reader;
         std::vector<LogRecord> records;
         reader.read(fileContents(name).toStdString(), records);
         QCOMPARE(reader.header(), LogReader::Header::Found);
     }
+}
+
+// The dialog asked about "messung.2026-12-14", which is not there; the file saved is another,
+// and is replaced only when the user says so.
+void TestHistoryWindow::anEndingAddedAsksBeforeReplacing()
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("messung.2026-12-14.csv"));
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QVERIFY(writeFile(saved, "vorher\n"));
+        Shown shown;
+        QTest::keyClick(&shown.diagram, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown.asking()));
+        dialog->selectFile(folder.filePath(QStringLiteral("messung.2026-12-14")));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = shown.window.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->windowTitle(), "Speichern unter …");
+        QCOMPARE(box->text(),
+                 "„messung.2026-12-14.csv“ gibt es schon. Soll die Datei ersetzt werden?");
+        box->button(answer)->click();
+        QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
+        if (answer == QMessageBox::No)
+            QCOMPARE(fileContents(saved), "vorher\n");
+        else
+            QTRY_VERIFY(fileContents(saved).startsWith(QByteArray::fromStdString(logHeader())));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("messung.2026-12-14.csv")});
 }
 
 void TestHistoryWindow::saveDialogStartsInTheWorkingFolder_data()

@@ -3,6 +3,7 @@
 #include "export/export_formats.h"
 #include "history_view/diagram_view.h"
 #include "history_view/history_actions.h"
+#include "history_view/keys_help.h"
 #include "history_view/log_window.h"
 #include "history_view/view_saving.h"
 #include "record/change_store.h"
@@ -288,11 +289,7 @@ void HistoryWindow::showFigures()
 
 void HistoryWindow::showKeys()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Verlauf – Tasten"),
-                                actions_->keysHelp(), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::RichText);
-    box->open();
+    showKeysHelp(*this, actions_->keysHelp());
 }
 
 void HistoryWindow::updateStatus()

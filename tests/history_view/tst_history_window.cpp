@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTextBrowser>
 #include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
@@ -751,12 +752,15 @@ void TestHistoryWindow::keysAreListed()
 {
     Shown shown;
     QTest::keyClick(&shown.diagram, Qt::Key_F1);
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY((box = shown.window.findChild<QMessageBox *>()) && box->isVisible());
+    QDialog *help = nullptr;
+    QTRY_VERIFY((help = shown.window.findChild<QDialog *>(QStringLiteral("Tasten"))) &&
+                help->isVisible());
+    const QString listed = help->findChild<QTextBrowser *>()->toPlainText();
     for (const char *key : {"Strg+S", "Strg+→", "Umschalt+→", "Einfg", "Esc", "Pos1", "Ende"})
-        QVERIFY2(box->text().contains(QString::fromUtf8(key)), key);
-    QTest::keyClick(box, Qt::Key_Return);
-    QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
+        QVERIFY2(listed.contains(QString::fromUtf8(key)), key);
+    // Enter in the list closes it.
+    QTest::keyClick(help->findChild<QTextBrowser *>(), Qt::Key_Return);
+    QTRY_VERIFY(!shown.window.findChild<QDialog *>(QStringLiteral("Tasten")));
 }
 
 void TestHistoryWindow::liveViewFollowsTheLog_data()

@@ -99,12 +99,12 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 6, 6);
     // On a small screen the rows shrink, then scroll; the status lines stay in view.
-    auto *rows = new QScrollArea(this);
-    rows->setWidget(diagram_);
-    rows->setWidgetResizable(true);
-    rows->setFrameShape(QFrame::NoFrame);
-    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(rows, 1);
+    rows_ = new QScrollArea(this);
+    rows_->setWidget(diagram_);
+    rows_->setWidgetResizable(true);
+    rows_->setFrameShape(QFrame::NoFrame);
+    rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(rows_, 1);
     layout->addWidget(status_);
     layout->addWidget(figures_);
     for (QLabel *label : {status_, figures_})
@@ -156,6 +156,16 @@ const ViewRange &HistoryWindow::view() const
 double HistoryWindow::timeAt(int x) const
 {
     return diagram_->timeAt(x);
+}
+
+int HistoryWindow::smallestWholeHeight() const
+{
+    layout()->activate();
+    // The rows scroll in an area without a frame: as high as they are where all show. The
+    // figures take two lines once there are values, and a third for what a jump found.
+    constexpr int FiguresLines = 3;
+    return height() - rows_->height() + diagram_->minimumHeight() - figures_->height() +
+           FiguresLines * fontMetrics().lineSpacing();
 }
 
 void HistoryWindow::recordChanged()

@@ -13,6 +13,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
 class QLabel;
+class QScrollArea;
 class ViewRange;
 struct SavedView;
 
@@ -34,6 +35,8 @@ public:
     const ViewRange &view() const;
     // The instant at a point of the diagram on the axis.
     double timeAt(int x) const;
+    // The least height at which its rows show whole, at their smallest, with the status lines.
+    int smallestWholeHeight() const;
     // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();
@@ -59,6 +62,7 @@ private:
 
     const ChangeStore &store_;
     DiagramView *diagram_;
+    QScrollArea *rows_;
     QLabel *status_;
     QLabel *figures_;
     std::unique_ptr<HistoryActions> actions_;

@@ -2,6 +2,7 @@
 
 #include "export/export_formats.h"
 #include "history_view/diagram_view.h"
+#include "history_view/file_labels.h"
 #include "history_view/history_actions.h"
 #include "history_view/keys_help.h"
 #include "history_view/log_window.h"
@@ -193,28 +194,31 @@ void HistoryWindow::open()
 void HistoryWindow::openLog(const QString &name)
 {
     QString refusal;
-    if (!LogWindow::open(QFile::encodeName(name), *this, refusal)) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
-                                    QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        return;
-    }
+    const bool opened = LogWindow::open(QFile::encodeName(name), *this, refusal);
+    // A log that failed to open is no longer offered.
     QSettings kept = settings();
     QStringList recent = kept.value(RecentKey).toStringList();
     const QString path = QFileInfo(name).absoluteFilePath();
     recent.removeAll(path);
-    recent.prepend(path);
+    if (opened)
+        recent.prepend(path);
     kept.setValue(RecentKey, QStringList(recent.mid(0, RecentCount)));
+    if (!opened) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }
 
 void HistoryWindow::fillRecent()
 {
     recent_->clear();
     const QStringList recent = settings().value(RecentKey).toStringList();
-    for (const QString &path : recent) {
-        recent_->addAction(QFileInfo(path).fileName(), this, [this, path] { openLog(path); })
-            ->setStatusTip(path);
+    const QStringList labels = fileLabels(recent);
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        recent_->addAction(labels[i], this, [this, path] { openLog(path); })->setStatusTip(path);
     }
     if (recent.isEmpty())
         recent_->addAction(QStringLiteral("(keine)"))->setEnabled(false);

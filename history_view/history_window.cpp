@@ -133,7 +133,15 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     connect(diagram_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addActions(actions_->of(HistoryActions::Menu::Measure));
+        for (QAction *action : actions_->of(HistoryActions::Menu::Measure)) {
+            if (action != actions_->placeCursor() || !diagram_->traces().contains(at)) {
+                menu->addAction(action);
+                continue;
+            }
+            // Asked for over the traces: the cursor goes where the click was.
+            menu->addAction(action->text(), this, [this, at] { diagram_->placeCursorAt(at); })
+                ->setStatusTip(QStringLiteral("Cursor an diese Stelle"));
+        }
         menu->addSeparator();
         menu->addActions(actions_->of(HistoryActions::Menu::View));
         menu->addSeparator();

@@ -24,6 +24,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -126,6 +127,7 @@ private slots:
     void tooltipTellsTheState();
     void cursorStepsThroughARowByKeyboard();
     void clicksPlaceTheCursors();
+    void contextMenuPutsTheCursorAtTheClick();
     void pulseFiguresAndJumps();
     void screenReaderHearsTheCursor();
     void savesTheRangeInView();
@@ -439,6 +441,35 @@ void TestHistoryWindow::clicksPlaceTheCursors()
     QVERIFY(diagram.measuring().secondCursor());
     QVERIFY(qAbs(double(*diagram.measuring().secondCursor()) - diagram.timeAt(late.x())) <= 1);
     QVERIFY(shown.status().contains(" · Δ "));
+}
+
+// A right click at a quarter of the width, on a lamp's row: Messen › Cursor setzen from that
+// menu puts the cursor there and chooses the row, as a click does; from the menu bar it goes
+// into the middle.
+void TestHistoryWindow::contextMenuPutsTheCursorAtTheClick()
+{
+    Shown shown;
+    const QRect traces = shown.traces();
+    const int lamp = DiagramRows::FirstLamp + 1;
+    const QPoint at(traces.left() + traces.width() / 4,
+                    TimingDiagram::rowRect(traces, lamp).center().y());
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, shown.diagram.mapToGlobal(at));
+    QApplication::sendEvent(&shown.diagram, &request);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = shown.window.findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) &&
+                menu->isVisible());
+    QAction *place = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text().remove(u'&') == QStringLiteral("Cursor setzen"))
+            place = action;
+    }
+    QVERIFY(place);
+    place->trigger();
+    menu->close();
+    QCOMPARE(shown.diagram.measuring().cursor(), std::llround(shown.diagram.timeAt(at.x())));
+    QCOMPARE(shown.diagram.measuring().row(), lamp);
+    QVERIFY(std::abs(double(*shown.diagram.measuring().cursor()) -
+                     shown.diagram.view().timeAt(0.5)) > 1000);
 }
 
 void TestHistoryWindow::pulseFiguresAndJumps()

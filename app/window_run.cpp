@@ -75,10 +75,7 @@ void WindowRun::show()
     if (history_) {
         // Beside Form1's frame, which is known once Form1 is on the screen.
         whenFirstOnScreen(window_.get(), [this] {
-            placeBeside(*history_, *window_);
-            // Where there is no room beside or below Form1, all of it on the screen still.
-            keepOnScreenWhenShown(history_.get());
-            history_->show();
+            showBeside(*history_, *window_, history_->smallestWholeHeight());
         });
     }
     window_->show();

@@ -7,6 +7,7 @@
 #include "vocabulary/tick.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,14 +58,15 @@ bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
                    const std::function<bool(std::string_view)> &write)
 {
     RangeWriter writer(store, write);
-    for (const RunPart &part : runPartsIn(store, from, to)) {
-        const std::int64_t begin = part.begin;
-        const std::int64_t end = part.end;
+    const std::vector<RunPart> parts = runPartsIn(store, from, to);
+    for (auto part = parts.begin(); part != parts.end(); ++part) {
+        const std::int64_t begin = part->begin;
+        const std::int64_t end = part->end;
         // The state in force at the run's part of the stretch, then its changes.
         std::size_t change = store.firstFrom(begin + 1) - 1;
         if (!writer.line(begin, store.stateAt(change)))
             return false;
-        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1);
+        const std::size_t past = store.firstFrom(std::min(part->run.end, end) + 1);
         for (++change; change < past; ++change) {
             if (!writer.line(store.time(change), store.stateAt(change)))
                 return false;
@@ -72,6 +74,11 @@ bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
         // A log's last line stands for its tick: the part reads back to its end.
         const std::int64_t last = end - Tick.count();
         if (writer.lastTime() < last && !writer.line(last, store.stateAt(past - 1)))
+            return false;
+        // Nothing read until the next run: a line without a value, as the log has for ticks
+        // without a reading, so that the gap reads back as no level. The lamps stay lit.
+        if (part->unreadAfter && std::next(part) != parts.end() &&
+            !writer.line(end, ChangeStore::noReading(ChangeStore::litOf(store.stateAt(past - 1)))))
             return false;
     }
     return writer.flush();

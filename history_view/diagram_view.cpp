@@ -289,12 +289,20 @@ void DiagramView::mouseReleaseEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     if (dragged_ || event->button() != Qt::LeftButton || !traces().contains(at))
         return;
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        placeCursorAt(at);
+        return;
+    }
     const int row = TimingDiagram::rowAt(traces(), at.y());
     if (row >= 0)
         measuring_.chooseRow(row);
-    const std::int64_t instant = std::llround(timeAt(at.x()));
-    if (event->modifiers() & Qt::ShiftModifier)
-        placeSecondCursor(instant);
-    else
-        placeCursor(instant);
+    placeSecondCursor(std::llround(timeAt(at.x())));
+}
+
+void DiagramView::placeCursorAt(QPoint at)
+{
+    const int row = TimingDiagram::rowAt(traces(), at.y());
+    if (row >= 0)
+        measuring_.chooseRow(row);
+    placeCursor(std::llround(timeAt(at.x())));
 }

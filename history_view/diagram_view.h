@@ -42,6 +42,8 @@ public:
     void recordChanged();
     void showAll();
     void placeCursor(std::int64_t at);
+    // The cursor at a point of the traces, choosing its row, as a click does.
+    void placeCursorAt(QPoint at);
     void placeSecondCursor(std::int64_t at);
     void chooseRow(int row);
 

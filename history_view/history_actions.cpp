@@ -103,8 +103,11 @@ HistoryActions::HistoryActions(QWidget &window, DiagramView &diagram,
         QStringLiteral("die Zeile darunter wählen"),
         [view] { view->chooseRow(view->measuring().row() + 1); });
 
-    add(Menu::Measure, QStringLiteral("&Cursor setzen"), {},
-        QStringLiteral("Cursor in die Mitte der Ansicht"), [view] { view->placeCursorInMiddle(); });
+    placeCursor_ =
+        add(Menu::Measure, QStringLiteral("&Cursor setzen"), {},
+            QStringLiteral(
+                "Cursor in die Mitte der Ansicht, aus dem Kontextmenü an die Stelle des Klicks"),
+            [view] { view->placeCursorInMiddle(); });
     add(Menu::Measure, QStringLiteral("&Zweiter Cursor"), {Qt::Key_Insert, Qt::Key_M},
         QStringLiteral("zweiter Cursor, wo der erste steht"), [view] { view->dropSecondCursor(); });
     add(Menu::Measure, QStringLiteral("Cursor &entfernen"), {Qt::Key_Escape},

@@ -44,6 +44,8 @@ public:
 
     const QList<Command> &commands() const { return commands_; }
     QList<QAction *> of(Menu menu) const;
+    // Messen › Cursor setzen, which the context menu puts where it was asked for instead.
+    const QAction *placeCursor() const { return placeCursor_; }
 
     // "Datei", "Ansicht", "Messen", "Hilfe"; empty for None.
     static QString menuTitle(Menu menu);
@@ -60,4 +62,5 @@ private:
 
     QWidget &window_;
     QList<Command> commands_;
+    QAction *placeCursor_ = nullptr;
 };

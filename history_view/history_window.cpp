@@ -2,11 +2,14 @@
 
 #include "export/export_formats.h"
 #include "history_view/diagram_view.h"
+#include "history_view/file_labels.h"
 #include "history_view/history_actions.h"
+#include "history_view/keys_help.h"
 #include "history_view/log_window.h"
 #include "history_view/view_saving.h"
 #include "record/change_store.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -49,6 +52,16 @@ QString endingOf(const QString &nameFilter)
     return {};
 }
 
+// A typed ending of a format wins; any other name gets the chosen type's ending, also one with
+// a dot of its own ("messung.2026-12-14"), which the dialog takes for an ending and leaves.
+QString withChosenEnding(const QString &name, const QString &nameFilter)
+{
+    const QString ending = endingOf(nameFilter);
+    if (exportFormatOf(name) || ending.isEmpty())
+        return name;
+    return name + u'.' + ending;
+}
+
 // The save dialog starts in the working folder. Qt holds names as text: a folder whose name is
 // not UTF-8 it cannot show (it would start in the parent and save there), so the home folder
 // instead, and standard error says why.
@@ -87,12 +100,12 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 6, 6);
     // On a small screen the rows shrink, then scroll; the status lines stay in view.
-    auto *rows = new QScrollArea(this);
-    rows->setWidget(diagram_);
-    rows->setWidgetResizable(true);
-    rows->setFrameShape(QFrame::NoFrame);
-    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(rows, 1);
+    rows_ = new QScrollArea(this);
+    rows_->setWidget(diagram_);
+    rows_->setWidgetResizable(true);
+    rows_->setFrameShape(QFrame::NoFrame);
+    rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(rows_, 1);
     layout->addWidget(status_);
     layout->addWidget(figures_);
     for (QLabel *label : {status_, figures_})
@@ -120,7 +133,15 @@ HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_
     connect(diagram_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addActions(actions_->of(HistoryActions::Menu::Measure));
+        for (QAction *action : actions_->of(HistoryActions::Menu::Measure)) {
+            if (action != actions_->placeCursor() || !diagram_->traces().contains(at)) {
+                menu->addAction(action);
+                continue;
+            }
+            // Asked for over the traces: the cursor goes where the click was.
+            menu->addAction(action->text(), this, [this, at] { diagram_->placeCursorAt(at); })
+                ->setStatusTip(QStringLiteral("Cursor an diese Stelle"));
+        }
         menu->addSeparator();
         menu->addActions(actions_->of(HistoryActions::Menu::View));
         menu->addSeparator();
@@ -144,6 +165,16 @@ const ViewRange &HistoryWindow::view() const
 double HistoryWindow::timeAt(int x) const
 {
     return diagram_->timeAt(x);
+}
+
+int HistoryWindow::smallestWholeHeight() const
+{
+    layout()->activate();
+    // The rows scroll in an area without a frame: as high as they are where all show. The
+    // figures take two lines once there are values, and a third for what a jump found.
+    constexpr int FiguresLines = 3;
+    return height() - rows_->height() + diagram_->minimumHeight() - figures_->height() +
+           FiguresLines * fontMetrics().lineSpacing();
 }
 
 void HistoryWindow::recordChanged()
@@ -171,28 +202,31 @@ void HistoryWindow::open()
 void HistoryWindow::openLog(const QString &name)
 {
     QString refusal;
-    if (!LogWindow::open(QFile::encodeName(name), *this, refusal)) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
-                                    QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        return;
-    }
+    const bool opened = LogWindow::open(QFile::encodeName(name), *this, refusal);
+    // A log that failed to open is no longer offered.
     QSettings kept = settings();
     QStringList recent = kept.value(RecentKey).toStringList();
     const QString path = QFileInfo(name).absoluteFilePath();
     recent.removeAll(path);
-    recent.prepend(path);
+    if (opened)
+        recent.prepend(path);
     kept.setValue(RecentKey, QStringList(recent.mid(0, RecentCount)));
+    if (!opened) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Verlauf"), refusal,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }
 
 void HistoryWindow::fillRecent()
 {
     recent_->clear();
     const QStringList recent = settings().value(RecentKey).toStringList();
-    for (const QString &path : recent) {
-        recent_->addAction(QFileInfo(path).fileName(), this, [this, path] { openLog(path); })
-            ->setStatusTip(path);
+    const QStringList labels = fileLabels(recent);
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        recent_->addAction(labels[i], this, [this, path] { openLog(path); })->setStatusTip(path);
     }
     if (recent.isEmpty())
         recent_->addAction(QStringLiteral("(keine)"))->setEnabled(false);
@@ -231,15 +265,37 @@ void HistoryWindow::saveAs()
     connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &nameFilter) {
         dialog->setDefaultSuffix(endingOf(nameFilter));
     });
-    connect(dialog, &QFileDialog::fileSelected, this, [this, saved](const QString &name) {
-        const QString error = saveView(store_, saved, name);
-        if (!error.isEmpty()) {
-            QMessageBox::warning(
-                this, QStringLiteral("Verlauf"),
-                QStringLiteral("„%1“ wurde nicht gespeichert: %2").arg(name, error));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, saved, dialog](const QString &typed) {
+        const QString name = withChosenEnding(typed, dialog->selectedNameFilter());
+        // The dialog asked before replacing the name it was given, not this one.
+        if (name == typed || !QFileInfo::exists(name)) {
+            save(saved, name);
+            return;
         }
+        auto *box =
+            new QMessageBox(QMessageBox::Question, QStringLiteral("Speichern unter …"),
+                            QStringLiteral("„%1“ gibt es schon. Soll die Datei ersetzt werden?")
+                                .arg(QFileInfo(name).fileName()),
+                            QMessageBox::Yes | QMessageBox::No, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setDefaultButton(QMessageBox::No);
+        connect(box, &QMessageBox::buttonClicked, this,
+                [this, box, saved, name](QAbstractButton *button) {
+                    if (box->standardButton(button) == QMessageBox::Yes)
+                        save(saved, name);
+                });
+        box->open();
     });
     dialog->open();
+}
+
+void HistoryWindow::save(const SavedView &saved, const QString &name)
+{
+    const QString error = saveView(store_, saved, name);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Verlauf"),
+                             QStringLiteral("„%1“ wurde nicht gespeichert: %2").arg(name, error));
+    }
 }
 
 void HistoryWindow::showFigures()
@@ -255,11 +311,7 @@ void HistoryWindow::showFigures()
 
 void HistoryWindow::showKeys()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Verlauf – Tasten"),
-                                actions_->keysHelp(), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::RichText);
-    box->open();
+    showKeysHelp(*this, actions_->keysHelp());
 }
 
 void HistoryWindow::updateStatus()

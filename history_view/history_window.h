@@ -13,7 +13,9 @@ class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
 class QLabel;
+class QScrollArea;
 class ViewRange;
+struct SavedView;
 
 // The "Verlauf" window: the timing diagram of a change store, live or from a log, with a
 // status line under it that says what the cursor shows, and the pulse figures of the chosen
@@ -33,6 +35,8 @@ public:
     const ViewRange &view() const;
     // The instant at a point of the diagram on the axis.
     double timeAt(int x) const;
+    // The least height at which its rows show whole, at their smallest, with the status lines.
+    int smallestWholeHeight() const;
     // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();
@@ -52,11 +56,13 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void save(const SavedView &saved, const QString &name);
     void updateStatus();
     void fillRecent();
 
     const ChangeStore &store_;
     DiagramView *diagram_;
+    QScrollArea *rows_;
     QLabel *status_;
     QLabel *figures_;
     std::unique_ptr<HistoryActions> actions_;

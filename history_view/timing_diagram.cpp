@@ -169,12 +169,16 @@ void paintLamp(QPainter &painter, const QRect &row, const std::vector<PixelColum
 void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
                 const QPalette &palette, const Brushes &brushes)
 {
-    const int top = row.top() + 4;
-    const int bottom = row.bottom() - 4;
+    const QFontMetrics metrics = painter.fontMetrics();
+    // In rows made small the lines come nearer the row's edges, so that the digits still fit
+    // between them.
+    const int digits = metrics.capHeight();
+    const int inset = std::clamp((row.height() - digits - 3) / 2, 1, 4);
+    const int top = row.top() + inset;
+    const int bottom = row.bottom() - inset;
     constexpr auto mask = ChangeStore::State(ChangeStore::ValueMask | ChangeStore::NoReadingBit);
     std::vector<QLine> lines;
     std::vector<Kind> kinds(columns.size(), Nothing);
-    const QFontMetrics metrics = painter.fontMetrics();
     struct Label
     {
         int begin;
@@ -233,13 +237,13 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
     fillRuns(painter, kinds, row.left(), top, bottom - top + 1, valueBrushes);
     painter.setPen(QPen(palette.color(QPalette::Text), 1));
     painter.drawLines(lines.data(), int(lines.size()));
+    // On a baseline that centres the digits between the lines, not the font's whole height.
+    const int baseline = (top + bottom + 1 + digits) / 2;
     for (const Label &label : labels) {
         const QString text = QString::number(label.value);
         if (metrics.horizontalAdvance(text) + 6 > label.end - label.begin)
             continue;
-        painter.drawText(
-            QRect(row.left() + label.begin + 3, top, label.end - label.begin - 3, bottom - top),
-            Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QPoint(row.left() + label.begin + 3, baseline), text);
     }
 }
 

@@ -8,12 +8,17 @@ void ViewRange::update(Bounds bounds)
 {
     following_ = following_ || start_ + span_ >= recordEnd_;
     recordEnd_ = bounds.end;
-    if (following_)
+    if (showingAll_) {
+        span_ = std::max(bounds.end - bounds.begin, ShortestSpan);
+        start_ = bounds.begin;
+    } else if (following_) {
         start_ = bounds.end - span_;
+    }
 }
 
 void ViewRange::zoom(double factor, double fraction, Bounds bounds)
 {
+    showingAll_ = false;
     const double anchor = timeAt(fraction);
     const double longest = std::max({bounds.end - bounds.begin, ShortestSpan, span_});
     span_ = std::clamp(span_ * factor, ShortestSpan, longest);
@@ -24,6 +29,7 @@ void ViewRange::zoom(double factor, double fraction, Bounds bounds)
 
 void ViewRange::pan(double fraction, Bounds bounds)
 {
+    showingAll_ = false;
     start_ += fraction * span_;
     following_ = start_ + span_ >= bounds.end;
     keepInside(bounds);
@@ -31,6 +37,7 @@ void ViewRange::pan(double fraction, Bounds bounds)
 
 void ViewRange::follow(Bounds bounds)
 {
+    showingAll_ = false;
     following_ = true;
     update(bounds);
 }
@@ -38,6 +45,7 @@ void ViewRange::follow(Bounds bounds)
 void ViewRange::showAll(Bounds bounds)
 {
     following_ = false;
+    showingAll_ = true;
     span_ = std::max(bounds.end - bounds.begin, ShortestSpan);
     start_ = bounds.begin;
     recordEnd_ = bounds.end;
@@ -52,12 +60,14 @@ void ViewRange::reveal(double time, Bounds bounds)
         start_ = time - (1 - Inset) * span_;
     else
         return;
+    showingAll_ = false;
     following_ = start_ + span_ >= bounds.end;
     keepInside(bounds);
 }
 
 void ViewRange::centre(double time, Bounds bounds)
 {
+    showingAll_ = false;
     start_ = time - span_ / 2;
     following_ = false;
     keepInside(bounds);

@@ -31,6 +31,8 @@ public:
     // Moves by a fraction of the width, later for positive; reaching the end follows again.
     void pan(double fraction, Bounds bounds);
     void follow(Bounds bounds);
+    // Shows the whole record, and goes on showing all of it as it grows, from its first
+    // instant on, until the view is zoomed or moved.
     void showAll(Bounds bounds);
     // Moves as little as brings time into view, a tenth of the width in from the edge it was
     // beyond; a view that reaches the end follows it.
@@ -44,6 +46,7 @@ private:
     double start_ = -LiveSpan;
     double span_ = LiveSpan;
     bool following_ = true;
+    bool showingAll_ = false;
     // The record's end when the view was last set.
     double recordEnd_ = 0;
 };

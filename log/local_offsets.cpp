@@ -38,3 +38,18 @@ bool spansMidnight(std::int64_t begin, std::int64_t end)
     LocalOffsets offsets;
     return localDay(begin, offsets) != localDay(end, offsets);
 }
+
+bool localTimeRepeats(std::int64_t clock)
+{
+    // Offsets change by two hours at most: another instant of the same local time has the
+    // offset in force a few hours before or after.
+    constexpr std::int64_t Around = 3 * 60 * 60'000;
+    const int offset = lookUp(clock);
+    for (const std::int64_t near : {clock - Around, clock + Around}) {
+        const int other = lookUp(near);
+        const std::int64_t twin = clock + std::int64_t(offset - other) * 1000;
+        if (other != offset && lookUp(twin) == other)
+            return true;
+    }
+    return false;
+}

@@ -22,3 +22,6 @@ private:
 std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets);
 // Whether the local dates of the two clock times differ.
 bool spansMidnight(std::int64_t begin, std::int64_t end);
+// Whether the local time at this clock time comes twice, as in the hour after summer time
+// ends, so that only its offset tells it apart.
+bool localTimeRepeats(std::int64_t clock);

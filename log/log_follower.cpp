@@ -52,16 +52,17 @@ LogFollower::LogFollower(ChangeStore &store, std::ostream &diagnostics,
 bool LogFollower::open(const QByteArray &name)
 {
     name_ = name;
-    const auto fail = [this](const char *reason) {
+    const auto fail = [this](Refusal refusal, const char *reason) {
+        refusal_ = refusal;
         diagnostics_ << "portlampen: cannot show the log " << quotedFileName(name_.toStdString())
                      << ": " << reason << '\n';
         return false;
     };
     LogForReading log = openLogForReading(name);
     if (!log.error.empty())
-        return fail(log.error.c_str());
+        return fail({Refusal::Why::CannotOpen, log.errorNumber}, log.error.c_str());
     if (!S_ISREG(log.status.st_mode))
-        return fail("not a regular file");
+        return fail({Refusal::Why::NotARegularFile}, "not a regular file");
     descriptor_ = std::move(log.descriptor);
     // Lines with a reading are no shorter than this; those without are few.
     store_.reserve(std::size_t(log.status.st_size) / ShortestLogLine + 1);
@@ -73,9 +74,10 @@ bool LogFollower::open(const QByteArray &name)
         reader_.finish(records_);
         storeRecords();
     }
+    if (reader_.header() != LogReader::Header::Found && log.status.st_size == 0)
+        return fail({Refusal::Why::Empty}, "the file is empty, not a log of portlampen --log");
     if (reader_.header() != LogReader::Header::Found)
-        return fail(log.status.st_size == 0 ? "the file is empty, not a log of portlampen --log"
-                                            : "not a log of portlampen --log (another first line)");
+        return fail({Refusal::Why::NotALog}, "not a log of portlampen --log (another first line)");
     reportSkipped(0);
     return true;
 }
@@ -106,6 +108,7 @@ bool LogFollower::readOn(Reading reading)
         });
     offset_ += read.bytes;
     if (!read.error.empty()) {
+        refusal_ = Refusal{Refusal::Why::CannotRead, read.errorNumber};
         diagnostics_ << "portlampen: cannot read the log " << quotedFileName(name_.toStdString())
                      << ": " << read.error << '\n';
         return false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ public:
     // Whether the log's last line is over a minute old, so that it is not being written now.
     bool lastLineIsOld() const;
 
+    // Why open() refused the file, for a window to say in its own words; error is the
+    // system's number where it gave one.
+    struct Refusal
+    {
+        enum class Why
+        {
+            CannotOpen,
+            NotARegularFile,
+            CannotRead,
+            Empty,
+            NotALog
+        } why;
+        int error = 0;
+    };
+    const std::optional<Refusal> &refusal() const { return refusal_; }
+
 signals:
     void grown();
 
@@ -68,4 +85,5 @@ private:
     QTimer timer_;
     // What was last said about the name leading elsewhere, so that it is said once.
     std::string saidOfName_;
+    std::optional<Refusal> refusal_;
 };

@@ -16,7 +16,8 @@ LogPiecesRead readLogPieces(int descriptor, LogReader &reader, std::vector<LogRe
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            read.error = std::strerror(errno);
+            read.errorNumber = errno;
+            read.error = std::strerror(read.errorNumber);
             return read;
         }
         if (count == 0)

@@ -14,6 +14,7 @@ struct LogPiecesRead
 {
     std::int64_t bytes = 0; // read, also before a read that failed
     std::string error;      // the system's reason where a read failed, else empty
+    int errorNumber = 0;    // and its number
 };
 
 // Reads a log from its descriptor, where it stands, into reader a piece of pieceSize bytes at a

@@ -10,12 +10,12 @@ LogForReading openLogForReading(const QByteArray &name)
     LogForReading log;
     // Without O_NONBLOCK, opening a FIFO waits for its writer, possibly for ever.
     log.descriptor = FileDescriptor(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!log.descriptor)
-        log.error = std::strerror(errno);
-    else if (::fstat(log.descriptor.get(), &log.status) != 0)
-        log.error = std::strerror(errno);
+    if (!log.descriptor || ::fstat(log.descriptor.get(), &log.status) != 0)
+        log.errorNumber = errno;
     else if (S_ISDIR(log.status.st_mode))
-        log.error = std::strerror(EISDIR);
+        log.errorNumber = EISDIR;
+    if (log.errorNumber != 0)
+        log.error = std::strerror(log.errorNumber);
     if (!log.error.empty())
         log.descriptor.close();
     return log;

@@ -14,8 +14,9 @@ struct LogForReading
     // Open when error is empty, with O_NONBLOCK set.
     FileDescriptor descriptor;
     struct stat status = {};
-    // The system's text of the failure, empty when the log is open.
+    // The system's text of the failure, empty when the log is open, and its number.
     std::string error;
+    int errorNumber = 0;
 };
 
 // Opens the log at name for reading without waiting (a FIFO would wait for its writer) and

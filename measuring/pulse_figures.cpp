@@ -3,6 +3,7 @@
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "record/run_parts.h"
+#include "vocabulary/tick.h"
 
 #include <algorithm>
 
@@ -62,6 +63,16 @@ public:
             return;
         (level_ ? figures_.highTime : figures_.lowTime) += held;
     }
+    // The clock was set back between from and to: how long the level held there is unknown,
+    // and so is the width of the pulse it belongs to.
+    void crossClockJump(std::int64_t from, std::int64_t to)
+    {
+        holdUntil(from);
+        ++figures_.clockJumps;
+        figures_.clockJumpTime += to - from;
+        since_ = to;
+        pulseBegun_ = false;
+    }
     void count(int level)
     {
         ++figures_.changes;
@@ -103,6 +114,14 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
     if (to < from)
         std::swap(from, to);
     const auto rowBits = ChangeStore::State(DiagramRows::bits(row) | ChangeStore::NoReadingBit);
+    const std::vector<ChangeStore::ClockJump> &jumps = store.clockJumps();
+    const std::vector<ChangeStore::Run> &runs = store.runs();
+    // A jump where a run begins lies in the gap before it, outside every run.
+    const auto startsARun = [&runs](std::int64_t at) {
+        const auto run = std::partition_point(
+            runs.begin(), runs.end(), [at](const ChangeStore::Run &r) { return r.begin < at; });
+        return run != runs.end() && run->begin == at;
+    };
     Walk walk(row, figures);
     for (const RunPart &part : runPartsIn(store, from, to)) {
         const std::int64_t begin = part.begin;
@@ -119,12 +138,28 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
         walk.begin(levelOf(state, row), begin, edgeAtBegin);
         if (edgeAtBegin)
             walk.count(levelOf(state, row));
+        // A jump is at the first reading after it; the tick before it stands for the unknown.
+        auto jump = std::partition_point(
+            jumps.begin(), jumps.end(),
+            [begin](const ChangeStore::ClockJump &j) { return j.at <= begin; });
+        const auto crossJumpsUntil = [&](std::int64_t until) {
+            for (; jump != jumps.end() && jump->at <= until && jump->at - Tick.count() < end;
+                 ++jump) {
+                if (!startsARun(jump->at))
+                    walk.crossClockJump(std::max(jump->at - Tick.count(), begin),
+                                        std::min(jump->at, end));
+            }
+        };
         const std::size_t past = store.firstFrom(lastReading + 1);
         for (change = store.nextChangeOf(rowBits, change + 1); change < past;
-             change = store.nextChangeOf(rowBits, change + 1))
+             change = store.nextChangeOf(rowBits, change + 1)) {
+            crossJumpsUntil(store.time(change));
             walk.change(levelOf(store.stateAt(change), row), store.time(change));
+        }
+        // Also one whose tick before it reaches into the part's end.
+        crossJumpsUntil(end + Tick.count() - 1);
         walk.holdUntil(end);
     }
-    figures.gapTime = (to - from) - figures.readTime - figures.unreadTime;
+    figures.gapTime = (to - from) - figures.readTime - figures.unreadTime - figures.clockJumpTime;
     return figures;
 }

@@ -22,9 +22,11 @@ struct Pulse
 // neither counts as high or low time. A pulse counts towards the
 // shortest and longest only when both its edges lie within the stretch: one cut by the
 // stretch's end, or bounded by a gap or a span without a reading, has no known width, though
-// its time counts as high or low. For the value row, changes are those of the value, there
-// is neither high nor low, and a hold is the time between two changes of the value, both
-// within the stretch.
+// its time counts as high or low. Where the clock was set back, the time from the reading
+// before to the reading after is unknown (the axis gives it a tick): it counts as neither, and
+// a pulse across it has no known width. For the value row, changes are those of the value,
+// there is neither high nor low, and a hold is the time between two changes of the value,
+// both within the stretch.
 struct PulseFigures
 {
     std::int64_t rising = 0;
@@ -32,9 +34,11 @@ struct PulseFigures
     std::int64_t changes = 0; // of a pin or lamp, rising + falling
     std::int64_t highTime = 0;
     std::int64_t lowTime = 0;
-    std::int64_t readTime = 0;   // with readings: highTime + lowTime for a pin or lamp
-    std::int64_t unreadTime = 0; // where a read gave nothing
-    std::int64_t gapTime = 0;    // where nothing was read: "lesen" off, outside the record
+    std::int64_t readTime = 0;      // with readings: highTime + lowTime for a pin or lamp
+    std::int64_t unreadTime = 0;    // where a read gave nothing
+    std::int64_t gapTime = 0;       // where nothing was read: "lesen" off, outside the record
+    std::int64_t clockJumps = 0;    // times the clock was set back within a run
+    std::int64_t clockJumpTime = 0; // the axis's ticks across them, of no known length
     std::optional<Pulse> shortestHigh;
     std::optional<Pulse> longestHigh;
     std::optional<Pulse> shortestLow;

@@ -103,9 +103,17 @@ QString percent(std::int64_t part, std::int64_t whole)
 
 QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(store.clockTime(axisTime), Qt::LocalTime);
-    return time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
-                                  : QStringLiteral("hh:mm:ss.zzz"));
+    const std::int64_t clockTime = store.clockTime(axisTime);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(clockTime, Qt::LocalTime);
+    const QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
+                                                : QStringLiteral("hh:mm:ss.zzz"));
+    if (!localTimeRepeats(clockTime))
+        return text;
+    const int offset = time.offsetFromUtc();
+    return text + QStringLiteral(" %1%2:%3")
+                      .arg(QChar(offset < 0 ? u'-' : u'+'))
+                      .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(std::abs(offset) / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool needsDate(const ChangeStore &store)
@@ -160,9 +168,13 @@ QString delta(std::int64_t a, std::int64_t b)
 QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to,
                 const PulseFigures &figures, bool withDate)
 {
-    QString stretch = QStringLiteral("%1 von %2 bis %3 (%4)")
-                          .arg(DiagramRows::label(row), clock(store, from, withDate),
-                               clock(store, to, withDate), duration(to - from));
+    if (store.empty())
+        return DiagramRows::label(row) + QStringLiteral(": keine Werte");
+    // The ticks across a clock set back are of no known length: not part of the duration.
+    QString stretch =
+        QStringLiteral("%1 von %2 bis %3 (%4)")
+            .arg(DiagramRows::label(row), clock(store, from, withDate), clock(store, to, withDate),
+                 duration(to - from - figures.clockJumpTime));
     QStringList without;
     if (figures.unreadTime > 0)
         without << QStringLiteral("ohne Messwert %1").arg(duration(figures.unreadTime));
@@ -170,6 +182,13 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
         without << QStringLiteral("nicht gelesen %1").arg(duration(figures.gapTime));
     if (!without.isEmpty())
         stretch += QStringLiteral(", davon ") + without.join(QStringLiteral(", "));
+    if (figures.clockJumps > 0) {
+        stretch +=
+            QStringLiteral("; die Uhr wurde %1 zurückgestellt, die Zeit darüber ist "
+                           "unbekannt und nicht gezählt")
+                .arg(figures.clockJumps == 1 ? QStringLiteral("einmal")
+                                             : QStringLiteral("%1-mal").arg(figures.clockJumps));
+    }
     QStringList parts;
     if (row == DiagramRows::Value) {
         parts << QStringLiteral("%1 Wertwechsel").arg(german().toString(qint64(figures.changes)));

@@ -22,7 +22,8 @@ QString frequency(std::int64_t periodMsecs);
 QString percent(std::int64_t part, std::int64_t whole);
 
 // The clock time of an axis time, with the date before it where withDate: "14.12.2026
-// 10:04:12.345".
+// 10:04:12.345"; with its offset where the local time comes twice, as when summer time ends:
+// "02:30:00.000 +02:00", then "02:30:00.000 +01:00".
 QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate);
 // Whether the record spans more than one day, so that its times need their date.
 bool needsDate(const ChangeStore &store);
@@ -35,7 +36,8 @@ QString rowState(const ChangeStore &store, int row, std::int64_t axisTime);
 // The time between two cursors, and the frequency of one such period: "Δ 52 ms · 19,2 Hz".
 QString delta(std::int64_t a, std::int64_t b);
 
-// The figures of a row over a stretch, two lines: what the stretch is, then what the row did.
+// The figures of a row over a stretch, two lines: what the stretch is, then what the row did;
+// one line that says so where the record holds no values.
 QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to,
                 const PulseFigures &figures, bool withDate);
 // A pulse found among the figures: "kürzester Puls hoch: 52 ms, von 10:01:02.300 bis 10:01:02.352".

@@ -1,13 +1,15 @@
 #include "no_window/no_window_run.h"
 
+#include "sources/input_source.h"
 #include "table/poll_tick.h"
 #include "vocabulary/tick.h"
 
 #include <iostream>
 
 NoWindowRun::NoWindowRun(InputSource &source, Recorder &recorder)
-    : polling_(source, recorder,
-               [this](const PortReading &reading) { return lampsLitFor(table_, reading); })
+    : source_(source), polling_(source, recorder, [this](const PortReading &reading) {
+          return lampsLitFor(table_, reading);
+      })
 {
     ticks_.setInterval(Tick);
     QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
@@ -28,6 +30,12 @@ void NoWindowRun::stop()
     ticks_.stop();
     tick();
     polling_.pollingStopped();
+}
+
+std::string NoWindowRun::openPortAgain()
+{
+    const std::string reads = source_.openAgain();
+    return reads.empty() ? reads : "; " + reads;
 }
 
 void NoWindowRun::tick()

@@ -26,10 +26,15 @@ public:
     void stop();
     // Reads werte.dat again, as after an edit; returns what came of it.
     TableReading readTable() { return readTableWithoutWindow(table_); }
+    // What a SIGHUP reads again besides the log, for its line: the table, and the port.
+    std::string readAgain() { return readTable().said + openPortAgain(); }
 
 private:
     void tick();
+    // The port opened anew, as after ppdev was loaded or a card plugged in; for the SIGHUP line.
+    std::string openPortAgain();
 
+    InputSource &source_;
     LampTable table_;
     Polling polling_;
     QTimer ticks_;

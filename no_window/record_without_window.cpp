@@ -1,15 +1,9 @@
 #include "no_window/record_without_window.h"
 
-#include "no_window/no_window_run.h"
 #include "platform/file/quoted_file_name.h"
-#include "platform/service/service_manager.h"
 #include "process/command_line.h"
-#include "process/termination_signals.h"
 
 #include <QCoreApplication>
-
-#include <csignal>
-#include <iostream>
 
 namespace {
 
@@ -55,28 +49,4 @@ std::string RecordWithoutWindow::reopenLog()
 int RecordWithoutWindow::exitStatus() const
 {
     return logReaderGone_ ? LogReaderGoneStatus : 0;
-}
-
-int recordUntilTheEnd(InputSource &source, RecordWithoutWindow &record)
-{
-    if (record.logReaderGone())
-        return record.exitStatus();
-    TerminationSignals termination;
-    NoWindowRun run(source, record.recorder());
-    QObject::connect(&termination, &TerminationSignals::received, &termination, [&](int signal) {
-        if (signal != SIGHUP) {
-            QCoreApplication::quit();
-            return;
-        }
-        // logrotate has moved the log away, or the table was edited.
-        std::string said = "portlampen: SIGHUP: " + record.reopenLog();
-        // One write, so that the line reaches the journal or a reader whole.
-        said += run.readTable().said + '\n';
-        std::cerr << said << std::flush;
-    });
-    run.start();
-    tellServiceManagerReady();
-    QCoreApplication::exec();
-    run.stop();
-    return record.exitStatus();
 }

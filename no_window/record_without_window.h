@@ -1,16 +1,20 @@
 #pragma once
 
 #include "no_window/service_status.h"
+#include "platform/service/service_manager.h"
 #include "polling/recorder.h"
+#include "process/termination_signals.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
+#include <csignal>
+#include <iostream>
 #include <string>
 
-class InputSource;
 struct CommandLine;
 
-// What both runs without a window record alike: the log, tried again after a failure, and the
+// What the runs without a window record alike: the log, tried again after a failure, and the
 // service's status from its lines.
 class RecordWithoutWindow
 {
@@ -37,7 +41,33 @@ private:
     bool logReaderGone_ = false;
 };
 
-// Records what source reads until SIGTERM or SIGINT, or until the log's reader has gone: SIGHUP
-// opens the log again and reads werte.dat again, saying so in one line, and the end puts every
-// reading since the last tick into the record. The log is open by now. Returns the exit status.
-int recordUntilTheEnd(InputSource &source, RecordWithoutWindow &record);
+// Records what run reads (its start(), stop() and readAgain()) until SIGTERM or SIGINT, until
+// the run ends on its own (the end of standard input) or until the log's reader has gone:
+// SIGHUP opens the log again and has the run read again what it reads, saying so in one line,
+// and the stop puts every reading up to it into the record. The log is open by now. Returns
+// the exit status.
+template <typename Run> int recordUntilTheEnd(RecordWithoutWindow &record, Run &run)
+{
+    if (record.logReaderGone())
+        return record.exitStatus();
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &termination, [&](int signal) {
+        if (signal != SIGHUP) {
+            QCoreApplication::quit();
+            return;
+        }
+        // logrotate has moved the log away, or the table was edited.
+        std::string said = "portlampen: SIGHUP: " + record.reopenLog();
+        // One write, so that the line reaches the journal or a reader whole.
+        said += run.readAgain() + '\n';
+        std::cerr << said << std::flush;
+    });
+    run.start();
+    tellServiceManagerReady();
+    QCoreApplication::exec();
+    // A clean stop lets the command for the last line run, within its time limit; another
+    // SIGTERM meanwhile ends the wait.
+    run.stop();
+    record.recorder().awaitCommand();
+    return record.exitStatus();
+}

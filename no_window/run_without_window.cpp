@@ -1,8 +1,10 @@
 #include "no_window/run_without_window.h"
 
 #include "log/skipped_lines_line.h"
+#include "no_window/no_window_run.h"
 #include "no_window/record_without_window.h"
 #include "no_window/replay_without_window.h"
+#include "no_window/standard_input_run.h"
 #include "no_window/table_without_window.h"
 #include "platform/file/quoted_file_name.h"
 #include "process/command_line.h"
@@ -44,6 +46,18 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     return record.exitStatus();
 }
 
+int recordStandardInput(const CommandLine &commandLine, bool standardOutputOpen)
+{
+    if (replayRefused(commandLine, std::cerr))
+        return 2;
+    RecordWithoutWindow record(commandLine);
+    if (!record.openLog(standardOutputOpen))
+        return 2;
+    StandardInputRun run(record.recorder(), std::cerr);
+    QObject::connect(&run, &StandardInputRun::inputEnded, &run, &QCoreApplication::quit);
+    return recordUntilTheEnd(record, run);
+}
+
 } // namespace
 
 int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
@@ -53,8 +67,9 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     QCoreApplication application(argc, argv);
     if (!commandLine.unknown.isEmpty())
         return commandLineError(unknownArgumentsError(commandLine.unknown));
-    if (commandLine.replayFile && *commandLine.replayFile != "-")
-        return replayFile(commandLine, standardOutputOpen);
+    if (commandLine.replayFile)
+        return *commandLine.replayFile == "-" ? recordStandardInput(commandLine, standardOutputOpen)
+                                              : replayFile(commandLine, standardOutputOpen);
 
     RecordWithoutWindow record(commandLine);
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
@@ -62,5 +77,6 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
         return 2;
     if (!record.openLog(standardOutputOpen))
         return 2;
-    return recordUntilTheEnd(*source, record);
+    NoWindowRun run(*source, record.recorder());
+    return recordUntilTheEnd(record, run);
 }

@@ -12,5 +12,7 @@ struct TableReading
     std::string said;
 };
 
-// A table that cannot be read leaves table empty: no lamps light.
+// A missing table leaves table empty: no lamps light. One that is there but cannot be read (a
+// folder, a FIFO, no permission) leaves table as it was: empty at the start, the table read
+// before at a SIGHUP, so that an edit gone wrong does not put out every lamp.
 TableReading readTableWithoutWindow(LampTable &table);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -17,8 +18,10 @@ constexpr int NotFound = 127;
 } // namespace
 
 ChangeCommand::ChangeCommand(QString command, std::ostream &diagnostics,
-                             std::unique_ptr<Deadline> deadline)
-    : command_(std::move(command)), diagnostics_(diagnostics), deadline_(std::move(deadline))
+                             std::unique_ptr<Deadline> deadline,
+                             std::unique_ptr<Deadline> reportPause)
+    : command_(std::move(command)), diagnostics_(diagnostics), deadline_(std::move(deadline)),
+      putTogether_(diagnostics, std::move(reportPause))
 {}
 
 ChangeCommand::~ChangeCommand()
@@ -78,9 +81,8 @@ void ChangeCommand::signalRun(int signal)
 void ChangeCommand::passOnOutput()
 {
     const QByteArray bytes = running_->readAllStandardOutput();
-    output_.split(
-        std::string_view(bytes.constData(), std::size_t(bytes.size())),
-        [this](std::string_view line) { passOn(line); }, [] {});
+    output_.take(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                 [this](std::string_view line) { passOn(line); });
 }
 
 void ChangeCommand::passOn(std::string_view line)
@@ -95,7 +97,12 @@ void ChangeCommand::ended(int exitStatus, QProcess::ExitStatus how)
 {
     deadline_->cancel();
     passOnOutput();
-    output_.finish([this](std::string_view line) { passOn(line); }, [] {});
+    const CommandOutput::LeftOut leftOut =
+        output_.finish([this](std::string_view line) { passOn(line); });
+    if (leftOut.lines > 0)
+        diagnostics_ << OwnPrefix << "left out " << leftOut.lines << " more lines ("
+                     << leftOut.bytes << " bytes) that the command printed in this run: a run "
+                     << "passes on " << CommandOutput::LinesPerRun << " lines at most\n";
     switch (ending_) {
     case Ending::Terminated:
         diagnostics_ << OwnPrefix << "the command ran longer than " << TimeLimit.count()
@@ -107,14 +114,29 @@ void ChangeCommand::ended(int exitStatus, QProcess::ExitStatus how)
                      << " s of SIGTERM, and was killed with SIGKILL\n";
         break;
     case Ending::OnItsOwn:
-        if (how == QProcess::NormalExit && exitStatus == NotFound)
-            shellCouldNotRun("not found", exitStatus);
-        else if (how == QProcess::NormalExit && exitStatus == NotExecutable)
-            shellCouldNotRun("not executable", exitStatus);
+        failed(exitStatus, how);
         break;
     }
     diagnostics_ << std::flush;
     next();
+}
+
+void ChangeCommand::failed(int exitStatus, QProcess::ExitStatus how)
+{
+    if (how == QProcess::CrashExit) {
+        // QProcess gives the signal as the exit code of a crash.
+        const char *name = ::sigabbrev_np(exitStatus);
+        sayOnce(OwnPrefix + "the command was ended by signal " + std::to_string(exitStatus) +
+                (name ? std::string(" (SIG") + name + ")" : std::string()) +
+                "; said once for each signal");
+    } else if (exitStatus == NotFound) {
+        shellCouldNotRun("not found", exitStatus);
+    } else if (exitStatus == NotExecutable) {
+        shellCouldNotRun("not executable", exitStatus);
+    } else if (exitStatus != 0) {
+        sayOnce(OwnPrefix + "the command ended with status " + std::to_string(exitStatus) +
+                "; said once for each status");
+    }
 }
 
 // The shell's complaint, the last line of the run, was passed on; from now on it is held back.
@@ -146,9 +168,7 @@ void ChangeCommand::next()
     lastLine_.clear();
     if (waiting_) {
         if (linesWaiting_ > 1)
-            diagnostics_ << OwnPrefix << linesWaiting_
-                         << " lines came while the command ran; it runs once, for the latest\n"
-                         << std::flush;
+            putTogether_.putTogether(linesWaiting_);
         const QProcessEnvironment environment = std::move(*waiting_);
         waiting_.reset();
         linesWaiting_ = 0;

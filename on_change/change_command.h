@@ -1,7 +1,8 @@
 #pragma once
 
-#include "log/line_splitter.h"
+#include "on_change/command_output.h"
 #include "on_change/deadline.h"
+#include "on_change/put_together_report.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <iosfwd>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,8 +21,10 @@
 // --on-change: a command run through /bin/sh -c after each line of the log, with that line's
 // fields in its environment (on_change/change_environment.h). It runs beside the reads and the
 // log, never in their way: one run at a time, and the lines that come while it runs are put
-// together into one run with the latest of them. A run that outlasts the time limit is ended,
-// with all it started. What it prints goes to diagnostics, a line at a time, each prefixed.
+// together into one run with the latest of them, and said at most once a minute. A run that
+// outlasts the time limit is ended, with all it started. What it prints goes to diagnostics, a
+// line at a time, each prefixed, within the bounds of on_change/command_output.h. A run that
+// fails is said once for each exit status or signal.
 class ChangeCommand : public QObject
 {
     Q_OBJECT
@@ -32,8 +34,10 @@ public:
     // How long a run may take to end after SIGTERM before it is killed.
     static constexpr std::chrono::seconds TermGrace{2};
 
+    // deadline keeps the time limit, reportPause the pause of the put-together report.
     ChangeCommand(QString command, std::ostream &diagnostics,
-                  std::unique_ptr<Deadline> deadline = timerDeadline());
+                  std::unique_ptr<Deadline> deadline = timerDeadline(),
+                  std::unique_ptr<Deadline> reportPause = timerDeadline());
     // Ends a run still going, as the time limit would.
     ~ChangeCommand() override;
 
@@ -58,6 +62,7 @@ private:
     void passOnOutput();
     void passOn(std::string_view line);
     void ended(int exitStatus, QProcess::ExitStatus how);
+    void failed(int exitStatus, QProcess::ExitStatus how);
     void shellCouldNotRun(const std::string &why, int exitStatus);
     void couldNotStart();
     void signalRun(int signal);
@@ -70,12 +75,12 @@ private:
     std::unique_ptr<Deadline> deadline_;
     QProcess *running_ = nullptr;
     Ending ending_ = Ending::OnItsOwn;
-    // No limit: a line of the command's is passed on however long it is.
-    LineSplitter output_{std::numeric_limits<std::size_t>::max()};
+    CommandOutput output_;
     std::string lastLine_;
     std::string previousLine_;
     std::optional<QProcessEnvironment> waiting_;
     int linesWaiting_ = 0;
+    PutTogetherReport putTogether_;
     // The lines said once, as they were said: why runs could not start, and the shell's own
     // complaint that came with it, which is not passed on again.
     std::set<std::string> saidOnce_;

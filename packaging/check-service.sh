@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build as from source into a folder standing for the root, with the prefix
 # /usr/local and with /usr, and checks the service there: its unit lies where the prefix keeps
-# units and starts the program installed with it; as systemd and logrotate read them, the unit
+# units, starts the program installed with it, and again after a failure, within a limit of
+# starts; as systemd and logrotate read them, the unit
 # passes "systemd-analyze verify" without a word, its exposure is 2.0 or less, and logrotate
 # takes the rotation file.
 # Usage: check-service.sh CMAKE BUILD_DIR PACKAGING_DIR SCRATCH_DIR
@@ -34,6 +35,10 @@ for case in "/usr/local /usr/local/lib/systemd/system" "/usr /lib/systemd/system
     grep -qx "ExecStart=$prefix/bin/portlampen --no-window --log /var/log/portlampen/inputs.csv" "$unit" ||
         fail "with the prefix $prefix the unit does not start $prefix/bin/portlampen: $(grep ExecStart= "$unit")"
     [ -x "$root$prefix/bin/portlampen" ] || fail "with the prefix $prefix no program is at $prefix/bin/portlampen"
+    grep -qx 'Restart=on-failure' "$unit" || fail "the unit is not started again after a failure"
+    for key in RestartSec StartLimitIntervalSec StartLimitBurst; do
+        grep -q "^$key=" "$unit" || fail "the unit's restarts have no $key="
+    done
     echo "prefix $prefix: $units/portlampen-record.service starts $prefix/bin/portlampen"
 done
 

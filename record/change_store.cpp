@@ -19,10 +19,13 @@ void ChangeStore::recordAnew(std::int64_t time, State state)
 {
     if (!runs_.empty() && time < runs_.back().end) {
         // The clock went back. The newest state held for a tick at least, so that it shows
-        // and can be pointed at; the record goes on from there.
-        runs_.back().end += Tick.count();
-        shift_ += runs_.back().end - time;
-        time = runs_.back().end;
+        // and can be pointed at; the record goes on from there. A run that ended keeps its
+        // last reading where it was, which stands for its tick as any run's last one does.
+        const std::int64_t resumed = runs_.back().end + Tick.count();
+        if (!runStarting_)
+            runs_.back().end = resumed;
+        shift_ += resumed - time;
+        time = resumed;
         jumps_.push_back({time, shift_});
     }
     if (runStarting_ || runs_.empty()) {

@@ -11,3 +11,7 @@ std::string durationText(std::int64_t msecs, char separator);
 std::string changesText(std::size_t changes, std::int64_t msecs);
 // The same in German for the tooltip: "3.211 Änderungen über 4 h 12 min".
 std::string germanChangesText(std::size_t changes, std::int64_t msecs);
+
+// The start line of --replay -, with the window and without.
+inline constexpr char StandardInputStartLine[] =
+    "portlampen: replaying standard input, one value a line, instead of a port\n";

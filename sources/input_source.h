@@ -25,6 +25,10 @@ public:
     // The readings taken between the window's reads (--sample) since the last call: every
     // change with the time it was read. Nothing from a source that does not sample.
     virtual std::optional<PortReaderThread::Samples> takeSamples() { return std::nullopt; }
+    // At a SIGHUP without a window: a port is looked for and opened again, as after ppdev was
+    // loaded or a card plugged in. Returns what it reads now for the SIGHUP's line ("reading
+    // parport0 at 0x378 through /dev/parport0 (ppdev)"); nothing from a replay.
+    virtual std::string openAgain() { return {}; }
 
 public slots:
     // A recorded log plays, and a port is sampled, only while polling runs.

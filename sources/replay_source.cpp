@@ -66,10 +66,7 @@ public:
         return reader_;
     }
 
-    std::string startLine() const override
-    {
-        return "portlampen: replaying standard input, one value a line, instead of a port\n";
-    }
+    std::string startLine() const override { return StandardInputStartLine; }
 
     QString note() const override
     {

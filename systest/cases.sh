@@ -111,7 +111,39 @@ start_line root
 report "ppdev not loaded, root: raw I/O" "read $read, inb 0x379 $register; $line" \
     all '[ "$read" = "$register" ]' 'contains "$line" "raw"'
 
+# A run without a window started now, before ppdev, looks for the port again and reads it once
+# ppdev is loaded, without a restart. Its table lights all five lamps for 216.
+late=$(scratch alice)
+printf '216\n12345\n' >"$late/werte.dat"
+chown alice: "$late/werte.dat"
+start_as alice "$late" "$portlampen" --no-window --log "$late/inputs.csv"
+late_pid=$!
+wait_until 30 grep -q '^portlampen:' "$late/stderr"
+late_start=$(grep -m1 '^portlampen:' "$late/stderr")
+
 load_port_drivers
+late_reads() { grep -q ',216,[01,]*,12345$' "$late/inputs.csv"; }
+wait_until 30 late_reads
+late_line=$(grep -m1 'can be read now' "$late/stderr")
+stop "$late_pid"
+late_status=$?
+report "ppdev loaded after the start: the run without a window reads the port" \
+    "$late_start; then $late_line; exit $late_status; log $(tail -n 2 "$late/inputs.csv" | tr '\n' ' ')" \
+    all 'contains "$late_start" "modprobe ppdev"' \
+    'contains "$late_line" "the port can be read now: reading parport0 at 0x378 through /dev/parport0 (ppdev)"' \
+    late_reads '[ "$late_status" = 0 ]'
+
+# werte.dat of a mode that shuts its user out: the run says why, and lights nothing.
+dir=$(scratch alice)
+printf '7\n1\n' >"$dir/werte.dat"
+chown alice: "$dir/werte.dat"
+chmod 000 "$dir/werte.dat"
+out=$(cd "$dir" && printf '7\n' | as alice timeout -k 2 30 "$portlampen" --no-window --replay - \
+    2>&1 >"$dir/stdout")
+report "werte.dat of mode 000: the reason said, no lamp lit" "$out; log $(tail -n 1 "$dir/stdout")" \
+    all 'contains "$out" "cannot read werte.dat in $dir: Permission denied; no lamps light"' \
+    'grep -q "^[^,]*,7,[01,]*,$" "$dir/stdout"'
+
 for user in root alice; do
     register=$(inb 0x379)
     read=$(read_as "$user")

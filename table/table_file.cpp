@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <string>
@@ -17,9 +18,32 @@ namespace {
 
 constexpr auto DigestAlgorithm = QCryptographicHash::Sha1;
 
+// Why the file open at fd, if it opened, could not be read, given the error of the call that
+// failed.
+std::string notReadBecause(int fd, int error)
+{
+    struct stat info = {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode))
+            return "it is a folder";
+        if (S_ISFIFO(info.st_mode))
+            return "it is a FIFO, not a file";
+        return "it is not a regular file";
+    }
+    return std::strerror(error);
+}
+
+bool failed(std::string *whyNot, std::string why)
+{
+    if (whyNot)
+        *whyNot = std::move(why);
+    return false;
+}
+
 } // namespace
 
-bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read)
+bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read,
+                   std::string *whyNot)
 {
     // A file too large for memory fails like any other that cannot be read.
     try {
@@ -27,14 +51,14 @@ bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *rea
         const FileDescriptor fd(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         std::string bytes;
         if (!fd || !readWholeFile(fd.get(), bytes))
-            return false;
+            return failed(whyNot, notReadBecause(fd.get(), errno));
         table.setDataRows(tableRowsFromBytes(bytes));
         if (read)
             *read = {.digest = tableFileDigest(bytes.data(), bytes.size()),
                      .byteOrderMark = startsWithByteOrderMark(bytes)};
         return true;
     } catch (const std::exception &) {
-        return false;
+        return failed(whyNot, "it does not fit into memory");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <string>
 
 class LampTable;
 
@@ -25,8 +26,11 @@ struct TableFileVersion
 // shows its message. The save keeps the old table whole until the new one is (see rewriteFile).
 // Given a version, a load that succeeds sets it to what it read; a save writes the file as that
 // version started (with the byte-order mark where it had one) and sets its digest to the bytes
-// written.
-bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read = nullptr);
+// written. A load that fails leaves the table as it was and, given whyNot, sets it to the cause
+// for a message: the system's words ("Permission denied"), or "it is a folder" and the like for
+// what is not a file.
+bool loadTableFile(const char *fileName, LampTable &table, TableFileVersion *read = nullptr,
+                   std::string *whyNot = nullptr);
 bool saveTableFile(const char *fileName, const LampTable &table,
                    TableFileVersion *version = nullptr);
 

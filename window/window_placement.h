@@ -17,6 +17,12 @@ void keepOnScreenWhenShown(QWidget *window);
 // Runs `then` once the window is first on the screen, after it has been kept there.
 void whenFirstOnScreen(QWidget *window, std::function<void()> then);
 
-// Puts `second` right of the window `main`, which is on the screen, where the screen has room,
-// else below it.
-void placeBeside(QWidget &second, const QWidget &main);
+// Puts `second` beside the window `main`, which is on the screen, so that main's controls stay
+// in view: right of main's frame where all of second fits there, else below the frame, else
+// below main's controls, made lower where needed down to smallestHeight. Returns false where
+// none of these has room: second is then as low on the screen as it fits, over main.
+bool placeBeside(QWidget &second, const QWidget &main, int smallestHeight);
+
+// Places `second` so, keeps it on the screen and shows it; where it covers main's controls, main
+// is raised above it once it is on the screen.
+void showBeside(QWidget &second, QWidget &main, int smallestHeight);

@@ -1,11 +1,19 @@
 #include "export/range_log.h"
+#include "log/log_follower.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
+#include "measuring/pulse_figures.h"
 #include "record/change_store.h"
+#include "record/diagram_rows.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/record_table.h"
 
 #include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sstream>
 
 #include <ctime>
 
@@ -57,6 +65,7 @@ private slots:
     void linesOfAStretch_data();
     void linesOfAStretch();
     void noReadingLineAsTheLogWritesIt();
+    void aGapReadsBackWithItsGap();
     void manyChangesInPieces();
 };
 
@@ -75,9 +84,10 @@ void TestRangeLog::linesOfAStretch_data()
 
     // The first run's last reading holds to 300; nothing is read from then to 400.
     const QString record = QStringLiteral("0L 100H 150L 200| 400H 450N 500H 600e");
+    // "lesen" off from the last reading's tick to the next run: a line without a reading.
     QTest::newRow("all of it") << record << 0 << 600
-                               << QStringList{"0:0",    "100:64", "150:0", "200:0",
-                                              "400:64", "450:-",  "500:64"};
+                               << QStringList{"0:0",   "100:64", "150:0", "200:0",
+                                              "300:-", "400:64", "450:-", "500:64"};
     // The last line stands for its tick: the stretch reads back as long as it was.
     QTest::newRow("reads back to its end")
         << record << 0 << 280 << QStringList{"0:0", "100:64", "150:0", "180:0"};
@@ -85,7 +95,7 @@ void TestRangeLog::linesOfAStretch_data()
         << record << 120 << 180 << QStringList{"120:64", "150:0"};
     QTest::newRow("a start on a change") << record << 100 << 150 << QStringList{"100:64", "150:0"};
     QTest::newRow("from the last reading's tick on")
-        << record << 250 << 460 << QStringList{"250:0", "400:64", "450:-"};
+        << record << 250 << 460 << QStringList{"250:0", "300:-", "400:64", "450:-"};
     QTest::newRow("from a gap on") << record << 320 << 460 << QStringList{"400:64", "450:-"};
     QTest::newRow("into a gap") << record << 180 << 350 << QStringList{"180:0", "200:0"};
     QTest::newRow("inside a gap") << record << 320 << 380 << QStringList{};
@@ -112,6 +122,50 @@ void TestRangeLog::noReadingLineAsTheLogWritesIt()
                                                "2026-12-14T10:00:00.050+01:00,64,1,1,0,0,0,1\n"
                                                "2026-12-14T10:00:00.100+01:00,,,,,,,1\n"
                                                "2026-12-14T10:00:00.150+01:00,,,,,,,1\n");
+}
+
+// "lesen" off for 3.4 s between a fall of ACK and its rise: the export, opened in "Verlauf" as
+// any log, has no low pulse of 4.5 s across the gap, and pandas reads no value there.
+void TestRangeLog::aGapReadsBackWithItsGap()
+{
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0H 1000L 1500| 5000L 5500H 6000e"), Begin);
+    const qint64 from = Begin;
+    const qint64 to = Begin + 6100;
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("bereich.csv"));
+    QVERIFY(writeFile(name, QByteArray::fromStdString(written(store, from, to))));
+
+    ChangeStore reopened;
+    std::ostringstream diagnostics;
+    LogFollower follower(reopened, diagnostics);
+    QVERIFY(follower.open(QFile::encodeName(name)));
+    QCOMPARE(diagnostics.str(), "");
+    const int ack = DiagramRows::FirstPin;
+    const PulseFigures before = pulseFigures(store, ack, from, to);
+    const PulseFigures after = pulseFigures(reopened, ack, from, to);
+    QVERIFY(!after.longestLow);
+    QCOMPARE(after.lowTime, before.lowTime);
+    QCOMPARE(after.highTime, before.highTime);
+    QCOMPARE(after.falling, before.falling);
+    // The rise at 5.5 s follows a low read in the run after the gap: an edge in both.
+    QCOMPARE(after.rising, before.rising);
+    QCOMPARE(before.gapTime, 3400);
+    QCOMPARE(after.unreadTime, 3400);
+
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess pandas;
+    pandas.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, pandas as pd
+log = pd.read_csv(sys.argv[1], dtype={"lamps": "string"})
+print(" ".join("-" if pd.isna(v) else str(int(v)) for v in log["value"]))
+)"),
+                          name});
+    QVERIFY(pandas.waitForFinished(60'000));
+    if (pandas.exitCode() != 0 && pandas.readAllStandardError().contains("No module named"))
+        QSKIP("pandas is not installed (python3-pandas)");
+    QCOMPARE(pandas.exitCode(), 0);
+    QCOMPARE(pandas.readAllStandardOutput().trimmed(), "64 0 0 - 0 64 64");
 }
 
 // A stretch of a day of changes across the end of summer time reads back change for change,

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -201,13 +203,15 @@ void TestHistoryActions::helpListsEveryCommand()
 {
     Shown shown;
     QTest::keyClick(&shown.diagram, Qt::Key_F1);
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY((box = shown.window.findChild<QMessageBox *>()) && box->isVisible());
-    QCOMPARE(box->windowTitle(), "Verlauf – Tasten");
+    QDialog *help = nullptr;
+    QTRY_VERIFY((help = shown.window.findChild<QDialog *>(QStringLiteral("Tasten"))) &&
+                help->isVisible());
+    QCOMPARE(help->windowTitle(), "Verlauf – Tasten");
+    const QString list = shown.window.actions().keysHelp();
     for (const HistoryActions::Command &command : shown.window.actions().commands()) {
         const QString keys = HistoryActions::keysText(command.action->shortcuts());
         QVERIFY2(
-            box->text().contains(
+            list.contains(
                 QStringLiteral("<b>%1</b></td><td>%2")
                     .arg(keys.isEmpty() ? QStringLiteral("–") : keys, command.action->statusTip())
                     .toHtmlEscaped()
@@ -215,8 +219,13 @@ void TestHistoryActions::helpListsEveryCommand()
                     .replace(QStringLiteral("&lt;/b&gt;&lt;/td&gt;&lt;td&gt;"), "</b></td><td>")),
             qPrintable(keys));
     }
-    QTest::keyClick(box, Qt::Key_Return);
-    QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
+    // The window shows that list.
+    QTextDocument shownList;
+    shownList.setHtml(list);
+    QCOMPARE(help->findChild<QTextBrowser *>()->toPlainText(), shownList.toPlainText());
+    // Enter in the list closes it.
+    QTest::keyClick(help->findChild<QTextBrowser *>(), Qt::Key_Return);
+    QTRY_VERIFY(!shown.window.findChild<QDialog *>(QStringLiteral("Tasten")));
 }
 
 QTEST_MAIN(TestHistoryActions)

@@ -25,9 +25,12 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTextBrowser>
 #include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
@@ -119,16 +122,20 @@ private slots:
     void wheelZoomKeepsTheInstantUnderThePointer_data();
     void wheelZoomKeepsTheInstantUnderThePointer();
     void keyboardDoesEverything();
+    void homeInALiveViewKeepsTheStart();
+    void aLogOfItsHeaderAloneHasNoFigures();
     void dragPans();
     void tooltipTellsTheState();
     void cursorStepsThroughARowByKeyboard();
     void clicksPlaceTheCursors();
+    void contextMenuPutsTheCursorAtTheClick();
     void pulseFiguresAndJumps();
     void screenReaderHearsTheCursor();
     void savesTheRangeInView();
     void savesPictures();
     void savesAsTheChosenType_data();
     void savesAsTheChosenType();
+    void anEndingAddedAsksBeforeReplacing();
     void saveDialogStartsInTheWorkingFolder_data();
     void saveDialogStartsInTheWorkingFolder();
     void saveDialogSpeaksGerman();
@@ -252,6 +259,70 @@ void TestHistoryWindow::keyboardDoesEverything()
              window.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
+// Pos1 while readings come in: the view goes on showing all of the record, so that Z counts
+// every edge of it, the first ones too.
+void TestHistoryWindow::homeInALiveViewKeepsTheStart()
+{
+    ChangeStore store;
+    const qint64 begin = QDateTime::currentMSecsSinceEpoch() - 60'000;
+    store.startRun();
+    // ACK high and low every 100 ms for 2 s: 10 rising and 10 falling edges after the first.
+    qint64 at = begin;
+    for (int tick = 0; tick <= 20; ++tick, at += 100)
+        store.record(at, ChangeStore::state(tick % 2 ? 64 : 0, {}));
+    HistoryWindow window(store, [&store] { return store.end() + Tick.count(); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.setFocus();
+    DiagramView &diagram = window.diagram();
+    QTest::keyClick(&diagram, Qt::Key_Home);
+    QCOMPARE(window.view().start(), double(begin));
+    // Ten seconds more of unchanged readings, then ACK rises once more.
+    for (; at < begin + 12'000; at += 100)
+        store.record(at, ChangeStore::state(0, {}));
+    store.record(at, ChangeStore::state(64, {}));
+    window.recordChanged();
+    QTRY_COMPARE(window.view().start() + window.view().span(), double(at + Tick.count()));
+    QCOMPARE(window.view().start(), double(begin));
+    QTest::keyClick(&diagram, Qt::Key_Z);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->windowTitle(), "Verlauf – Kennzahlen des Bereichs");
+    QVERIFY2(box->text().contains("Flanken: 11 steigend, 10 fallend"), qPrintable(box->text()));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!window.findChild<QMessageBox *>());
+}
+
+// The log that --log writes before "lesen" is first ticked: Z says there are no values, the
+// same at every press, not a stretch of 0 ms at whatever time it was pressed.
+void TestHistoryWindow::aLogOfItsHeaderAloneHasNoFigures()
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("leer.csv"));
+    QVERIFY(writeFile(log, QByteArray::fromStdString(logHeader())));
+    ChangeStore store;
+    std::ostringstream diagnostics;
+    LogFollower follower(store, diagnostics);
+    QVERIFY(follower.open(QFile::encodeName(log)));
+    HistoryWindow window(store, [&follower] { return follower.end(); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int press = 0; press < 2; ++press) {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window.diagram(), Qt::Key_Z);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->windowTitle(), "Verlauf – Kennzahlen des Bereichs");
+        QCOMPARE(box->text(), "Pin 10 ACK: keine Werte");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+    }
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text(),
+             "Pin 10 ACK: keine Werte");
+}
+
 void TestHistoryWindow::dragPans()
 {
     Shown shown;
@@ -371,6 +442,35 @@ void TestHistoryWindow::clicksPlaceTheCursors()
     QVERIFY(diagram.measuring().secondCursor());
     QVERIFY(qAbs(double(*diagram.measuring().secondCursor()) - diagram.timeAt(late.x())) <= 1);
     QVERIFY(shown.status().contains(" · Δ "));
+}
+
+// A right click at a quarter of the width, on a lamp's row: Messen › Cursor setzen from that
+// menu puts the cursor there and chooses the row, as a click does; from the menu bar it goes
+// into the middle.
+void TestHistoryWindow::contextMenuPutsTheCursorAtTheClick()
+{
+    Shown shown;
+    const QRect traces = shown.traces();
+    const int lamp = DiagramRows::FirstLamp + 1;
+    const QPoint at(traces.left() + traces.width() / 4,
+                    TimingDiagram::rowRect(traces, lamp).center().y());
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, shown.diagram.mapToGlobal(at));
+    QApplication::sendEvent(&shown.diagram, &request);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = shown.window.findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) &&
+                menu->isVisible());
+    QAction *place = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text().remove(u'&') == QStringLiteral("Cursor setzen"))
+            place = action;
+    }
+    QVERIFY(place);
+    place->trigger();
+    menu->close();
+    QCOMPARE(shown.diagram.measuring().cursor(), std::llround(shown.diagram.timeAt(at.x())));
+    QCOMPARE(shown.diagram.measuring().row(), lamp);
+    QVERIFY(std::abs(double(*shown.diagram.measuring().cursor()) -
+                     shown.diagram.view().timeAt(0.5)) > 1000);
 }
 
 void TestHistoryWindow::pulseFiguresAndJumps()
@@ -516,6 +616,19 @@ void TestHistoryWindow::savesAsTheChosenType_data()
     QTest::newRow("log type, .PNG typed") << 0 << "getippt.PNG"
                                           << "getippt.PNG"
                                           << "png";
+    // A dot in the name is no ending the formats know: the chosen type's ending follows it.
+    QTest::newRow("log type, a dotted name") << 0 << "messung.2026-12-14"
+                                             << "messung.2026-12-14.csv"
+                                             << "csv";
+    QTest::newRow("picture type, a dotted name") << 1 << "messung.2026-12-14"
+                                                 << "messung.2026-12-14.png"
+                                                 << "png";
+    QTest::newRow("report type, a dotted name") << 2 << "messung.2026-12-14"
+                                                << "messung.2026-12-14.svg"
+                                                << "svg";
+    QTest::newRow("dump type, a dotted name") << 3 << "messung.2026-12-14"
+                                              << "messung.2026-12-14.vcd"
+                                              << "vcd";
 }
 
 void TestHistoryWindow::savesAsTheChosenType()
@@ -550,12 +663,44 @@ void TestHistoryWindow::savesAsTheChosenType()
         QCOMPARE(QImageReader(name).format(), "png");
     } else if (format == "svg") {
         QVERIFY(fileContents(name).contains("<svg"));
+    } else if (format == "vcd") {
+        QVERIFY(fileContents(name).startsWith("$date\n"));
     } else {
         LogReader reader;
         std::vector<LogRecord> records;
         reader.read(fileContents(name).toStdString(), records);
         QCOMPARE(reader.header(), LogReader::Header::Found);
     }
+}
+
+// The dialog asked about "messung.2026-12-14", which is not there; the file saved is another,
+// and is replaced only when the user says so.
+void TestHistoryWindow::anEndingAddedAsksBeforeReplacing()
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("messung.2026-12-14.csv"));
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QVERIFY(writeFile(saved, "vorher\n"));
+        Shown shown;
+        QTest::keyClick(&shown.diagram, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown.asking()));
+        dialog->selectFile(folder.filePath(QStringLiteral("messung.2026-12-14")));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = shown.window.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->windowTitle(), "Speichern unter …");
+        QCOMPARE(box->text(),
+                 "„messung.2026-12-14.csv“ gibt es schon. Soll die Datei ersetzt werden?");
+        box->button(answer)->click();
+        QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
+        if (answer == QMessageBox::No)
+            QCOMPARE(fileContents(saved), "vorher\n");
+        else
+            QTRY_VERIFY(fileContents(saved).startsWith(QByteArray::fromStdString(logHeader())));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("messung.2026-12-14.csv")});
 }
 
 void TestHistoryWindow::saveDialogStartsInTheWorkingFolder_data()
@@ -639,12 +784,15 @@ void TestHistoryWindow::keysAreListed()
 {
     Shown shown;
     QTest::keyClick(&shown.diagram, Qt::Key_F1);
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY((box = shown.window.findChild<QMessageBox *>()) && box->isVisible());
+    QDialog *help = nullptr;
+    QTRY_VERIFY((help = shown.window.findChild<QDialog *>(QStringLiteral("Tasten"))) &&
+                help->isVisible());
+    const QString listed = help->findChild<QTextBrowser *>()->toPlainText();
     for (const char *key : {"Strg+S", "Strg+→", "Umschalt+→", "Einfg", "Esc", "Pos1", "Ende"})
-        QVERIFY2(box->text().contains(QString::fromUtf8(key)), key);
-    QTest::keyClick(box, Qt::Key_Return);
-    QTRY_VERIFY(!shown.window.findChild<QMessageBox *>());
+        QVERIFY2(listed.contains(QString::fromUtf8(key)), key);
+    // Enter in the list closes it.
+    QTest::keyClick(help->findChild<QTextBrowser *>(), Qt::Key_Return);
+    QTRY_VERIFY(!shown.window.findChild<QDialog *>(QStringLiteral("Tasten")));
 }
 
 void TestHistoryWindow::liveViewFollowsTheLog_data()

@@ -51,6 +51,7 @@ private slots:
     void cursorsAndChosenRow();
     void clockSetBackIsMarked();
     void oneReadingShowsWithItsValue();
+    void theValueIsWholeInTheSmallestRows();
 
 private:
     QImage draw(const ChangeStore &store, const ViewRange &view,
@@ -265,6 +266,41 @@ void TestTimingDiagram::oneReadingShowsWithItsValue()
     QVERIFY(dark(image, QRect(traces_.left(), value.top(), tick, value.height())) > 5);
     QVERIFY(StatusText::tooltip(store, Begin + 50).contains("Wert 64"));
     QVERIFY(StatusText::tooltip(store, Begin + 150).endsWith("keine Werte"));
+}
+
+// On a small or scaled screen the rows shrink to their smallest: the value's number is drawn as
+// tall there as in rows of the designed height, between the bus's lines, not cut by them.
+void TestTimingDiagram::theValueIsWholeInTheSmallestRows()
+{
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0L 100H 10000e"), Begin); // 64 from 0.1 s on
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter measuring(&probe);
+    const QFontMetrics metrics = measuring.fontMetrics();
+    const auto digitRows = [&](bool smallest) {
+        const QRect area(0, 0, 900, TimingDiagram::heightFor(metrics, smallest));
+        QImage image(area.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        TimingDiagram::paint(painter, area, store, view_, plainPalette(), area);
+        const QRect traces = TimingDiagram::traceArea(area, metrics);
+        const QRect row = TimingDiagram::rowRect(traces, DiagramRows::Value);
+        // Where the number stands: after the crossing at 0.1 s. The bus's lines are dark
+        // all across it, the digits only in part.
+        const int left = traces.left() + traces.width() / 100 + 4;
+        const int right = left + metrics.horizontalAdvance(QStringLiteral("64"));
+        QList<int> rows;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const int ink = dark(image, QRect(left, y, right - left, 1));
+            if (ink > 0 && ink < right - left)
+                rows << y - row.top();
+        }
+        return rows;
+    };
+    const QList<int> designed = digitRows(false);
+    const QList<int> smallest = digitRows(true);
+    QVERIFY2(designed.size() >= metrics.capHeight() - 1,
+             qPrintable(QString::number(designed.size())));
+    QCOMPARE(smallest.size(), designed.size());
 }
 
 QTEST_MAIN(TestTimingDiagram)

@@ -19,6 +19,7 @@ private slots:
     void zoomStaysBetweenASecondAndTheWholeRecord();
     void panStopsAndResumesFollowing();
     void showAllAndFollow();
+    void theWholeRecordStaysWholeAsItGrows();
     void aViewAtTheEndFollowsItsGrowth_data();
     void aViewAtTheEndFollowsItsGrowth();
     void revealMovesAsLittleAsNeeded_data();
@@ -104,6 +105,34 @@ void TestViewRange::showAllAndFollow()
     view.zoom(0.5, 1, Record);
     QVERIFY(view.following());
     QCOMPARE(view.start() + view.span(), Record.end);
+}
+
+// Pos1 in a live view: its start stays at the record's first instant, and the span grows with
+// the record, also where the oldest changes are dropped; a zoom or a pan ends it.
+void TestViewRange::theWholeRecordStaysWholeAsItGrows()
+{
+    ViewRange view;
+    view.showAll(Record);
+    for (const double end : {Record.end + 100, Record.end + 5'000, Record.end + 60'000}) {
+        view.update({Record.begin, end});
+        QCOMPARE(view.start(), Record.begin);
+        QCOMPARE(view.span(), end - Record.begin);
+    }
+    const ViewRange::Bounds dropped{Record.begin + 450'000, Record.end + 70'000};
+    view.update(dropped);
+    QCOMPARE(view.start(), dropped.begin);
+    QCOMPARE(view.start() + view.span(), dropped.end);
+    view.pan(-0.5, dropped);
+    const double start = view.start();
+    const double span = view.span();
+    view.update({dropped.begin, dropped.end + 1000});
+    QCOMPARE(view.start(), start);
+    QCOMPARE(view.span(), span);
+    // A record shorter than the shortest span is shown from its start.
+    view.showAll({0, 300});
+    view.update({0, 400});
+    QCOMPARE(view.start(), 0.0);
+    QCOMPARE(view.span(), ViewRange::ShortestSpan);
 }
 
 void TestViewRange::aViewAtTheEndFollowsItsGrowth_data()

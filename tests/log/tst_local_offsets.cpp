@@ -15,6 +15,8 @@ private slots:
     void offsetsAsTheTimeZoneSays();
     void midnightIsLocal_data();
     void midnightIsLocal();
+    void aLocalTimeThatComesTwice_data();
+    void aLocalTimeThatComesTwice();
 };
 
 void TestLocalOffsets::offsetsAsTheTimeZoneSays_data()
@@ -75,6 +77,33 @@ void TestLocalOffsets::midnightIsLocal()
     QFETCH(bool, spans);
 
     QCOMPARE(spansMidnight(begin.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()), spans);
+}
+
+void TestLocalOffsets::aLocalTimeThatComesTwice_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<bool>("repeats");
+    const QTimeZone utc = QTimeZone::utc();
+    // Berlin's clocks went from 02:59:59.999 summer time back to 02:00 at 01:00 UTC on 25
+    // October 2026, and on 29 March from 01:59:59.999 on to 03:00.
+    const QDateTime autumn(QDate(2026, 10, 25), QTime(1, 0), utc);
+    const QDateTime spring(QDate(2026, 3, 29), QTime(1, 0), utc);
+    QTest::newRow("02:00 summer time, the first time") << autumn.addSecs(-3600) << true;
+    QTest::newRow("02:59:59.500 summer time") << autumn.addMSecs(-500) << true;
+    QTest::newRow("02:00 winter time, the second time") << autumn << true;
+    QTest::newRow("02:59:59.999 winter time") << autumn.addMSecs(3'599'999) << true;
+    QTest::newRow("01:59:59.999 before, once") << autumn.addMSecs(-3'600'001) << false;
+    QTest::newRow("03:00 after, once") << autumn.addSecs(3600) << false;
+    QTest::newRow("03:00 as summer time begins, skipped to") << spring << false;
+    QTest::newRow("an hour of winter") << QDateTime(QDate(2026, 12, 14), QTime(9, 0), utc) << false;
+}
+
+void TestLocalOffsets::aLocalTimeThatComesTwice()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(bool, repeats);
+
+    QCOMPARE(localTimeRepeats(time.toMSecsSinceEpoch()), repeats);
 }
 
 QTEST_GUILESS_MAIN(TestLocalOffsets)

@@ -2,6 +2,9 @@
 #include "record/diagram_rows.h"
 #include "tests/support/record_table.h"
 
+#include "vocabulary/tick.h"
+
+#include <QDateTime>
 #include <QtTest>
 
 namespace {
@@ -33,6 +36,8 @@ private slots:
     void textsSayWhatIsMeasured();
     void aLogWithoutGapsHasNoTimeWithoutAReading_data();
     void aLogWithoutGapsHasNoTimeWithoutAReading();
+    void aClockSetBackMakesUpNoPulse();
+    void anEmptyRecordHasNoFigures();
 };
 
 void TestMeasuringState::jumpsFindTheExtremes_data()
@@ -169,6 +174,46 @@ void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading()
     const QString text = measuring.figuresText({0, 1100});
     QVERIFY2(text.contains(" (1,100 s)\n" + figures), qPrintable(text));
     QVERIFY2(!text.contains("davon"), qPrintable(text));
+}
+
+// As a log read back shows it: ACK high at 10:00:02.000, then low at 09:59:59.000 after the
+// clock was set back. How long it was high nobody knows.
+void TestMeasuringState::aClockSetBackMakesUpNoPulse()
+{
+    const qint64 ten = QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toMSecsSinceEpoch();
+    ChangeStore store;
+    store.startRun();
+    store.record(ten, ChangeStore::state(0, {}));
+    store.record(ten + 2000, ChangeStore::state(64, {}));
+    store.record(ten - 1000, ChangeStore::state(0, {}));
+    store.record(ten + 1000, ChangeStore::state(0, {}));
+    const Stretch whole{store.begin(), store.end() + Tick.count()};
+    MeasuringState measuring(store);
+    QVERIFY(!measuring.jumpTo(Extreme::ShortestHigh, whole));
+    QCOMPARE(measuring.found(), "kürzester Puls hoch: keiner ganz im Bereich");
+    const QString text = measuring.figuresText(whole);
+    // 2 s low, then 2 s low after the jump and the last reading's tick: 4,100 s known.
+    QCOMPARE(text.section(u'\n', 0, 0),
+             "Pin 10 ACK von 10:00:00.000 bis 10:00:01.100 (4,100 s); die Uhr wurde einmal "
+             "zurückgestellt, die Zeit darüber ist unbekannt und nicht gezählt");
+    QVERIFY2(text.contains("hoch 0 ms (0,0 %)"), qPrintable(text));
+    QVERIFY2(text.contains("tief 4,100 s (100,0 %)"), qPrintable(text));
+    QVERIFY2(text.contains("Flanken: 1 steigend, 1 fallend"), qPrintable(text));
+}
+
+// A log of its header alone, or "lesen" never ticked: the figures say there is nothing, the
+// same at every look.
+void TestMeasuringState::anEmptyRecordHasNoFigures()
+{
+    const ChangeStore store;
+    MeasuringState measuring(store);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(measuring.figuresText({now, now}), "Pin 10 ACK: keine Werte");
+    measuring.chooseRow(DiagramRows::Value);
+    QCOMPARE(measuring.figuresText({now + 1000, now + 1000}), "Wert: keine Werte");
+    QVERIFY(!measuring.jumpTo(Extreme::LongestLow, {now, now}));
+    QVERIFY2(measuring.figuresText({now, now}).startsWith("Wert: keine Werte\n"),
+             qPrintable(measuring.figuresText({now, now})));
 }
 
 QTEST_GUILESS_MAIN(TestMeasuringState)

@@ -32,6 +32,8 @@ class TestPulseFigures : public QObject
 private slots:
     void figures_data();
     void figures();
+    void aClockSetBack_data();
+    void aClockSetBack();
     void wholeRecordOfManyChanges();
     void steps_data();
     void steps();
@@ -118,9 +120,67 @@ void TestPulseFigures::figures()
                          int(figures.highTime), int(figures.lowTime), int(figures.unreadTime),
                          int(figures.gapTime)}),
              counts);
-    QCOMPARE(figures.readTime + figures.unreadTime + figures.gapTime, std::abs(to - from));
+    QCOMPARE(figures.readTime + figures.unreadTime + figures.gapTime + figures.clockJumpTime,
+             std::abs(to - from));
     QCOMPARE((QStringList{pulseText(figures.shortestHigh), pulseText(figures.longestHigh),
                           pulseText(figures.shortestLow), pulseText(figures.longestLow)}),
+             pulses);
+}
+
+void TestPulseFigures::aClockSetBack_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // rising, falling, high, low, jumps, time across them, not read
+    QTest::addColumn<QList<int>>("counts");
+    // shortest and longest high, shortest and longest low, then the value's holds
+    QTest::addColumn<QStringList>("pulses");
+
+    // The clock goes back from 100 to 50: the axis puts the reading at 50 a tick after the one
+    // at 100, at 200, and how long ACK was high in between nobody knows.
+    QTest::newRow("a pulse across the jump")
+        << QStringLiteral("0L 100H 50L 300e") << 0 << 550 << QList<int>{1, 1, 0, 450, 1, 100, 0}
+        << QStringList{"", "", "", "", "", ""};
+    // From 150 back to 120, at 250 on the axis: 200 is at 330, 250 at 380, 300 at 430.
+    const QString whole = QStringLiteral("0L 100H 150L 120L 200H 250L 300e");
+    QTest::newRow("whole pulses on both sides count, the low across it not")
+        << whole << 0 << 530 << QList<int>{2, 2, 100, 330, 1, 100, 0}
+        << QStringList{"100-150", "100-150", "", "", "100-150", "100-150"};
+    QTest::newRow("a stretch after the jump")
+        << whole << 300 << 530 << QList<int>{1, 1, 50, 180, 0, 0, 0}
+        << QStringList{"330-380", "330-380", "", "", "330-380", "330-380"};
+    QTest::newRow("a stretch that ends in the tick across the jump")
+        << whole << 0 << 200 << QList<int>{1, 1, 50, 100, 1, 50, 0}
+        << QStringList{"100-150", "100-150", "", "", "100-150", "100-150"};
+    // Set back while "lesen" was off: the gap holds the jump, and the last reading before it
+    // its tick, as any run's last reading does.
+    QTest::newRow("a jump between runs")
+        << QStringLiteral("0L 100H 200| 150L 300H 400e") << 0 << 650
+        << QList<int>{2, 0, 400, 250, 0, 0, 0} << QStringList{"", "", "", "", "", ""};
+}
+
+void TestPulseFigures::aClockSetBack()
+{
+    QFETCH(QString, record);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, counts);
+    QFETCH(QStringList, pulses);
+
+    const ChangeStore store = recordFromTable(record);
+    const PulseFigures figures = pulseFigures(store, Ack, from, to);
+    QCOMPARE((QList<int>{int(figures.rising), int(figures.falling), int(figures.highTime),
+                         int(figures.lowTime), int(figures.clockJumps), int(figures.clockJumpTime),
+                         int(figures.gapTime)}),
+             counts);
+    QCOMPARE(figures.readTime + figures.unreadTime + figures.gapTime + figures.clockJumpTime,
+             to - from);
+    // The value's holds across the jump are of no known length either.
+    const PulseFigures value = pulseFigures(store, DiagramRows::Value, from, to);
+    QCOMPARE((QStringList{pulseText(figures.shortestHigh), pulseText(figures.longestHigh),
+                          pulseText(figures.shortestLow), pulseText(figures.longestLow),
+                          pulseText(value.shortestHold), pulseText(value.longestHold)}),
              pulses);
 }
 

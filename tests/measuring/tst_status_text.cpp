@@ -31,6 +31,7 @@ private slots:
     void stateAtACursor_data();
     void stateAtACursor();
     void figuresOfAStretch();
+    void offsetWhereTheClockRepeats();
 };
 
 void TestStatusText::initTestCase()
@@ -184,6 +185,30 @@ void TestStatusText::figuresOfAStretch()
     QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700, unread, false),
              "Wert von 10:04:12.345 bis 10:04:14.045 (1,700 s), davon ohne Messwert 500 ms\n"
              "4 Wertwechsel");
+}
+
+// Summer time ends at 03:00 and the clock reads 02:00 again: a pulse from 02:59:59.500 to 02:00
+// lasts half a second, and the offsets say so.
+void TestStatusText::offsetWhereTheClockRepeats()
+{
+    const qint64 back =
+        QDateTime::fromString(QStringLiteral("2026-10-25T03:00:00.000+02:00"), Qt::ISODateWithMs)
+            .toMSecsSinceEpoch();
+    ChangeStore store;
+    store.startRun();
+    store.record(back - 3'600'000, ChangeStore::state(0, {}));
+    store.record(back - 500, ChangeStore::state(64, {}));
+    store.record(back, ChangeStore::state(0, {}));
+    store.record(back + 3'600'000, ChangeStore::state(0, {}));
+    const PulseFigures figures =
+        pulseFigures(store, DiagramRows::FirstPin, store.begin(), store.end());
+    QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
+             "kürzester Puls hoch: 500 ms, von 02:59:59.500 +02:00 bis 02:00:00.000 +01:00");
+    // Times that come once keep their short form.
+    QCOMPARE(StatusText::clock(store, back + 3'600'000, false), "03:00:00.000");
+    QCOMPARE(StatusText::clock(store, back - 3'600'001, true), "25.10.2026 01:59:59.999");
+    QCOMPARE(StatusText::clock(store, back - 3'600'000, true), "25.10.2026 02:00:00.000 +02:00");
+    QVERIFY(StatusText::tooltip(store, back + 1000).startsWith("25.10.2026 02:00:01.000 +01:00\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStatusText)

@@ -1,10 +1,11 @@
 // The run without a window stopped or killed right after a change of the port: a line reaches
 // the log as soon as its change was read, a clean stop writes every line read before it, and a
-// crash loses at most the line being written. The run is the program's own
-// (recordUntilTheEnd), in a process of its own that this test starts from its own executable,
+// crash loses at most the line being written. The run is the program's own (NoWindowRun under
+// recordUntilTheEnd), in a process of its own that this test starts from its own executable,
 // over a port that a clock drives and that is sampled every millisecond, as with --sample 1;
 // the signals are real.
 #include "log/log_line_fields.h"
+#include "no_window/no_window_run.h"
 #include "no_window/record_without_window.h"
 #include "platform/port/port_reader_thread.h"
 #include "process/command_line.h"
@@ -86,7 +87,8 @@ int runOverAClockedPort(int &argc, char *argv[])
     ClockedSource source(start);
     std::printf("%lld\n", static_cast<long long>(start));
     std::fflush(stdout);
-    return recordUntilTheEnd(source, record);
+    NoWindowRun run(source, record.recorder());
+    return recordUntilTheEnd(record, run);
 }
 
 // The values of the log's lines, in order; none for a line that is not whole.

@@ -79,6 +79,12 @@ private slots:
     void sigtermEndsAfterTheLastLine();
     void sighupAfterMoveStartsNewFile();
     void reEvaluationKeepsTheRecordedTimes();
+    void standardInputToItsEnd_data();
+    void standardInputToItsEnd();
+    void stopLetsTheCommandEnd_data();
+    void stopLetsTheCommandEnd();
+    void commandOutputBounded_data();
+    void commandOutputBounded();
     void windowOptionsRefused_data();
     void windowOptionsRefused();
     void runsWithoutWindowLibrariesInTheStartedProcess();
@@ -147,6 +153,132 @@ void TestNoWindowOption::sighupAfterMoveStartsNewFile()
     QVERIFY(fileContents(logName).startsWith(Header));
     QVERIFY(fileContents(logName + ".1").startsWith(Header));
     QCOMPARE(valuesAndLamps(fileContents(logName + ".1")), QStringList{"7|1"});
+}
+
+void TestNoWindowOption::standardInputToItsEnd_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("the log on standard output") << QStringList{};
+    QTest::newRow("a command on every change")
+        << QStringList{"--on-change", R"(echo "$PORTLAMPEN_VALUE" >>ran)"};
+}
+
+// Without a window nobody watches standard input: every value is a line, none is lost between
+// two ticks, and the end of the input ends the run once the last command has run.
+void TestNoWindowOption::standardInputToItsEnd()
+{
+    QFETCH(QStringList, arguments);
+
+    NoWindowProgram program(withoutDisplay(false));
+    program.start(arguments);
+    QVERIFY(program.process.waitForStarted());
+    QStringList expected;
+    for (int value = 0; value < 200; ++value) {
+        program.give(QByteArray::number(value));
+        expected.append(QString::number(value) + (value == 7 ? "|1" : value == 120 ? "|13" : "|"));
+    }
+    program.process.closeWriteChannel();
+    QVERIFY(program.process.waitForFinished());
+
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    const QByteArray log = program.process.readAllStandardOutput();
+    QVERIFY(log.startsWith(Header));
+    QCOMPARE(valuesAndLamps(log), expected);
+    if (!arguments.isEmpty())
+        QCOMPARE(fileContents(program.folder.filePath("ran")).split('\n').rbegin()[1], "199");
+}
+
+void TestNoWindowOption::stopLetsTheCommandEnd_data()
+{
+    QTest::addColumn<bool>("fromPort");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("ended");
+
+    // No port here: its one line is one without a reading, which lights no lamp.
+    QTest::newRow("a port, SIGTERM") << true << int(SIGTERM) << "portlampen: on-change: ended |";
+    QTest::newRow("standard input, SIGINT")
+        << false << int(SIGINT) << "portlampen: on-change: ended 7|1";
+}
+
+void TestNoWindowOption::stopLetsTheCommandEnd()
+{
+    QFETCH(bool, fromPort);
+    QFETCH(int, signal);
+    QFETCH(QString, ended);
+
+    NoWindowProgram program(withoutDisplay(false));
+    const QStringList onChange{
+        "--on-change",
+        R"(touch started; sleep 1; echo "ended $PORTLAMPEN_VALUE|$PORTLAMPEN_LAMPS")"};
+    if (fromPort) {
+        program.process.start(PORTLAMPEN_PROGRAM, QStringList{"--no-window"} + onChange);
+    } else {
+        program.start(onChange);
+        program.give("7");
+    }
+    QTRY_VERIFY(QFile::exists(program.folder.filePath("started")));
+
+    ::kill(pid_t(program.process.processId()), signal);
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    QVERIFY2(program.said().contains(ended), qPrintable(program.said().join('\n')));
+}
+
+void TestNoWindowOption::commandOutputBounded_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("yes, to its millionth line")
+        << "yes | head -n 1000000"
+        << "portlampen: on-change: y"
+        << "portlampen: on-change: left out 999900 more lines (1999800 bytes) that the command "
+           "printed in this run: a run passes on 100 lines at most"
+        << 101;
+    QTest::newRow("200 MB without a line end")
+        << R"(head -c 200000000 /dev/zero | tr '\0' a)"
+        << "portlampen: on-change: " + QString(1000, 'a') +
+               " [... 199999000 more bytes of this line left out]"
+        << "portlampen: on-change: " + QString(1000, 'a') +
+               " [... 199999000 more bytes of this line left out]"
+        << 1;
+}
+
+// What the program keeps of a command's output is bounded, not only what it says: its peak
+// memory stays far below what the command printed.
+void TestNoWindowOption::commandOutputBounded()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, lastLine);
+    QFETCH(int, lines);
+
+    NoWindowProgram program(withoutDisplay(false));
+    program.start({"--on-change", command});
+    program.give("7");
+    const auto onChange = [&] {
+        return program.said().filter(QRegularExpression("^portlampen: on-change: "));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!onChange().isEmpty() && onChange().last() == lastLine, 60'000);
+
+    QCOMPARE(onChange().size(), lines);
+    QCOMPARE(onChange().first(), firstLine);
+    QVERIFY(program.standardError.size() < 16 * 1024);
+    const QByteArray status =
+        fileContents(QStringLiteral("/proc/%1/status").arg(program.process.processId()));
+    const QRegularExpressionMatch peak =
+        QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status));
+    QVERIFY(peak.hasMatch());
+    QVERIFY2(peak.captured(1).toInt() < 100 * 1024, qPrintable(peak.captured(0)));
+
+    ::kill(pid_t(program.process.processId()), SIGTERM);
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitCode(), 0);
 }
 
 // Recorded in Kathmandu (+05:45) and in Berlin across the end of summer time, lit again in New

@@ -102,6 +102,16 @@ void TestChangeStore::clockSetBackGoesOnInOrder()
     QCOMPARE(store.clockTime(s(100.5)), s(100.5));
     QCOMPARE(store.clockTime(s(101.6)), s(42));
     QCOMPARE(store.axisTime(s(43)), s(102.6));
+
+    // Set back while "lesen" was off: the run before ends with its last reading, the next
+    // begins a tick after it, and no change of the one runs into the other.
+    store.startRun();
+    store.record(s(30), 5);
+    QCOMPARE(store.runs().size(), 2u);
+    QCOMPARE(store.runs()[0].end, s(101.6));
+    QCOMPARE(store.runs()[1].begin, s(101.7));
+    QCOMPARE(store.clockJumps().back().at, s(101.7));
+    QCOMPARE(store.clockTime(s(101.7)), s(30));
 }
 
 void TestChangeStore::gapsBetweenRuns()

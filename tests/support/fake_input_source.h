@@ -42,6 +42,14 @@ public:
     }
     std::string startLine() const override { return "portlampen: reading a fake\n"; }
     QString note() const override { return noteText; }
+    // What a SIGHUP's opening again says it reads, and how often it came.
+    std::string opensAgainAs;
+    int opensAgain = 0;
+    std::string openAgain() override
+    {
+        ++opensAgain;
+        return opensAgainAs;
+    }
     std::optional<PortReaderThread::Samples> takeSamples() override
     {
         if (!noted.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 struct _XDisplay;
@@ -18,13 +20,23 @@ public:
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
 
     static bool installed();
-    // Starts the server and connects to it; false when either failed within the bound.
-    bool start(int boundMs);
+    // Starts the server, with a screen of this size where one is given, and connects to it;
+    // false when either failed within the bound.
+    bool start(int boundMs, QSize screen = QSize());
+    // Starts openbox on the server, as a desktop has a window manager that frames the windows;
+    // false where it is not installed or did not come up within the bound.
+    bool startWindowManager(int boundMs);
     // For DISPLAY, such as ":1".
     QString name() const { return name_; }
 
     // The top-level window with this title that is on the screen, or 0.
     unsigned long viewableWindow(const QString &title) const;
+    // Where a top-level window is on the screen, its frame if a window manager gave it one;
+    // and where its own area is, without the frame.
+    QRect frame(unsigned long window) const;
+    QRect area(unsigned long window) const;
+    // Whether upper is stacked above lower, so that it shows where both are.
+    bool stackedAbove(unsigned long upper, unsigned long lower) const;
     // Gives window the keyboard and presses and releases the key.
     void pressKey(unsigned long window, const char *keyName);
     // Clicks the left button at a point of window.
@@ -37,6 +49,7 @@ public:
 
 private:
     QProcess server_;
+    QProcess manager_;
     QString name_;
     _XDisplay *display_ = nullptr;
 };

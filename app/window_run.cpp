@@ -41,7 +41,7 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
     QObject::connect(window_.get(), &TForm1::ticked, window_.get(),
                      [this](PortReading shown, LampSet lit) { tick(shown, lit); });
     QObject::connect(window_.get(), &TForm1::pollingStopped, window_.get(), [this] {
-        if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
+        if (const std::optional<PortSamples> samples = source_.takeSamples())
             recordSamples(*samples);
         if (history_)
             history_->recordChanged();
@@ -76,7 +76,7 @@ WindowRun::WindowRun(InputSource &source, PortReader &reader, const Options &opt
 
 void WindowRun::tick(const PortReading &shown, LampSet lit)
 {
-    if (const std::optional<PortReaderThread::Samples> samples = source_.takeSamples())
+    if (const std::optional<PortSamples> samples = source_.takeSamples())
         recordSamples(*samples);
     else
         handOn(QDateTime::currentMSecsSinceEpoch(), shown, lit);
@@ -84,7 +84,7 @@ void WindowRun::tick(const PortReading &shown, LampSet lit)
         history_->recordChanged();
 }
 
-void WindowRun::recordSamples(const PortReaderThread::Samples &samples)
+void WindowRun::recordSamples(const PortSamples &samples)
 {
     // Taken all the same, so that they do not pile up.
     if (!log_ && !history_)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "history/change_store.h"
-#include "platform/port/port_reader_thread.h"
 #include "process/termination_signals.h"
 #include "sources/sample_merge.h"
+#include "vocabulary/port_samples.h"
 #include "window/main_window.h"
 
 #include <memory>
@@ -52,7 +52,7 @@ public:
 
 private:
     void tick(const PortReading &shown, LampSet lit);
-    void recordSamples(const PortReaderThread::Samples &samples);
+    void recordSamples(const PortSamples &samples);
     // To the log and to "Verlauf", where they are asked for.
     void handOn(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
 

@@ -29,7 +29,7 @@ void NoWindowRun::start()
 void NoWindowRun::tick()
 {
     const PollTick read = readPollTick(reader_, table_);
-    const std::optional<PortReaderThread::Samples> samples = source_.takeSamples();
+    const std::optional<PortSamples> samples = source_.takeSamples();
     if (!samples) {
         log_.record(QDateTime::currentMSecsSinceEpoch(), read.shown, read.lit);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/port/port_reader_thread.h"
+#include "platform/port/port_reader.h"
+#include "vocabulary/port_samples.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,7 @@ public:
     virtual QString note() const = 0;
     // The readings taken between the window's reads (--sample) since the last call: every
     // change with the time it was read. Nothing from a source that does not sample.
-    virtual std::optional<PortReaderThread::Samples> takeSamples() { return std::nullopt; }
+    virtual std::optional<PortSamples> takeSamples() { return std::nullopt; }
 
 public slots:
     // A recorded log plays, and a port is sampled, only while polling runs.

@@ -46,7 +46,7 @@ QString PortSource::note() const
     return QString::fromStdString(diagnosis_.toolTip);
 }
 
-std::optional<PortReaderThread::Samples> PortSource::takeSamples()
+std::optional<PortSamples> PortSource::takeSamples()
 {
     if (!samplePeriod_)
         return std::nullopt;

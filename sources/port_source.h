@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class PortReaderThread;
 class PortStallReport;
 
 // The port of this run as the source of the values: the one --port names, else the first
@@ -37,7 +38,7 @@ public:
     PortReader &start() override;
     std::string startLine() const override;
     QString note() const override;
-    std::optional<PortReaderThread::Samples> takeSamples() override;
+    std::optional<PortSamples> takeSamples() override;
 
     void pollingStarted() override;
     void pollingStopped() override;

@@ -89,7 +89,7 @@ struct PortReaderThread::Shared
     std::optional<std::chrono::microseconds> samplePeriod; // while sampling
     Clock::time_point nextSampleAt;
     std::optional<PortReading> lastNoted;
-    std::vector<Sample> changes;
+    std::vector<PortSample> changes;
 
     bool stop = false;
     bool ended = false;
@@ -224,7 +224,7 @@ void PortReaderThread::stopSampling()
     shared_->work.ring();
 }
 
-PortReaderThread::Samples PortReaderThread::takeSamples()
+PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
     return {std::exchange(shared_->changes, {}), wallMsecs()};

@@ -23,14 +23,14 @@ void TestPortSource::samplesOnlyWhilePollingRuns()
 {
     PortSource source(std::nullopt, 1ms);
     source.start();
-    std::optional<PortReaderThread::Samples> samples = source.takeSamples();
+    std::optional<PortSamples> samples = source.takeSamples();
     QVERIFY(samples);
     QVERIFY(samples->changes.empty());
 
     source.pollingStarted();
-    std::vector<PortReaderThread::Sample> noted;
+    std::vector<PortSample> noted;
     const auto takeSamples = [&source, &noted] {
-        if (const std::optional<PortReaderThread::Samples> taken = source.takeSamples())
+        if (const std::optional<PortSamples> taken = source.takeSamples())
             noted.insert(noted.end(), taken->changes.begin(), taken->changes.end());
         return !noted.empty();
     };

@@ -21,7 +21,7 @@ public:
     PortReader &start() override { return reader_; }
     std::string startLine() const override { return "portlampen: reading a fake\n"; }
     QString note() const override { return noteText; }
-    std::optional<PortReaderThread::Samples> takeSamples() override
+    std::optional<PortSamples> takeSamples() override
     {
         if (!sampled)
             return std::nullopt;

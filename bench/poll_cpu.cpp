@@ -19,6 +19,7 @@
 #include "log/log_file.h"
 #include "log/log_line.h"
 #include "platform/port/port_reader_thread.h"
+#include "platform/port/port_time_limits.h"
 #include "replay/replay_port_readers.h"
 #include "table/table_file.h"
 #include "tests/support/fake_input_source.h"
@@ -98,7 +99,7 @@ int main(int argc, char *argv[])
             fake->values = values;
             return fake;
         },
-        std::chrono::milliseconds(25));
+        AnswerLimit);
 
     // A change every 100 ms for longer than the run, played from its start.
     std::vector<LogRecord> records;

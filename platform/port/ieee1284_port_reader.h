@@ -5,6 +5,7 @@
 #include "platform/port/parallel_port.h"
 #include "platform/port/parport_system.h"
 #include "platform/port/port_reader.h"
+#include "platform/port/port_time_limits.h"
 #include "platform/port/wait_limit.h"
 
 #include <chrono>
@@ -24,20 +25,16 @@
 //
 // Between reads closer together than the wait limit, as samples are, a copy that sees no other
 // keeps its turn and lets the wait limit run on, started anew at each read: taking and giving
-// them cost four system calls a read. It looks for other copies every PresenceLook.
+// them cost four system calls a read. It looks for other copies every PresenceLook
+// (port_time_limits.h).
 class Ieee1284PortReader : public PortReader
 {
 public:
-    // A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
-    static constexpr std::chrono::microseconds DefaultWaitLimit{5000};
-    // Half a tick: a copy that starts waits no longer for its first turn.
-    static constexpr std::chrono::milliseconds PresenceLook{50};
-
     // Reads `chosen`, or nothing when there is no port. Made on the thread that reads.
     explicit Ieee1284PortReader(std::optional<ParallelPort> chosen,
                                 const Ieee1284Api &api = realIeee1284Api(),
                                 const ParportSystem &system = realParportSystem(),
-                                std::chrono::microseconds waitLimit = DefaultWaitLimit);
+                                std::chrono::microseconds waitLimit = ReadWaitLimit);
     ~Ieee1284PortReader() override;
     Ieee1284PortReader(const Ieee1284PortReader &) = delete;
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;

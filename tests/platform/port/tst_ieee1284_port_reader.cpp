@@ -3,6 +3,7 @@
 #include "platform/port/parallel_port.h"
 #include "platform/port/port_choice.h"
 #include "platform/port/port_diagnosis.h"
+#include "platform/port/port_time_limits.h"
 #include "tests/support/fake_parport.h"
 #include "tests/support/port_reading_text.h"
 #include "vocabulary/lpt1.h"
@@ -228,7 +229,7 @@ void TestIeee1284PortReader::aCopyThatComesGetsItsTurnWithinALook()
     DeviceTurn otherCopy(chosen->deviceFile);
     const auto comesAt = std::chrono::steady_clock::now();
     while (!turnFree(chosen->deviceFile)) {
-        QVERIFY(std::chrono::steady_clock::now() - comesAt < 10 * Ieee1284PortReader::PresenceLook);
+        QVERIFY(std::chrono::steady_clock::now() - comesAt < 10 * PresenceLook);
         reader.rest(std::chrono::steady_clock::now() + 1ms);
         QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
     }

@@ -46,13 +46,16 @@ public:
     void rest(std::optional<std::chrono::steady_clock::time_point> nextRead) override;
 
 private:
-    // These two wait for the port only within the caller's WaitLimit. setUp() gives why it
-    // failed, nothing when the port is open.
+    // These two wait for the port only while hold() holds. setUp() gives why it failed, nothing
+    // when the port is open.
     std::optional<NoReading> setUp();
     bool claim();
     bool heldByAnother() const;
     bool takeTurn();
     void giveTurn();
+    // Starts the wait limit and takes the turn, what a read needs; when either fails, lets go
+    // and says why no read can be made.
+    std::optional<NoReading> hold();
     // Gives the turn back and stops the wait limit.
     void letGo();
     bool alone(std::chrono::steady_clock::time_point now);
@@ -62,14 +65,13 @@ private:
     Ieee1284Api api_;
     ParportSystem system_;
     std::optional<ParallelPort> chosen_;
-    WaitTimer waitTimer_;
+    WaitLimit waitLimit_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port
     bool open_ = false;
     std::optional<DeviceTurn> turn_;      // with other copies, for ppdev
     std::optional<ParportHolder> holder_; // for ppdev
-    const std::chrono::microseconds waitLimit_;
-    bool keepBetweenReads_ = false; // as the last rest() found
+    bool keepBetweenReads_ = false;       // as the last rest() found
     bool othersPresent_ = true;
     std::chrono::steady_clock::time_point nextPresenceLook_;
 };

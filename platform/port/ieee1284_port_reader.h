@@ -39,9 +39,6 @@ public:
     Ieee1284PortReader(const Ieee1284PortReader &) = delete;
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
 
-    // The port read and how, or why it cannot be: found at start and by the library's open.
-    const std::optional<ParallelPort> &chosenPort() const { return chosen_; }
-
     PortReading read(int port) override;
     void rest(std::optional<std::chrono::steady_clock::time_point> nextRead) override;
 
@@ -64,6 +61,7 @@ private:
 
     Ieee1284Api api_;
     ParportSystem system_;
+    // How the port is read, or why not: found at start and by the library's open.
     std::optional<ParallelPort> chosen_;
     WaitLimit waitLimit_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below

@@ -2,16 +2,22 @@
 
 #include "vocabulary/lpt1.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <system_error>
 #include <utility>
 
+#include <poll.h>
 #include <pthread.h>
-#include <semaphore.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,37 +39,55 @@ std::int64_t wallMsecs()
         .count();
 }
 
-// What wakes the reader's thread: a request, sampling or the end. A condition variable would
-// hand the thread back its mutex marked as contended, so that every sample's unlock became a
-// system call of its own; sem_clockwait() waits in one.
+// Rings the reader's thread for a request, for sampling or for its end. A descriptor, so that one
+// ppoll() waits for it beside the time of the next sample and any other descriptor: a sample's
+// wake-up is that one system call. A condition variable would hand the thread back its mutex
+// marked as contended, and every sample's unlock would become a system call of its own.
 class Doorbell
 {
 public:
-    Doorbell() { ::sem_init(&rung_, 0, 0); }
-    ~Doorbell() { ::sem_destroy(&rung_); }
+    Doorbell() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+    ~Doorbell() { ::close(fd_); }
     Doorbell(const Doorbell &) = delete;
     Doorbell &operator=(const Doorbell &) = delete;
 
-    void ring() { ::sem_post(&rung_); }
-    // Also returns early, on a ring meant for a wait before or on a signal.
-    void waitUntil(std::optional<Clock::time_point> deadline)
+    void ring()
     {
-        if (!deadline) {
-            ::sem_wait(&rung_);
-            return;
-        }
-        const auto since = deadline->time_since_epoch();
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-        const timespec at{.tv_sec = static_cast<time_t>(seconds.count()),
-                          .tv_nsec =
-                              static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
-        // steady_clock is CLOCK_MONOTONIC.
-        ::sem_clockwait(&rung_, CLOCK_MONOTONIC, &at);
+        const std::uint64_t once = 1;
+        // Fails only once rung 2^64 - 2 times unheard.
+        [[maybe_unused]] const ssize_t written = ::write(fd_, &once, sizeof once);
+    }
+    pollfd watch() const { return {.fd = fd_, .events = POLLIN, .revents = 0}; }
+    // After a wait that heard it: quiet again, however often it was rung.
+    void quiet()
+    {
+        std::uint64_t rings = 0;
+        [[maybe_unused]] const ssize_t taken = ::read(fd_, &rings, sizeof rings);
     }
 
 private:
-    sem_t rung_;
+    int fd_;
 };
+
+// Waits until one of the descriptors watched can be read, or the deadline comes; also returns
+// early on a signal.
+void waitFor(std::span<pollfd> watched, std::optional<Clock::time_point> deadline)
+{
+    if (!deadline) {
+        ::ppoll(watched.data(), watched.size(), nullptr, nullptr);
+        return;
+    }
+    const auto left = std::max(*deadline - Clock::now(), Clock::duration::zero());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{.tv_sec = static_cast<time_t>(seconds.count()),
+                           .tv_nsec =
+                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+    ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+}
 
 } // namespace
 
@@ -204,7 +228,10 @@ struct PortReaderThread::Shared
                     sampling ? std::optional(sampling->nextAt) : std::nullopt;
                 lock.unlock();
                 reader->rest(deadline);
-                work.waitUntil(deadline);
+                pollfd watched[] = {work.watch()};
+                waitFor(watched, deadline);
+                if (watched[0].revents != 0)
+                    work.quiet();
                 lock.lock();
                 continue;
             }

@@ -190,11 +190,13 @@ struct PortReaderThread::Shared
     {
         if (request) {
             underWay = Read::Answer;
+            underWaySince = now;
             return std::exchange(request, std::nullopt)->port;
         }
         if (!sampling || now < sampling->nextAt)
             return std::nullopt;
         underWay = Read::Sample;
+        underWaySince = now;
         sampling->nextAt += sampling->period;
         // After a stall, the next period starts now instead of a burst of those missed.
         if (sampling->nextAt <= now)
@@ -202,14 +204,14 @@ struct PortReaderThread::Shared
         return StatusPort;
     }
 
-    // With the mutex held: what becomes of the byte of the read begun at `since`.
-    void finish(int port, const PortReading &value, Clock::time_point since)
+    // With the mutex held: what becomes of the byte of the read under way.
+    void finish(int port, const PortReading &value)
     {
         const Read finished = std::exchange(underWay, Read::None);
         if (finished == Read::Answer || finished == Read::AnswerOnly)
             answer = value;
         // A read that took longer than an asker waits may have read at any time in between.
-        const bool inTime = Clock::now() - since < answerLimit;
+        const bool inTime = Clock::now() - underWaySince < answerLimit;
         if (port == StatusPort && inTime && (finished == Read::Sample || finished == Read::Answer))
             note(value);
         answered.notify_all();
@@ -221,8 +223,7 @@ struct PortReaderThread::Shared
         std::unique_ptr<PortReader> reader = make();
         std::unique_lock lock(mutex);
         while (!stop) {
-            const Clock::time_point now = Clock::now();
-            const std::optional<int> port = takeUpWork(now);
+            const std::optional<int> port = takeUpWork(Clock::now());
             if (!port) {
                 const std::optional<Clock::time_point> deadline =
                     sampling ? std::optional(sampling->nextAt) : std::nullopt;
@@ -235,11 +236,10 @@ struct PortReaderThread::Shared
                 lock.lock();
                 continue;
             }
-            underWaySince = now;
             lock.unlock();
             const PortReading value = reader->read(*port);
             lock.lock();
-            finish(*port, value, now);
+            finish(*port, value);
         }
         lock.unlock();
         reader.reset();

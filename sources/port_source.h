@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+class PortReaderThread;
 class PortStallReport;
 
 // What a PortSource looks at and how it opens a port: the machine's own, or a test's.
@@ -57,7 +58,7 @@ public:
     PortReader &start() override;
     std::string startLine() const override;
     QString note() const override;
-    std::optional<PortReaderThread::Samples> takeSamples() override;
+    std::optional<PortSamples> takeSamples() override;
     std::string openAgain() override;
 
     void pollingStarted() override;
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<PortReaderThread> port_;
     CurrentPort current_;
     // The changes a port noted before it was opened anew, for the next look.
-    std::vector<PortReaderThread::Sample> earlierChanges_;
+    std::vector<PortSample> earlierChanges_;
     PortDiagnosis diagnosis_;
     // Goes before the port it looks at.
     std::unique_ptr<PortStallReport> stalls_;

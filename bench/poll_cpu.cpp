@@ -15,6 +15,7 @@
 #include "bench/fake_parport.h"
 #include "bench/process_use.h"
 #include "platform/port/port_reader_thread.h"
+#include "platform/port/port_time_limits.h"
 #include "polling/recorder.h"
 #include "process/command_line.h"
 #include "record/change_store.h"
@@ -85,7 +86,7 @@ int main(int argc, char *argv[])
             fake->values = values;
             return fake;
         },
-        std::chrono::milliseconds(25));
+        AnswerLimit);
 
     // A change every 100 ms for longer than the run, played from its start.
     std::vector<LogRecord> records;

@@ -1,10 +1,10 @@
 #include "polling/sample_merge.h"
 
-std::vector<SampleMerge::Entry> SampleMerge::merge(const PortReaderThread::Samples &samples,
+std::vector<SampleMerge::Entry> SampleMerge::merge(const PortSamples &samples,
                                                    const LampsFor &lampsFor)
 {
     std::vector<Entry> entries;
-    for (const PortReaderThread::Sample &sample : samples.changes)
+    for (const PortSample &sample : samples.changes)
         entries.push_back({sample.msecsSinceEpoch, sample.reading, lampsFor(sample.reading)});
     if (!samples.changes.empty())
         lastSample_ = samples.changes.back().reading;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/port/port_reader_thread.h"
 #include "polling/record_entry.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
+#include "vocabulary/port_samples.h"
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@ public:
     // A new run of polling: the last sample of the run before holds no more.
     void restart() { lastSample_.reset(); }
     // What the samples since the last look add to the record.
-    std::vector<Entry> merge(const PortReaderThread::Samples &samples, const LampsFor &lampsFor);
+    std::vector<Entry> merge(const PortSamples &samples, const LampsFor &lampsFor);
 
 private:
     // The last sample of this run of polling, which holds until the next.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/port/port_reader_thread.h"
+#include "platform/port/port_reader.h"
+#include "vocabulary/port_samples.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,7 @@ public:
     virtual QString note() const = 0;
     // The readings taken between the window's reads (--sample) since the last call: every
     // change with the time it was read. Nothing from a source that does not sample.
-    virtual std::optional<PortReaderThread::Samples> takeSamples() { return std::nullopt; }
+    virtual std::optional<PortSamples> takeSamples() { return std::nullopt; }
     // At a SIGHUP without a window: a port is looked for and opened again, as after ppdev was
     // loaded or a card plugged in. Returns what it reads now for the SIGHUP's line ("reading
     // parport0 at 0x378 through /dev/parport0 (ppdev)"); nothing from a replay.

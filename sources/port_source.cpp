@@ -84,7 +84,7 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     if (port_ && sampling_) {
         // Nothing read before is lost to the record.
         port_->stopSampling();
-        const PortReaderThread::Samples left = port_->takeSamples();
+        const PortSamples left = port_->takeSamples();
         earlierChanges_.insert(earlierChanges_.end(), left.changes.begin(), left.changes.end());
     }
     // Its own copy's turn on the device is given back before the new reader takes one.
@@ -151,11 +151,11 @@ QString PortSource::note() const
     return QString::fromStdString(diagnosis_.toolTip);
 }
 
-std::optional<PortReaderThread::Samples> PortSource::takeSamples()
+std::optional<PortSamples> PortSource::takeSamples()
 {
     if (!samplePeriod_)
         return std::nullopt;
-    PortReaderThread::Samples samples = port_->takeSamples();
+    PortSamples samples = port_->takeSamples();
     samples.changes.insert(samples.changes.begin(), earlierChanges_.begin(), earlierChanges_.end());
     earlierChanges_.clear();
     return samples;

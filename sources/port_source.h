@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+class PortReaderThread;
 class PortStallReport;
 class SamplesBell;
 
@@ -59,7 +60,7 @@ public:
     PortReader &start() override;
     std::string startLine() const override;
     QString note() const override;
-    std::optional<PortReaderThread::Samples> takeSamples() override;
+    std::optional<PortSamples> takeSamples() override;
     std::string openAgain() override;
 
     void pollingStarted() override;
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<PortReaderThread> port_;
     CurrentPort current_;
     // The changes a port noted before it was opened anew, for the next look.
-    std::vector<PortReaderThread::Sample> earlierChanges_;
+    std::vector<PortSample> earlierChanges_;
     PortDiagnosis diagnosis_;
     // Goes before the port it looks at.
     std::unique_ptr<PortStallReport> stalls_;

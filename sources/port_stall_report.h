@@ -2,6 +2,7 @@
 
 #include "platform/port/parallel_port.h"
 #include "platform/port/parport_system.h"
+#include "platform/port/port_time_limits.h"
 
 #include <QObject>
 #include <QTimer>
@@ -29,7 +30,7 @@ public:
         std::chrono::milliseconds stuckAfter;
         std::chrono::milliseconds lookInterval;
     };
-    static constexpr Timing DefaultTiming{std::chrono::seconds(1), std::chrono::milliseconds(250)};
+    static constexpr Timing DefaultTiming{StallReportAfter, StallLookInterval};
 
     PortStallReport(const PortReaderThread &reader, std::optional<ParallelPort> port,
                     std::ostream &errors, const ParportSystem &system = realParportSystem(),

@@ -20,8 +20,7 @@ bool mayTry(const std::optional<ParallelPort> &status)
 Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const Ieee1284Api &api,
                                        const ParportSystem &system,
                                        std::chrono::microseconds waitLimit)
-    : api_(api), system_(system), chosen_(std::move(chosen)), waitTimer_(waitLimit),
-      waitLimit_(waitLimit)
+    : api_(api), system_(system), chosen_(std::move(chosen)), waitLimit_(waitLimit)
 {
     if (chosen_ && chosen_->access != ParallelPort::Access::RawIo) {
         turn_.emplace(chosen_->deviceFile);
@@ -29,12 +28,9 @@ Ieee1284PortReader::Ieee1284PortReader(std::optional<ParallelPort> chosen, const
     }
     // The library's listing probes the port with a claim, so it waits for its turn as well;
     // when the wait runs out, the first read sets up instead.
-    if (mayTry(chosen_)) {
-        const WaitLimit limit(waitTimer_);
-        if (limit.armed() && takeTurn()) {
-            setUp();
-            giveTurn();
-        }
+    if (mayTry(chosen_) && hold() == std::nullopt) {
+        setUp();
+        letGo();
     }
 }
 
@@ -49,10 +45,23 @@ void Ieee1284PortReader::giveTurn()
         turn_->give();
 }
 
+std::optional<NoReading> Ieee1284PortReader::hold()
+{
+    std::optional<NoReading> refused;
+    // A read whose wait nothing would end is not made.
+    if (!waitLimit_.start())
+        refused = NoReading::NoAccess;
+    else if (!takeTurn())
+        refused = NoReading::PortHeld;
+    if (refused)
+        letGo();
+    return refused;
+}
+
 void Ieee1284PortReader::letGo()
 {
     giveTurn();
-    waitTimer_.stop();
+    waitLimit_.stop();
 }
 
 bool Ieee1284PortReader::alone(std::chrono::steady_clock::time_point now)
@@ -70,7 +79,7 @@ bool Ieee1284PortReader::alone(std::chrono::steady_clock::time_point now)
 void Ieee1284PortReader::rest(std::optional<std::chrono::steady_clock::time_point> nextRead)
 {
     const auto now = std::chrono::steady_clock::now();
-    keepBetweenReads_ = nextRead && *nextRead - now < waitLimit_ && alone(now);
+    keepBetweenReads_ = nextRead && *nextRead - now < waitLimit_.limit() && alone(now);
     if (!keepBetweenReads_)
         letGo();
 }
@@ -152,15 +161,8 @@ PortReading Ieee1284PortReader::read(int port)
         return NoReading::NoPort;
     if (!mayTry(chosen_))
         return NoReading::NoAccess;
-    // A read whose wait nothing would end is not made.
-    if (!waitTimer_.start()) {
-        giveTurn();
-        return NoReading::NoAccess;
-    }
-    if (!takeTurn()) {
-        waitTimer_.stop();
-        return NoReading::PortHeld;
-    }
+    if (const std::optional<NoReading> refused = hold())
+        return *refused;
     const PortReading reading = readClaimed(port);
     if (!keepBetweenReads_)
         letGo();

@@ -5,6 +5,7 @@
 #include "platform/port/parallel_port.h"
 #include "platform/port/parport_system.h"
 #include "platform/port/port_reader.h"
+#include "platform/port/port_time_limits.h"
 #include "platform/port/wait_limit.h"
 
 #include <chrono>
@@ -24,38 +25,34 @@
 //
 // Between reads closer together than the wait limit, as samples are, a copy that sees no other
 // keeps its turn and lets the wait limit run on, started anew at each read: taking and giving
-// them cost four system calls a read. It looks for other copies every PresenceLook.
+// them cost four system calls a read. It looks for other copies every PresenceLook
+// (port_time_limits.h).
 class Ieee1284PortReader : public PortReader
 {
 public:
-    // A small part of a 100 ms tick: the longest a read waits, for its turn and the port together.
-    static constexpr std::chrono::microseconds DefaultWaitLimit{5000};
-    // Half a tick: a copy that starts waits no longer for its first turn.
-    static constexpr std::chrono::milliseconds PresenceLook{50};
-
     // Reads `chosen`, or nothing when there is no port. Made on the thread that reads.
     explicit Ieee1284PortReader(std::optional<ParallelPort> chosen,
                                 const Ieee1284Api &api = realIeee1284Api(),
                                 const ParportSystem &system = realParportSystem(),
-                                std::chrono::microseconds waitLimit = DefaultWaitLimit);
+                                std::chrono::microseconds waitLimit = ReadWaitLimit);
     ~Ieee1284PortReader() override;
     Ieee1284PortReader(const Ieee1284PortReader &) = delete;
     Ieee1284PortReader &operator=(const Ieee1284PortReader &) = delete;
-
-    // The port read and how, or why it cannot be: found at start and by the library's open.
-    const std::optional<ParallelPort> &chosenPort() const { return chosen_; }
 
     PortReading read(int port) override;
     void rest(std::optional<std::chrono::steady_clock::time_point> nextRead) override;
 
 private:
-    // These two wait for the port only within the caller's WaitLimit. setUp() gives why it
-    // failed, nothing when the port is open.
+    // These two wait for the port only while hold() holds. setUp() gives why it failed, nothing
+    // when the port is open.
     std::optional<NoReading> setUp();
     bool claim();
     bool heldByAnother() const;
     bool takeTurn();
     void giveTurn();
+    // Starts the wait limit and takes the turn, what a read needs; when either fails, lets go
+    // and says why no read can be made.
+    std::optional<NoReading> hold();
     // Gives the turn back and stops the wait limit.
     void letGo();
     bool alone(std::chrono::steady_clock::time_point now);
@@ -64,15 +61,15 @@ private:
 
     Ieee1284Api api_;
     ParportSystem system_;
+    // How the port is read, or why not: found at start and by the library's open.
     std::optional<ParallelPort> chosen_;
-    WaitTimer waitTimer_;
+    WaitLimit waitLimit_;
     std::unique_ptr<parport_list> ports_; // the library's list, kept for the entry below
     parport *port_ = nullptr;             // the entry for the chosen port
     bool open_ = false;
     std::optional<DeviceTurn> turn_;      // with other copies, for ppdev
     std::optional<ParportHolder> holder_; // for ppdev
-    const std::chrono::microseconds waitLimit_;
-    bool keepBetweenReads_ = false; // as the last rest() found
+    bool keepBetweenReads_ = false;       // as the last rest() found
     bool othersPresent_ = true;
     std::chrono::steady_clock::time_point nextPresenceLook_;
 };

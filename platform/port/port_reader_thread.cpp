@@ -2,15 +2,22 @@
 
 #include "vocabulary/lpt1.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <system_error>
 #include <utility>
 
+#include <poll.h>
 #include <pthread.h>
-#include <semaphore.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,93 +39,185 @@ std::int64_t wallMsecs()
         .count();
 }
 
-// What wakes the reader's thread: a request, sampling or the end. A condition variable would
-// hand the thread back its mutex marked as contended, so that every sample's unlock became a
-// system call of its own; sem_clockwait() waits in one.
+// Rings the reader's thread for a request, for sampling or for its end. A descriptor, so that one
+// ppoll() waits for it beside the time of the next sample and any other descriptor: a sample's
+// wake-up is that one system call. A condition variable would hand the thread back its mutex
+// marked as contended, and every sample's unlock would become a system call of its own.
 class Doorbell
 {
 public:
-    Doorbell() { ::sem_init(&rung_, 0, 0); }
-    ~Doorbell() { ::sem_destroy(&rung_); }
+    Doorbell() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+    ~Doorbell() { ::close(fd_); }
     Doorbell(const Doorbell &) = delete;
     Doorbell &operator=(const Doorbell &) = delete;
 
-    void ring() { ::sem_post(&rung_); }
-    // Also returns early, on a ring meant for a wait before or on a signal.
-    void waitUntil(std::optional<Clock::time_point> deadline)
+    void ring()
     {
-        if (!deadline) {
-            ::sem_wait(&rung_);
-            return;
-        }
-        const auto since = deadline->time_since_epoch();
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-        const timespec at{.tv_sec = static_cast<time_t>(seconds.count()),
-                          .tv_nsec =
-                              static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
-        // steady_clock is CLOCK_MONOTONIC.
-        ::sem_clockwait(&rung_, CLOCK_MONOTONIC, &at);
+        const std::uint64_t once = 1;
+        // Fails only once rung 2^64 - 2 times unheard.
+        [[maybe_unused]] const ssize_t written = ::write(fd_, &once, sizeof once);
+    }
+    pollfd watch() const { return {.fd = fd_, .events = POLLIN, .revents = 0}; }
+    // After a wait that heard it: quiet again, however often it was rung.
+    void quiet()
+    {
+        std::uint64_t rings = 0;
+        [[maybe_unused]] const ssize_t taken = ::read(fd_, &rings, sizeof rings);
     }
 
 private:
-    sem_t rung_;
+    int fd_;
 };
+
+// Waits until one of the descriptors watched can be read, or the deadline comes; also returns
+// early on a signal.
+void waitFor(std::span<pollfd> watched, std::optional<Clock::time_point> deadline)
+{
+    if (!deadline) {
+        ::ppoll(watched.data(), watched.size(), nullptr, nullptr);
+        return;
+    }
+    const auto left = std::max(*deadline - Clock::now(), Clock::duration::zero());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{.tv_sec = static_cast<time_t>(seconds.count()),
+                           .tv_nsec =
+                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+    ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+}
 
 } // namespace
 
-// Shared with the thread, which keeps it alive when it is left behind in a hung read.
+// Shared with the thread, which keeps it alive when it is left behind in a hung read. One mutex
+// guards it all, and nobody holds it while the thread reads or waits. Two wake-ups: the doorbell
+// for the thread, `answered` for the asker.
 struct PortReaderThread::Shared
 {
+    // The read under way, by what becomes of its byte. An asker that goes without an answer
+    // drops the read under way from the record: its byte, read at some time since it began, could
+    // come after the no reading noted for that asker's tick.
+    enum class Read : std::uint8_t
+    {
+        None,
+        Sample,     // noted, when it comes back within the answer limit
+        Answer,     // answers the asker who waits for it, and is noted as a sample is
+        AnswerOnly, // answers the asker who waits for it; another asker went without meanwhile
+        Dropped,    // answers nobody and is not noted: an asker went without meanwhile
+    };
+
+    // A port an asker waits to have read, until the thread takes it up.
+    struct Request
+    {
+        int port;
+        Clock::time_point askedAt;
+    };
+
+    // While sampling, the thread also reads the status register every period.
+    struct Sampling
+    {
+        std::chrono::microseconds period;
+        Clock::time_point nextAt;
+        std::optional<PortReading> lastNoted;
+    };
+
     explicit Shared(std::chrono::microseconds limit) : answerLimit(limit) {}
 
     const std::chrono::microseconds answerLimit;
     std::mutex mutex;
-    Doorbell work;
-    std::condition_variable answered; // an answer or the thread's end, for the asker
-    std::optional<int> request;       // the port to read, not yet taken up
-    Clock::time_point askedAt;
-    bool waited = false; // the asker still waits for this request's answer
+    Doorbell work;                    // for the thread: a request, sampling or the end
+    std::condition_variable answered; // for the asker: its answer, or the thread's end
+
+    std::optional<Request> request;
     std::optional<PortReading> answer;
-
-    // The read under way.
-    bool reading = false;
-    bool readingAsked = false;   // for an asker, not a sample
-    bool readingSpoiled = false; // an asker gave up meanwhile: its byte is of no certain time
-    Clock::time_point readingSince;
-
-    std::optional<std::chrono::microseconds> samplePeriod; // while sampling
-    Clock::time_point nextSampleAt;
-    std::optional<PortReading> lastNoted;
-    std::vector<Sample> changes;
-    std::function<void()> noted;
-
+    Read underWay = Read::None;
+    Clock::time_point underWaySince;
+    std::optional<Sampling> sampling;
+    std::vector<PortSample> changes; // noted while sampling, until taken
+    std::function<void()> noted;     // told of the first of them
     bool stop = false;
     bool ended = false;
 
     // With the mutex held.
     void note(const PortReading &reading)
     {
-        if (!samplePeriod || (lastNoted && lastNoted->byte() == reading.byte()))
+        if (!sampling || (sampling->lastNoted && sampling->lastNoted->byte() == reading.byte()))
             return;
-        lastNoted = reading;
+        sampling->lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
         changes.push_back({wallMsecs(), reading});
         if (changes.size() == 1 && noted)
             noted();
     }
 
-    // With the mutex held: the asker goes without an answer.
-    PortReading giveUp(int port, NoReading cause)
+    // With the mutex held: an asker goes without an answer, turned away at once (HungInKernel)
+    // or after waiting for it in vain (NoAnswerInTime), and its tick is noted as no reading. One
+    // turned away never asked for the read under way, which still answers its own asker: two
+    // threads asked at once.
+    PortReading goWithout(int port, NoReading cause)
     {
-        readingSpoiled = true;
+        switch (underWay) {
+        case Read::None:
+        case Read::Dropped:
+            break;
+        case Read::Sample:
+            underWay = Read::Dropped;
+            break;
+        case Read::Answer:
+        case Read::AnswerOnly:
+            underWay = cause == NoReading::HungInKernel ? Read::AnswerOnly : Read::Dropped;
+            break;
+        }
         if (port == StatusPort)
             note(cause);
         return cause;
     }
 
+    // Whether an asker is turned away at once: while another request waits to be taken up, while
+    // a read for an asker is under way or has been dropped, and while a sample is past the answer
+    // limit.
     bool earlierReadHangs(Clock::time_point now) const
     {
-        return request || (reading && (readingAsked || now - readingSince >= answerLimit));
+        if (underWay == Read::None)
+            return request.has_value();
+        if (underWay == Read::Sample)
+            return request || now - underWaySince >= answerLimit;
+        return true;
+    }
+
+    // With the mutex held: the port to read now, the asker's before a sample; none before either
+    // is due.
+    std::optional<int> takeUpWork(Clock::time_point now)
+    {
+        if (request) {
+            underWay = Read::Answer;
+            underWaySince = now;
+            return std::exchange(request, std::nullopt)->port;
+        }
+        if (!sampling || now < sampling->nextAt)
+            return std::nullopt;
+        underWay = Read::Sample;
+        underWaySince = now;
+        sampling->nextAt += sampling->period;
+        // After a stall, the next period starts now instead of a burst of those missed.
+        if (sampling->nextAt <= now)
+            sampling->nextAt = now + sampling->period;
+        return StatusPort;
+    }
+
+    // With the mutex held: what becomes of the byte of the read under way.
+    void finish(int port, const PortReading &value)
+    {
+        const Read finished = std::exchange(underWay, Read::None);
+        if (finished == Read::Answer || finished == Read::AnswerOnly)
+            answer = value;
+        // A read that took longer than an asker waits may have read at any time in between.
+        const bool inTime = Clock::now() - underWaySince < answerLimit;
+        if (port == StatusPort && inTime && (finished == Read::Sample || finished == Read::Answer))
+            note(value);
+        answered.notify_all();
     }
 
     void serve(const MakeReader &make)
@@ -127,39 +226,23 @@ struct PortReaderThread::Shared
         std::unique_ptr<PortReader> reader = make();
         std::unique_lock lock(mutex);
         while (!stop) {
-            const Clock::time_point now = Clock::now();
-            const bool sampleDue = samplePeriod && now >= nextSampleAt;
-            if (!request && !sampleDue) {
+            const std::optional<int> port = takeUpWork(Clock::now());
+            if (!port) {
                 const std::optional<Clock::time_point> deadline =
-                    samplePeriod ? std::optional(nextSampleAt) : std::nullopt;
+                    sampling ? std::optional(sampling->nextAt) : std::nullopt;
                 lock.unlock();
                 reader->rest(deadline);
-                work.waitUntil(deadline);
+                pollfd watched[] = {work.watch()};
+                waitFor(watched, deadline);
+                if (watched[0].revents != 0)
+                    work.quiet();
                 lock.lock();
                 continue;
             }
-            readingAsked = request.has_value();
-            const int port = request.value_or(StatusPort);
-            request.reset();
-            if (!readingAsked) {
-                nextSampleAt += *samplePeriod;
-                // After a stall, the next period starts now instead of a burst of those missed.
-                if (nextSampleAt <= now)
-                    nextSampleAt = now + *samplePeriod;
-            }
-            reading = true;
-            readingSpoiled = false;
-            readingSince = now;
             lock.unlock();
-            const PortReading value = reader->read(port);
+            const PortReading value = reader->read(*port);
             lock.lock();
-            reading = false;
-            if (readingAsked && waited)
-                answer = value;
-            // A read that took longer than an asker waits may have read at any time in between.
-            if (port == StatusPort && !readingSpoiled && Clock::now() - now < answerLimit)
-                note(value);
-            answered.notify_all();
+            finish(*port, value);
         }
         lock.unlock();
         reader.reset();
@@ -195,28 +278,23 @@ PortReading PortReaderThread::read(int port)
     std::unique_lock lock(shared.mutex);
     const Clock::time_point now = Clock::now();
     if (shared.earlierReadHangs(now))
-        return shared.giveUp(port, NoReading::HungInKernel);
-    shared.request = port;
-    shared.waited = true;
+        return shared.goWithout(port, NoReading::HungInKernel);
+    shared.request = Shared::Request{.port = port, .askedAt = now};
     shared.answer.reset();
-    shared.askedAt = now;
     shared.work.ring();
     shared.answered.wait_for(lock, shared.answerLimit,
                              [&shared] { return shared.answer.has_value(); });
-    shared.waited = false;
     if (const std::optional<PortReading> answer = std::exchange(shared.answer, std::nullopt))
         return *answer;
     // Not taken up, as a sample held the thread: nobody waits for it any more.
     shared.request.reset();
-    return shared.giveUp(port, NoReading::NoAnswerInTime);
+    return shared.goWithout(port, NoReading::NoAnswerInTime);
 }
 
 void PortReaderThread::startSampling(std::chrono::microseconds period)
 {
     const std::lock_guard lock(shared_->mutex);
-    shared_->samplePeriod = period;
-    shared_->nextSampleAt = Clock::now();
-    shared_->lastNoted.reset();
+    shared_->sampling = Shared::Sampling{.period = period, .nextAt = Clock::now(), .lastNoted = {}};
     shared_->changes.clear();
     shared_->work.ring();
 }
@@ -224,11 +302,11 @@ void PortReaderThread::startSampling(std::chrono::microseconds period)
 void PortReaderThread::stopSampling()
 {
     const std::lock_guard lock(shared_->mutex);
-    shared_->samplePeriod.reset();
+    shared_->sampling.reset();
     shared_->work.ring();
 }
 
-PortReaderThread::Samples PortReaderThread::takeSamples()
+PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
     return {std::exchange(shared_->changes, {}), wallMsecs()};
@@ -244,9 +322,9 @@ std::chrono::steady_clock::duration PortReaderThread::busyFor() const
 {
     const std::lock_guard lock(shared_->mutex);
     // A request may wait behind a sample, which began before it.
-    if (shared_->reading)
-        return Clock::now() - shared_->readingSince;
+    if (shared_->underWay != Shared::Read::None)
+        return Clock::now() - shared_->underWaySince;
     if (shared_->request)
-        return Clock::now() - shared_->askedAt;
+        return Clock::now() - shared_->request->askedAt;
     return {};
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "platform/port/port_reader.h"
+#include "vocabulary/port_samples.h"
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 // Serves the reads of a PortReader from a thread of its own, so that a read the kernel holds up
 // never holds up the thread that asks: ppdev serves one call at a time, and another program's
@@ -23,20 +22,6 @@ class PortReaderThread : public PortReader
 {
 public:
     using MakeReader = std::function<std::unique_ptr<PortReader>()>;
-
-    // A change of the status register, with the wall-clock time it was read.
-    struct Sample
-    {
-        std::int64_t msecsSinceEpoch;
-        PortReading reading;
-    };
-    // The changes since the last look, in the order read, and the time of the look: the last
-    // change (or the one before them) held until then.
-    struct Samples
-    {
-        std::vector<Sample> changes;
-        std::int64_t until;
-    };
 
     PortReaderThread(MakeReader make, std::chrono::microseconds answerLimit);
     // Waits for a read under way no longer than the answer limit; one that hangs is left to
@@ -60,7 +45,7 @@ public:
     // Notes nothing more; the changes noted stay for takeSamples().
     void stopSampling();
     // Never waits for a read.
-    Samples takeSamples();
+    PortSamples takeSamples();
     // Called, on whichever thread notes it, with the first change noted since the last
     // takeSamples(), so that the asker may take the changes at once rather than at its next
     // look. It must never wait: it runs with the thread's lock held. Not called once this is

@@ -39,7 +39,7 @@ timespec toTimespec(std::chrono::microseconds duration)
 
 } // namespace
 
-WaitTimer::WaitTimer(std::chrono::microseconds limit) : limit_(limit)
+WaitLimit::WaitLimit(std::chrono::microseconds limit) : limit_(limit)
 {
     installHandlerOnce();
     // A reader's thread blocks the process's signals, but this one must come through.
@@ -61,13 +61,13 @@ WaitTimer::WaitTimer(std::chrono::microseconds limit) : limit_(limit)
     every_ = {.it_interval = toTimespec(limit), .it_value = toTimespec(limit)};
 }
 
-WaitTimer::~WaitTimer()
+WaitLimit::~WaitLimit()
 {
     if (made_)
         ::timer_delete(timer_);
 }
 
-bool WaitTimer::start()
+bool WaitLimit::start()
 {
     const auto now = std::chrono::steady_clock::now();
     if (running_ && now - startedAt_ < limit_ / 2)
@@ -77,18 +77,11 @@ bool WaitTimer::start()
     return running_;
 }
 
-void WaitTimer::stop()
+void WaitLimit::stop()
 {
     if (!running_)
         return;
     const itimerspec stopped = {};
     ::timer_settime(timer_, 0, &stopped, nullptr);
     running_ = false;
-}
-
-WaitLimit::WaitLimit(WaitTimer &timer) : timer_(timer), armed_(timer.start()) {}
-
-WaitLimit::~WaitLimit()
-{
-    timer_.stop();
 }

@@ -2,6 +2,7 @@
 // sampled between the ticks as --sample does.
 #include "log/log_line.h"
 #include "platform/port/port_reader_thread.h"
+#include "platform/port/port_time_limits.h"
 #include "polling/recorder.h"
 #include "tests/support/blocking_port_reader.h"
 #include "tests/support/file_contents.h"
@@ -214,10 +215,10 @@ void TestInputLog::secondRunAppends()
 // How often the tests below sample, as --sample 10 does.
 constexpr std::int64_t SamplePeriod = 10;
 
-// How long the reader's thread may take to answer. The program's 25 ms are missed whenever a
-// busy machine keeps that thread from running for as long, which is a stall as the log sees
+// How long the reader's thread may take to answer. The program's answer limit is missed whenever
+// a busy machine keeps that thread from running for as long, which is a stall as the log sees
 // it: only the tests of a stall give the thread so little.
-constexpr auto StallLimit = 25ms;
+constexpr auto StallLimit = AnswerLimit;
 constexpr auto NoStallLimit = 1min;
 
 // The window reading through a reader's thread, as the program reads a port, with its log, and

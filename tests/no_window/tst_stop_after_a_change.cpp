@@ -62,7 +62,7 @@ public:
     PortReader &start() override { return port_; }
     std::string startLine() const override { return "portlampen: reading a clocked port\n"; }
     QString note() const override { return {}; }
-    std::optional<PortReaderThread::Samples> takeSamples() override { return port_.takeSamples(); }
+    std::optional<PortSamples> takeSamples() override { return port_.takeSamples(); }
     void pollingStarted() override { port_.startSampling(1ms); }
     void pollingStopped() override { port_.stopSampling(); }
 

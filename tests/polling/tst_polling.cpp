@@ -14,7 +14,7 @@
 
 namespace {
 
-using Samples = PortReaderThread::Samples;
+using Samples = PortSamples;
 
 } // namespace
 

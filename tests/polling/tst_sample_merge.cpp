@@ -11,7 +11,7 @@ namespace {
 // polling started anew before it.
 struct Look
 {
-    PortReaderThread::Samples samples;
+    PortSamples samples;
     int tableEdits = 0;
     bool pollingRestarted = false;
 };

@@ -72,14 +72,14 @@ void TestPortSource::samplesOnlyWhilePollingRuns()
 {
     PortSource source(std::nullopt, 1ms);
     source.start();
-    std::optional<PortReaderThread::Samples> samples = source.takeSamples();
+    std::optional<PortSamples> samples = source.takeSamples();
     QVERIFY(samples);
     QVERIFY(samples->changes.empty());
 
     source.pollingStarted();
-    std::vector<PortReaderThread::Sample> noted;
+    std::vector<PortSample> noted;
     const auto takeSamples = [&source, &noted] {
-        if (const std::optional<PortReaderThread::Samples> taken = source.takeSamples())
+        if (const std::optional<PortSamples> taken = source.takeSamples())
             noted.insert(noted.end(), taken->changes.begin(), taken->changes.end());
         return !noted.empty();
     };
@@ -249,8 +249,8 @@ void TestPortSource::samplesGoOnAcrossTheNewOpening()
     source.openAgain();
     std::vector<PortReading> noted;
     const auto takeSamples = [&source, &noted] {
-        const std::optional<PortReaderThread::Samples> samples = source.takeSamples();
-        for (const PortReaderThread::Sample &sample : samples->changes)
+        const std::optional<PortSamples> samples = source.takeSamples();
+        for (const PortSample &sample : samples->changes)
             noted.push_back(sample.reading);
         return !noted.empty() && noted.back() == Read;
     };
@@ -268,7 +268,7 @@ void TestPortSource::saysWhenItHasNotedSamples()
     QSignalSpy noted(&source, &InputSource::samplesNoted);
     source.pollingStarted();
     QVERIFY(noted.wait());
-    const std::optional<PortReaderThread::Samples> samples = source.takeSamples();
+    const std::optional<PortSamples> samples = source.takeSamples();
     QVERIFY(samples);
     QCOMPARE(samples->changes.size(), 1u);
     QCOMPARE(samples->changes.front().reading, PortReading(NoReading::NoPort));

@@ -33,7 +33,7 @@ public:
     std::chrono::milliseconds samplePeriod{10};
     // Each look takes the first of these while there are any, as if a source that samples had
     // noted them.
-    QList<PortReaderThread::Samples> noted;
+    QList<PortSamples> noted;
 
     PortReader &start() override
     {
@@ -50,7 +50,7 @@ public:
         ++opensAgain;
         return opensAgainAs;
     }
-    std::optional<PortReaderThread::Samples> takeSamples() override
+    std::optional<PortSamples> takeSamples() override
     {
         if (!noted.isEmpty())
             return noted.takeFirst();

@@ -2,7 +2,7 @@
 #include "platform/port/ieee1284_port_reader.h"
 #include "platform/port/parallel_port.h"
 #include "platform/port/port_choice.h"
-#include "platform/port/port_diagnosis.h"
+#include "platform/port/port_time_limits.h"
 #include "tests/support/fake_parport.h"
 #include "tests/support/port_reading_text.h"
 #include "vocabulary/lpt1.h"
@@ -48,7 +48,7 @@ private slots:
     void leavesTheKernelsWaitListAfterAClaimGivesUp();
     void readsOnlyWithAccess_data();
     void readsOnlyWithAccess();
-    void reportsTheErrnoOfTheLibrarysOpen();
+    void aPortTheLibraryCannotOpenIsNotTriedAgain();
     void readsTheDataAndStatusRegistersOnly_data();
     void readsTheDataAndStatusRegistersOnly();
 };
@@ -228,7 +228,7 @@ void TestIeee1284PortReader::aCopyThatComesGetsItsTurnWithinALook()
     DeviceTurn otherCopy(chosen->deviceFile);
     const auto comesAt = std::chrono::steady_clock::now();
     while (!turnFree(chosen->deviceFile)) {
-        QVERIFY(std::chrono::steady_clock::now() - comesAt < 10 * Ieee1284PortReader::PresenceLook);
+        QVERIFY(std::chrono::steady_clock::now() - comesAt < 10 * PresenceLook);
         reader.rest(std::chrono::steady_clock::now() + 1ms);
         QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
     }
@@ -244,11 +244,10 @@ void TestIeee1284PortReader::aCopyThatComesGetsItsTurnWithinALook()
 void TestIeee1284PortReader::waitsWithTheFirstListingWhileAPortIsHeld()
 {
     // The library's first listing claims the first port it can open, whichever is chosen.
-    Ieee1284PortReader reader(
-        survey(Machine{.bases = {0x278, 0x378}, .holders = {"ppdev0", "none"}},
-               Library{.status = 0x78}),
-        kFakeLibrary, kFakeSystem);
-    QCOMPARE(reader.chosenPort()->name, "parport1");
+    const std::optional<ParallelPort> chosen = survey(
+        Machine{.bases = {0x278, 0x378}, .holders = {"ppdev0", "none"}}, Library{.status = 0x78});
+    QCOMPARE(chosen->name, "parport1");
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
     QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
     QCOMPARE(calls, QStringList{});
 
@@ -297,17 +296,18 @@ void TestIeee1284PortReader::readsOnlyWithAccess()
     QCOMPARE(calls, QStringList{});
 }
 
-void TestIeee1284PortReader::reportsTheErrnoOfTheLibrarysOpen()
+// The device file opened when the ports were surveyed, the library's own open fails: the port
+// counts as one that cannot be opened, and reads leave the library alone from then on.
+void TestIeee1284PortReader::aPortTheLibraryCannotOpenIsNotTriedAgain()
 {
     Ieee1284PortReader reader(
         survey(Machine{}, Library{.openResult = E1284_INIT, .openErrno = EBUSY}), kFakeLibrary,
         kFakeSystem);
+    QCOMPARE(calls, QStringList({"find", "open parport0"}));
 
-    QCOMPARE(reader.chosenPort()->access, Access::CannotOpen);
-    QCOMPARE(reader.chosenPort()->error, EBUSY);
-    QVERIFY(text(diagnosePort(reader.chosenPort()).line).contains("Device or resource busy"));
     calls.clear();
     QCOMPARE(reader.read(StatusPort), PortReading(NoReading::NoAccess));
+    QCOMPARE(reader.read(DataPort), PortReading(NoReading::NoAccess));
     QCOMPARE(calls, QStringList{});
 }
 

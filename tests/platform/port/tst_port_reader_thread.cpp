@@ -42,15 +42,15 @@ std::int64_t wallNow()
 struct SampleLog
 {
     PortReaderThread &reader;
-    std::vector<PortReaderThread::Sample> samples;
+    std::vector<PortSample> samples;
 
     // The bytes noted, -1 for no reading.
     QList<int> bytes()
     {
-        for (const PortReaderThread::Sample &sample : reader.takeSamples().changes)
+        for (const PortSample &sample : reader.takeSamples().changes)
             samples.push_back(sample);
         QList<int> result;
-        for (const PortReaderThread::Sample &sample : samples)
+        for (const PortSample &sample : samples)
             result.append(sample.reading ? sample.reading.value() : -1);
         return result;
     }

@@ -30,7 +30,7 @@ void TestWaitLimit::endsAWaitingCall_data()
     QTest::newRow("waits at once") << 0 << 0;
     // The first signal comes while the thread is still busy: the next ends the wait.
     QTest::newRow("waits after the limit") << 3000 << 0;
-    // One timer serves every read of a thread: limits that ended before leave it ready.
+    // One limit serves every read of a thread: its stops before leave it ready.
     QTest::newRow("after other limits") << 0 << 3;
 }
 
@@ -43,23 +43,23 @@ void TestWaitLimit::endsAWaitingCall()
     char byte = 0;
     ssize_t result = 0;
     int error = 0;
-    WaitTimer timer(1ms);
-    for (int n = 0; n < limitsBefore; ++n)
-        QVERIFY(WaitLimit(timer).armed());
-    {
-        const WaitLimit limit(timer);
-        QVERIFY(limit.armed());
-        const auto busyUntil =
-            std::chrono::steady_clock::now() + std::chrono::microseconds(busyMicroseconds);
-        while (std::chrono::steady_clock::now() < busyUntil) {
-        }
-        result = ::read(pipeEnds[0], &byte, 1);
-        error = errno;
+    WaitLimit limit(1ms);
+    for (int n = 0; n < limitsBefore; ++n) {
+        QVERIFY(limit.start());
+        limit.stop();
     }
+    QVERIFY(limit.start());
+    const auto busyUntil =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(busyMicroseconds);
+    while (std::chrono::steady_clock::now() < busyUntil) {
+    }
+    result = ::read(pipeEnds[0], &byte, 1);
+    error = errno;
+    limit.stop();
     QCOMPARE(result, ssize_t(-1));
     QCOMPARE(error, EINTR);
 
-    // Once the limit is gone, calls are left alone: a wait of a few limits is not cut short.
+    // Once the limit is stopped, calls are left alone: a wait of a few limits is not cut short.
     const timespec fewLimits{.tv_sec = 0, .tv_nsec = 5'000'000};
     QCOMPARE(::nanosleep(&fewLimits, nullptr), 0);
     QCOMPARE(::write(pipeEnds[1], "x", 1), ssize_t(1));
@@ -76,16 +76,16 @@ void TestWaitLimit::aLimitStartedAgainSoonRunsOn()
     char byte = 0;
     // Long enough that a busy machine delays the signal by much less.
     constexpr std::chrono::milliseconds limit = 1s;
-    WaitTimer timer(limit);
-    QVERIFY(timer.start());
+    WaitLimit waitLimit(limit);
+    QVERIFY(waitLimit.start());
     const auto started = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - started < limit / 4) {
     }
-    QVERIFY(timer.start());
+    QVERIFY(waitLimit.start());
     const auto startedAgain = std::chrono::steady_clock::now();
     QCOMPARE(::read(pipeEnds[0], &byte, 1), ssize_t(-1));
     QCOMPARE(errno, EINTR);
-    timer.stop();
+    waitLimit.stop();
     // Ended by the first start's limit, a quarter of it sooner than by the second's.
     QVERIFY(std::chrono::steady_clock::now() - startedAgain < limit * 7 / 8);
     ::close(pipeEnds[0]);

@@ -695,9 +695,13 @@ void TestHistoryWindow::liveViewFollowsTheLog()
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto &[at, value] : {std::pair(now, 5), std::pair(now.addMSecs(2000), 9)}) {
         QVERIFY(appendToFile(log, QByteArray::fromStdString(logLine(at, value, LampSet(1)))));
-        // The view's right edge is the end of the new line's tick.
+        // The view's right edge is the end of the new line's tick, to the pixel: the view moves
+        // by whole pixels, so that what it showed is scrolled along.
         const double time = double(at.toMSecsSinceEpoch() + Tick.count());
-        QTRY_COMPARE(window.view().start() + window.view().span(), time);
+        const double pixel = window.view().span() / window.diagram().traces().width();
+        const auto rightEdge = [&window] { return window.view().start() + window.view().span(); };
+        QTRY_VERIFY2(rightEdge() >= time && rightEdge() < time + pixel,
+                     qPrintable(QString::number(rightEdge() - time)));
         QVERIFY(window.view().following());
         QCOMPARE(ChangeStore::valueOf(store.stateAt(store.size() - 1)), value);
     }

@@ -262,10 +262,18 @@ void HistoryWindow::showKeys()
     box->open();
 }
 
+void HistoryWindow::setRecordNote(const QString &note)
+{
+    recordNote_ = note;
+    updateStatus();
+}
+
 void HistoryWindow::updateStatus()
 {
     const MeasuringState &measuring = diagram_->measuring();
-    status_->setText(measuring.statusLine());
+    status_->setText(recordNote_.isEmpty()
+                         ? measuring.statusLine()
+                         : measuring.statusLine() + QStringLiteral(" · ") + recordNote_);
     figures_->setText(measuring.figuresText(diagram_->shownStretch()));
     const QString description = measuring.spoken();
     if (diagram_->accessibleDescription() != description)

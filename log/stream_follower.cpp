@@ -88,10 +88,11 @@ void StreamFollower::readAvailable()
         reader_.read(std::string_view(piece_.data(), std::size_t(count)), records_);
     }
     storeRecords();
-    if (reader_.header() == LogReader::Header::Foreign || (ending && !started_)) {
+    if (reader_.header() == LogReader::Header::Foreign ||
+        (ending && reader_.header() != LogReader::Header::Found)) {
         notifier_->setEnabled(false);
-        if (refusedAtEnd(bytes_))
-            emit refused();
+        refusedAtEnd(bytes_);
+        emit refused();
         return;
     }
     if (reader_.header() != LogReader::Header::Found)

@@ -50,7 +50,7 @@ signals:
 private:
     void readAvailable();
     void storeRecords();
-    // Where the header has not come by the stream's end, or another first line came.
+    // Says so where the header has not come by the stream's end, or another first line came.
     bool refusedAtEnd(std::int64_t bytes);
     void reportSkipped(std::int64_t before);
 

@@ -43,6 +43,7 @@ private slots:
     void refusesAStreamThatIsNoLog_data();
     void refusesAStreamThatIsNoLog();
     void readsAWholeStreamForAnExport();
+    void aHeaderAloneIsALogThatEnded();
 };
 
 // As "ssh bench tail -F …" brings them: the header, then a line now and then, while the event
@@ -125,6 +126,19 @@ void TestStreamFollower::readsAWholeStreamForAnExport()
     QCOMPARE(store.size(), std::size_t(3));
     QCOMPARE(follower.end(), Begin.toMSecsSinceEpoch() + 2000 + 100);
     QCOMPARE(diagnostics.str(), "");
+}
+
+// As a file that holds only its header, without its line end: a log, empty, that has ended.
+void TestStreamFollower::aHeaderAloneIsALogThatEnded()
+{
+    Following following;
+    QVERIFY(following.pipe.send(QByteArray::fromStdString(logHeader()).chopped(1)));
+    following.pipe.closeWriting();
+    QTRY_COMPARE(following.ended.size(), 1);
+    QCOMPARE(following.started.size(), 1);
+    QCOMPARE(following.refused.size(), 0);
+    QVERIFY(following.store.empty());
+    QCOMPARE(following.diagnostics.str(), "");
 }
 
 QTEST_MAIN(TestStreamFollower)

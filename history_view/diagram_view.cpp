@@ -86,6 +86,7 @@ void DiagramView::measureTraces()
 {
     traces_ = TimingDiagram::traceArea(rect(), fontMetrics());
     valueReach_ = TimingDiagram::valueReach(fontMetrics());
+    rulerLabelWidth_ = rulerLabelWidth(fontMetrics());
 }
 
 QSize DiagramView::sizeHint() const
@@ -263,10 +264,17 @@ void DiagramView::moveOn()
         return;
     }
     if (const int shift = int(std::lround(moved)); shift != 0) {
-        scroll(shift, 0, area);
+        // The rows and the ruler over them.
+        scroll(shift, 0, QRect(area.left(), 0, area.width(), area.bottom() + 1));
         patternOrigin_ = ((patternOrigin_ + shift) % PatternWidth + PatternWidth) % PatternWidth;
-        // The ruler, whose labels are whole or none at the edges, with the cursors' times on it.
-        update(QRect(left, 0, width() - left, area.top()));
+        // The ruler's labels are whole or none at the edges, and so are the cursors' times.
+        if (measuring_.cursor() || measuring_.secondCursor()) {
+            update(QRect(left, 0, width() - left, area.top()));
+        } else {
+            const int edge = rulerLabelWidth_ + std::abs(shift);
+            update(QRect(left, 0, area.left() - left + edge, area.top()));
+            update(QRect(area.right() - edge, 0, width() - area.right() + edge, area.top()));
+        }
         // The number of a value cut by the left edge stands at the edge, and a crossing there
         // reaches beyond it.
         const QRect value = TimingDiagram::rowRect(area, DiagramRows::Value);
@@ -312,7 +320,8 @@ void DiagramView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setBrushOrigin(patternOrigin_, 0);
-    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->region(), marks());
+    TimingDiagram::paint(painter, rect(), traces_, store_, view_, palette(), event->region(),
+                         marks());
 }
 
 void DiagramView::wheelEvent(QWheelEvent *event)

@@ -98,6 +98,7 @@ private:
     QTimer moveOn_;
     QRect traces_;
     int valueReach_ = 0;
+    int rulerLabelWidth_ = 0;
     // The record's end and generation when the view last moved on: what lies before that end
     // is drawn already.
     std::int64_t drawnEnd_ = 0;

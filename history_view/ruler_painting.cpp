@@ -29,6 +29,17 @@ bool rulerShowsDates(const ChangeStore &store, const ViewRange &view)
                          store.clockTime(std::int64_t(view.start() + view.span())));
 }
 
+int rulerLabelWidth(const QFontMetrics &metrics)
+{
+    QChar widest = u'0';
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    }
+    // Kerning may add a little.
+    return metrics.horizontalAdvance(QStringLiteral("00:00:00.000").replace(u'0', widest)) + 4;
+}
+
 void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
                 const ViewRange &view, const QPalette &palette, const QRegion &exposed)
 {

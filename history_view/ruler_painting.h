@@ -1,6 +1,7 @@
 #pragma once
 
 class ChangeStore;
+class QFontMetrics;
 class QPainter;
 class QPalette;
 class QRect;
@@ -9,6 +10,8 @@ class ViewRange;
 
 // Whether the ruler's marks carry their dates: where the view spans midnight.
 bool rulerShowsDates(const ChangeStore &store, const ViewRange &view);
+// How wide a time on the ruler can be, in pixels.
+int rulerLabelWidth(const QFontMetrics &metrics);
 
 // The time axis over the traces of the timing diagram in area: marks at whole steps of local
 // time, counted in clock time between the places where the clock was set back, and a dashed

@@ -343,10 +343,16 @@ int valueReach(const QFontMetrics &metrics)
 void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
            const QPalette &palette, const QRegion &exposed, const Marks &marks)
 {
+    paint(painter, area, traceArea(area, painter.fontMetrics()), store, view, palette, exposed,
+          marks);
+}
+
+void paint(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
+           const ViewRange &view, const QPalette &palette, const QRegion &exposed,
+           const Marks &marks)
+{
     for (const QRect &rect : exposed.intersected(area))
         painter.fillRect(rect, palette.color(QPalette::Window));
-    const QFontMetrics metrics = painter.fontMetrics();
-    const QRect traces = traceArea(area, metrics);
     for (const QRect &rect : exposed.intersected(traces))
         painter.fillRect(rect, palette.color(QPalette::Base));
 

@@ -46,5 +46,9 @@ int valueReach(const QFontMetrics &metrics);
 // Draws the diagram over area; only exposed needs to be drawn anew.
 void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
            const QPalette &palette, const QRegion &exposed, const Marks &marks = {});
+// The same with the traces known already: measuring the labels costs more than a tick's drawing.
+void paint(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
+           const ViewRange &view, const QPalette &palette, const QRegion &exposed,
+           const Marks &marks);
 
 } // namespace TimingDiagram

@@ -134,6 +134,8 @@ private slots:
     void keysAreListed();
     void liveViewFollowsTheLog_data();
     void liveViewFollowsTheLog();
+    void figuresCanBeSelectedWhereTheyStandStill_data();
+    void figuresCanBeSelectedWhereTheyStandStill();
 };
 
 void TestHistoryWindow::ticksAppearInVerlauf()
@@ -706,6 +708,39 @@ void TestHistoryWindow::liveViewFollowsTheLog()
         QCOMPARE(ChangeStore::valueOf(store.stateAt(store.size() - 1)), value);
     }
     QCOMPARE(diagnostics.str(), "");
+}
+
+void TestHistoryWindow::figuresCanBeSelectedWhereTheyStandStill_data()
+{
+    QTest::addColumn<bool>("panBack");
+    QTest::addColumn<bool>("cursors");
+    QTest::addColumn<bool>("selectable");
+
+    // Taken anew at every move of the view: a selection would be lost at the next.
+    QTest::newRow("following") << false << false << false;
+    QTest::newRow("panned back") << true << false << true;
+    QTest::newRow("following, between two cursors") << false << true << true;
+}
+
+void TestHistoryWindow::figuresCanBeSelectedWhereTheyStandStill()
+{
+    QFETCH(bool, panBack);
+    QFETCH(bool, cursors);
+    QFETCH(bool, selectable);
+
+    Shown shown;
+    shown.diagram.follow();
+    if (panBack)
+        shown.diagram.pan(-0.5);
+    if (cursors) {
+        shown.diagram.placeCursor(shown.record.begin + 2000);
+        shown.diagram.placeSecondCursor(shown.record.begin + 6000);
+    }
+    QCOMPARE(shown.window.view().following(), !panBack);
+    const auto *figures = shown.window.findChild<QLabel *>(QStringLiteral("Pulszahlen"));
+    QCOMPARE(figures->textInteractionFlags(),
+             selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    QVERIFY(figures->text().startsWith(QStringLiteral("Pin 10 ACK von ")));
 }
 
 QTEST_MAIN(TestHistoryWindow)

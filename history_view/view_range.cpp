@@ -1,6 +1,7 @@
 #include "history_view/view_range.h"
 
 #include <algorithm>
+#include <cmath>
 
 // A view that showed the record's end (the whole record of an old log, one zoomed out to it)
 // follows it once it grows.
@@ -14,6 +15,14 @@ void ViewRange::update(Bounds bounds)
     } else if (following_) {
         start_ = bounds.end - span_;
     }
+}
+
+void ViewRange::moveOn(Bounds bounds, double msecsPerPixel)
+{
+    const double before = start_;
+    update(bounds);
+    if (following_)
+        start_ = before + std::ceil((start_ - before) / msecsPerPixel) * msecsPerPixel;
 }
 
 void ViewRange::zoom(double factor, double fraction, Bounds bounds)

@@ -257,7 +257,9 @@ void DiagramView::moveOn()
     const std::int64_t drawnBefore = drawnEnd_;
     drawnEnd_ = store_.end();
     drawnGeneration_ = store_.generation();
-    if (!appended || dated || std::abs(moved) >= area.width()) {
+    // A view of the whole record grows its span: nothing of the picture stays where it was.
+    const bool rescaled = view_.span() != before.span();
+    if (!appended || dated || rescaled || std::abs(moved) >= area.width()) {
         // The labels stay as they are.
         update(QRect(left, 0, width() - left, height()));
         emit changed();

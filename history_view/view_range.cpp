@@ -21,7 +21,8 @@ void ViewRange::moveOn(Bounds bounds, double msecsPerPixel)
 {
     const double before = start_;
     update(bounds);
-    if (following_)
+    // Whole pixels, so that the picture scrolls; a view of all of it grows instead.
+    if (following_ && !showingAll_)
         start_ = before + std::ceil((start_ - before) / msecsPerPixel) * msecsPerPixel;
 }
 

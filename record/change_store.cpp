@@ -47,6 +47,7 @@ void ChangeStore::clear()
     jumps_.clear();
     shift_ = 0;
     runStarting_ = true;
+    ++generation_;
 }
 
 std::size_t ChangeStore::firstFrom(std::int64_t time, std::size_t searchFrom) const
@@ -119,6 +120,7 @@ std::int64_t ChangeStore::clockTime(std::int64_t axisTime) const
 void ChangeStore::dropOldest()
 {
     const std::size_t dropped = std::max<std::size_t>(capacity_ / 8, 1);
+    ++generation_;
     changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(dropped));
     blocks_.clear();
     for (std::size_t index = 0; index < changes_.size(); ++index) {

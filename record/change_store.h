@@ -84,6 +84,9 @@ public:
         append(time, state, changed);
     }
     void clear();
+    // Counts the times the kept changes changed other than at their end (cleared, the oldest
+    // dropped): a picture of them drawn before is then out of date beyond its right end.
+    std::uint64_t generation() const { return generation_; }
 
     std::size_t size() const { return changes_.size(); }
     bool empty() const { return changes_.empty(); }
@@ -151,4 +154,5 @@ private:
     std::vector<ClockJump> jumps_;
     std::int64_t shift_ = 0;
     bool runStarting_ = true;
+    std::uint64_t generation_ = 0;
 };

@@ -18,12 +18,12 @@ void InputLog::pollingStarted()
 }
 
 std::string_view InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading,
-                                  LampSet lit)
+                                  LampSet lit, std::optional<int> offsetSeconds)
 {
     const Entry entry{reading.byte(), lit};
     if (entry == lastWritten_)
         return {};
-    const LogTime time{msecsSinceEpoch, offsetAt(msecsSinceEpoch)};
+    const LogTime time{msecsSinceEpoch, offsetSeconds ? *offsetSeconds : offsetAt(msecsSinceEpoch)};
     line_.clear();
     if (reading)
         appendLogLine(line_, time, reading.value(), lit);

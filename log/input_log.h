@@ -20,10 +20,12 @@ public:
     explicit InputLog(LogFile &file) : file_(file) {}
 
     void pollingStarted();
-    // A reading at the time it was read. Returns its line, "time,value,pins…,lamps\n", also
-    // when the file takes none (--on-change without --log); empty when it makes none. The line
-    // lasts until the next call.
-    std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+    // A reading at the time it was read, written in the local time, or in offsetSeconds from
+    // UTC where given. Returns its line, "time,value,pins…,lamps\n", also when the file takes
+    // none (--on-change without --log); empty when it makes none. The line lasts until the next
+    // call.
+    std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit,
+                            std::optional<int> offsetSeconds = std::nullopt);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.

@@ -4,6 +4,7 @@
 #include "vocabulary/port_reading.h"
 
 #include <cstdint>
+#include <optional>
 
 // A reading as it goes into the record: when it was read, what it gave, and the lamps the
 // table lit for it.
@@ -12,6 +13,9 @@ struct RecordEntry
     std::int64_t msecsSinceEpoch;
     PortReading reading;
     LampSet lit;
+    // The offset from UTC its time is written in, for a record played again, which keeps its
+    // times as they were written; none: the local time's offset then.
+    std::optional<int> offsetSeconds = std::nullopt;
 
     bool operator==(const RecordEntry &) const = default;
 };

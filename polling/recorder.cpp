@@ -7,8 +7,10 @@
 #include <QEventLoop>
 #include <QMetaMethod>
 
-Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics) : file_(diagnostics)
+Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
+    : replayed_(commandLine.replayFile), file_(diagnostics)
 {
+    file_.whenReaderGone([this] { emit logReaderGone(); });
     if (commandLine.onChange) {
         onChange_ = std::make_unique<ChangeCommand>(*commandLine.onChange, diagnostics);
         connect(this, &Recorder::recorded, onChange_.get(),
@@ -23,7 +25,7 @@ Recorder::~Recorder() = default;
 
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
-    return ::openLog(name, file_, standardOutputOpen);
+    return ::openLog(name, file_, standardOutputOpen, replayed_);
 }
 
 bool Recorder::takesReadings() const
@@ -39,7 +41,8 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit));
+    emit recorded(
+        entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit, entry.offsetSeconds));
 }
 
 void Recorder::awaitCommand()

@@ -2,6 +2,7 @@
 
 #include "platform/port/port_choice.h"
 #include "sources/port_stall_report.h"
+#include "sources/samples_bell.h"
 
 #include <ostream>
 #include <utility>
@@ -62,6 +63,10 @@ PortSource::~PortSource() = default;
 
 PortReader &PortSource::start()
 {
+    if (samplePeriod_) {
+        samplesNoted_ = std::make_unique<SamplesBell>();
+        connect(samplesNoted_.get(), &SamplesBell::rung, this, &InputSource::samplesNoted);
+    }
     open(chosen_);
     lookAgainWhileUnreadable();
     return current_;
@@ -87,8 +92,13 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     chosen_ = std::move(chosen);
     port_ = platform_.open(chosen_);
     current_.port = port_.get();
+    if (samplesNoted_)
+        port_->whenNoted([bell = samplesNoted_.get()] { bell->ring(); });
     if (sampling_)
         port_->startSampling(*samplePeriod_);
+    // Those of the port before go into the record now, not at the next tick.
+    if (!earlierChanges_.empty())
+        samplesNoted_->ring();
     diagnosis_ = diagnosePort(chosen_);
     stalls_ = std::make_unique<PortStallReport>(*port_, chosen_, diagnostics_, platform_.parports);
     connect(stalls_.get(), &PortStallReport::noteChanged, this, &InputSource::noteChanged);

@@ -18,6 +18,7 @@
 
 class PortReaderThread;
 class PortStallReport;
+class SamplesBell;
 
 // What a PortSource looks at and how it opens a port: the machine's own, or a test's.
 struct PortPlatform
@@ -32,7 +33,8 @@ struct PortPlatform
 // there is; without one every read is no reading. With --sample it is also read between the
 // window's reads while polling runs. A port that cannot be read (none yet, ppdev not loaded, no
 // access) is looked for again every few seconds and opened anew once that changes, with one
-// line that says so: ppdev loaded later, or a card plugged in, is read without a restart.
+// line that says so: ppdev loaded later, or a card plugged in, is read without a restart. It
+// says when it has noted changes.
 class PortSource : public InputSource
 {
     Q_OBJECT
@@ -84,6 +86,8 @@ private:
     PortPlatform platform_;
     std::ostream &diagnostics_;
     bool sampling_ = false;
+    // Goes after the port, which rings it.
+    std::unique_ptr<SamplesBell> samplesNoted_;
     std::unique_ptr<PortReaderThread> port_;
     CurrentPort current_;
     // The changes a port noted before it was opened anew, for the next look.

@@ -168,8 +168,9 @@ void BrokerLink::publishWaiting()
 {
     if (!online())
         return;
-    if (const std::uint64_t dropped = session_.publishWaiting(mosquitto_))
-        tell({Event::Kind::Dropped, {}, dropped});
+    const std::uint64_t dropped = session_.publishWaiting(mosquitto_);
+    if (dropped && !tell({Event::Kind::Dropped, {}, dropped}))
+        droppedUntold_ += dropped;
 }
 
 void BrokerLink::waitForNetwork(std::chrono::milliseconds limit)
@@ -209,11 +210,12 @@ bool BrokerLink::giveVerdict(Verdict::Kind kind, const std::string &reason)
     return true;
 }
 
-void BrokerLink::tell(const Event &event)
+bool BrokerLink::tell(const Event &event)
 {
     const std::lock_guard lock(mutex_);
     if (notify_)
         notify_(event);
+    return bool(notify_);
 }
 
 bool BrokerLink::stopping()
@@ -253,7 +255,8 @@ void BrokerLink::finish()
         mosquitto_disconnect(mosquitto_);
     mosquitto_destroy(mosquitto_);
     const std::lock_guard lock(mutex_);
-    ending_ = Ending{true, queue_.size() + queue_.takeDropped() + session_.unacknowledgedLines()};
+    ending_ = Ending{true, queue_.size() + queue_.takeDropped() + droppedUntold_ +
+                               session_.unacknowledgedLines()};
     changed_.notify_all();
 }
 

@@ -103,7 +103,8 @@ private:
     void waitOut(std::chrono::seconds delay);
     // Gives the verdict unless there is one: whether this one counts.
     bool giveVerdict(Verdict::Kind kind, const std::string &reason);
-    void tell(const Event &event);
+    // Whether anyone was told.
+    bool tell(const Event &event);
     bool stopping();
     bool online();
     void finish();
@@ -129,6 +130,8 @@ private:
     bool socketOpen_ = false;
     bool sessionUp_ = false;
     bool refusalTold_ = false;
+    // Dropped once nobody listened any more: the ending counts them.
+    std::uint64_t droppedUntold_ = 0;
     std::optional<int> connackCode_;
     std::string libraryMessage_;
 };

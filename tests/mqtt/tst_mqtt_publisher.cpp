@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +82,7 @@ private slots:
     void offlineAfterStop();
     void reachesABrokerThatComesLater();
     void stopCountsWhatDidNotGo();
+    void everyLineArrivesOrIsCounted();
     void brokerAwayForTenSeconds();
 
 private:
@@ -89,7 +91,10 @@ private:
 
 void TestMqttPublisher::init()
 {
-    broker_ = std::make_unique<MosquittoBroker>(QStringList{"allow_anonymous true"});
+    // Beyond its queue of 1000, the broker would drop what a subscriber of the test's has not
+    // taken yet.
+    broker_ = std::make_unique<MosquittoBroker>(
+        QStringList{"allow_anonymous true", "max_queued_messages 0"});
 }
 
 void TestMqttPublisher::retainedForALaterSubscriber_data()
@@ -221,6 +226,39 @@ void TestMqttPublisher::stopCountsWhatDidNotGo()
     QVERIFY(stopping.elapsed() < std::chrono::milliseconds(MqttPublisher::StopLimit).count());
     QCOMPARE(linesOf(said).back(),
              "portlampen: 3 lines did not reach " + at(*broker_) + " before the end");
+}
+
+// Lines handed in far faster than the broker takes them and without an event loop, as a replay
+// hands them: each one reaches the broker or is counted on diagnostics, whether it was dropped
+// while the publisher ran or at its end.
+void TestMqttPublisher::everyLineArrivesOrIsCounted()
+{
+    QVERIFY(broker_->start());
+    MqttSubscriber listening(broker_->port());
+    QVERIFY(listening.caughtUp());
+    std::ostringstream said;
+    const std::unique_ptr<MqttPublisher> publisher =
+        MqttPublisher::open({url(*broker_), "bench1"}, said);
+    QVERIFY(publisher);
+    publisher->start();
+    const int handed = 5 * int(LineQueue::Capacity);
+    for (int n = 0; n < handed; ++n)
+        handIn(*publisher, lineOf(n, n % 2 ? "7:2" : "-:5"));
+
+    publisher->stop();
+
+    const QRegularExpression count(
+        QStringLiteral("^portlampen: (?:dropped )?(\\d+) lines? (?:that came faster than|did not "
+                       "reach) ") +
+        QRegularExpression::escape(at(*broker_)));
+    int counted = 0;
+    for (const QString &line : linesOf(said).mid(1)) {
+        const QRegularExpressionMatch match = count.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        counted += match.captured(1).toInt();
+    }
+    QVERIFY(counted > 0);
+    QTRY_COMPARE(listening.payloads(Log).size() + counted, handed);
 }
 
 // The broker stopped for ten seconds: one line each way, every line handed in without waiting,

@@ -21,8 +21,8 @@
 
 namespace {
 
-// What both runs without a window record alike: the log, tried again after a failure, and the
-// service's status from its lines.
+// What both runs without a window record alike: the log, tried again after a failure, the
+// broker, and the service's status from its lines and the broker's state.
 struct RecordWithoutWindow
 {
     // Standard output unless --log names a file.
@@ -41,8 +41,27 @@ struct RecordWithoutWindow
                          });
     }
 
-    // False after a line on standard error.
-    bool openLog(bool standardOutputOpen) { return recorder.openLog(logName, standardOutputOpen); }
+    // The broker's check, then the log: false after a line on standard error. The bench goes
+    // online once nothing can refuse the start.
+    bool open(const CommandLine &commandLine, bool standardOutputOpen)
+    {
+        if (commandLine.mqtt && !openMqtt(*commandLine.mqtt))
+            return false;
+        if (!recorder.openLog(logName, standardOutputOpen))
+            return false;
+        recorder.startMqtt();
+        return true;
+    }
+
+    bool openMqtt(const MqttOptions &options)
+    {
+        if (!recorder.openMqtt(options))
+            return false;
+        status.brokerChanged(recorder.mqttStatus());
+        QObject::connect(&recorder, &Recorder::mqttStatusChanged, &recorder,
+                         [this] { status.brokerChanged(recorder.mqttStatus()); });
+        return true;
+    }
 
     // logrotate has moved the log away: what came of opening it again, for the SIGHUP line.
     std::string reopenLog()
@@ -69,7 +88,7 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
         std::cerr << skippedLinesLine(name, file.skippedLines, file.firstSkippedLine);
 
     RecordWithoutWindow record(commandLine);
-    if (!record.openLog(standardOutputOpen))
+    if (!record.open(commandLine, standardOutputOpen))
         return 2;
     LampTable table;
     if (const TableReading reading = readTableWithoutWindow(table); !reading.read)
@@ -77,6 +96,7 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     replayWithoutWindow(file.records, table, record.recorder);
     // A command still running, or waiting to, has its turn before the end.
     record.recorder.awaitCommand();
+    record.recorder.stopMqtt();
     return 0;
 }
 
@@ -96,7 +116,7 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
     if (!source)
         return 2;
-    if (!record.openLog(standardOutputOpen))
+    if (!record.open(commandLine, standardOutputOpen))
         return 2;
 
     TerminationSignals termination;
@@ -115,5 +135,6 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     run.start();
     tellServiceManagerReady();
     application.exec();
+    record.recorder.stopMqtt();
     return 0;
 }

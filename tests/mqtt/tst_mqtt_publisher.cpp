@@ -5,13 +5,13 @@
 
 #include "log/log_line.h"
 #include "tests/support/lamp_digits.h"
+#include "tests/support/lines_said_lost.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mqtt_subscriber.h"
 #include "vocabulary/tick.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,18 +247,10 @@ void TestMqttPublisher::everyLineArrivesOrIsCounted()
 
     publisher->stop();
 
-    const QRegularExpression count(
-        QStringLiteral("^portlampen: (?:dropped )?(\\d+) lines? (?:that came faster than|did not "
-                       "reach) ") +
-        QRegularExpression::escape(at(*broker_)));
-    int counted = 0;
-    for (const QString &line : linesOf(said).mid(1)) {
-        const QRegularExpressionMatch match = count.match(line);
-        QVERIFY2(match.hasMatch(), qPrintable(line));
-        counted += match.captured(1).toInt();
-    }
-    QVERIFY(counted > 0);
-    QTRY_COMPARE(listening.payloads(Log).size() + counted, handed);
+    const std::optional<int> counted = linesSaidLost(linesOf(said).mid(1), at(*broker_));
+    QVERIFY2(counted, said.str().c_str());
+    QVERIFY(*counted > 0);
+    QTRY_COMPARE(listening.payloads(Log).size() + *counted, handed);
 }
 
 // The broker stopped for ten seconds: one line each way, every line handed in without waiting,

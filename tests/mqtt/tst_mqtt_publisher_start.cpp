@@ -95,10 +95,7 @@ void TestMqttPublisherStart::initTestCase()
     QFile notACertificate(path("not-a-certificate.crt"));
     QVERIFY(notACertificate.open(QIODevice::WriteOnly));
     notACertificate.write("Zertifikat\n");
-    const QString passwords = path("passwords");
-    QVERIFY(run("mosquitto_passwd", {"-c", "-b", passwords, "bench", QString::fromUtf8(Password)},
-                folder));
-    QVERIFY(run("mosquitto_passwd", {"-b", passwords, "watcher", "zuschauen"}, folder));
+    QVERIFY(writeBrokerPasswords(path("passwords"), Password));
 }
 
 std::unique_ptr<MosquittoBroker> TestMqttPublisherStart::broker(const QString &certificate,

@@ -4,6 +4,7 @@
 // nowhere.
 #include "log/log_line.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/lines_said_lost.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mqtt_subscriber.h"
 #include "tests/support/program_output.h"
@@ -12,7 +13,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -76,13 +76,6 @@ QString url(const MosquittoBroker &broker, const QString &user = {})
 QString at(const MosquittoBroker &broker, const QString &user = {})
 {
     return "the MQTT broker at " + url(broker, user);
-}
-
-bool makePasswords(const QString &file)
-{
-    return QProcess::execute("mosquitto_passwd",
-                             {"-c", "-b", file, "bench", QString::fromUtf8(Password)}) == 0 &&
-           QProcess::execute("mosquitto_passwd", {"-b", file, "watcher", "zuschauen"}) == 0;
 }
 
 // A record of the values with their lamps, "120:13", a second apart.
@@ -166,7 +159,7 @@ void TestMqttOption::refusedWithoutAWindow()
     QFETCH(QStringList, arguments);
     QFETCH(QString, line);
     QTemporaryDir passwords;
-    QVERIFY(makePasswords(passwords.filePath("passwords")));
+    QVERIFY(writeBrokerPasswords(passwords.filePath("passwords"), Password));
     MosquittoBroker broker(
         {"allow_anonymous false", "password_file " + passwords.filePath("passwords")});
     QVERIFY(broker.start());
@@ -248,18 +241,11 @@ void TestMqttOption::aReplayFasterThanTheBrokerCountsWhatItDrops()
 
     QVERIFY(bench.process.waitForFinished());
     QCOMPARE(bench.process.exitCode(), 0);
-    const QRegularExpression count(
-        "^portlampen: (?:dropped )?(\\d+) lines? (?:that came faster than|did not reach) " +
-        QRegularExpression::escape(at(broker)));
-    int counted = 0;
-    for (const QString &line : bench.said().mid(1)) {
-        const QRegularExpressionMatch match = count.match(line);
-        QVERIFY2(match.hasMatch(), qPrintable(line));
-        counted += match.captured(1).toInt();
-    }
-    QVERIFY(counted > 0);
+    const std::optional<int> counted = linesSaidLost(bench.said().mid(1), at(broker));
+    QVERIFY2(counted, bench.standardError.constData());
+    QVERIFY(*counted > 0);
     QCOMPARE(bench.logLines("neu.csv").size(), lines.size());
-    QTRY_COMPARE(listening.payloads(Log).size() + counted, lines.size());
+    QTRY_COMPARE(listening.payloads(Log).size() + *counted, lines.size());
     MqttSubscriber later(broker.port());
     QVERIFY(later.caughtUp());
     QCOMPARE(retainedBench(later, "bench1"),
@@ -377,7 +363,7 @@ void TestMqttOption::passwordShowsNowhere()
 {
     QFETCH(bool, credential);
     QTemporaryDir passwords;
-    QVERIFY(makePasswords(passwords.filePath("passwords")));
+    QVERIFY(writeBrokerPasswords(passwords.filePath("passwords"), Password));
     MosquittoBroker broker(
         {"allow_anonymous false", "password_file " + passwords.filePath("passwords")});
     QVERIFY(broker.start());

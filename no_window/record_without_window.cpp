@@ -29,9 +29,24 @@ RecordWithoutWindow::RecordWithoutWindow(const CommandLine &commandLine)
     });
 }
 
-bool RecordWithoutWindow::openLog(bool standardOutputOpen)
+bool RecordWithoutWindow::open(const CommandLine &commandLine, bool standardOutputOpen)
 {
-    return recorder_.openLog(logName_, standardOutputOpen);
+    if (commandLine.mqtt && !openMqtt(*commandLine.mqtt))
+        return false;
+    if (!recorder_.openLog(logName_, standardOutputOpen))
+        return false;
+    recorder_.startMqtt();
+    return true;
+}
+
+bool RecordWithoutWindow::openMqtt(const MqttOptions &options)
+{
+    if (!recorder_.openMqtt(options))
+        return false;
+    status_.brokerChanged(recorder_.mqttStatus());
+    QObject::connect(&recorder_, &Recorder::mqttStatusChanged, &recorder_,
+                     [this] { status_.brokerChanged(recorder_.mqttStatus()); });
+    return true;
 }
 
 std::string RecordWithoutWindow::reopenLog()

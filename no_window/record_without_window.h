@@ -13,16 +13,18 @@
 #include <string>
 
 struct CommandLine;
+struct MqttOptions;
 
-// What the runs without a window record alike: the log, tried again after a failure, and the
-// service's status from its lines.
+// What the runs without a window record alike: the log, tried again after a failure, the
+// broker, and the service's status from its lines and the broker's state.
 class RecordWithoutWindow
 {
 public:
     explicit RecordWithoutWindow(const CommandLine &commandLine);
 
-    // False after a line on standard error.
-    bool openLog(bool standardOutputOpen);
+    // The broker's check, then the log: false after a line on standard error. The bench goes
+    // online once nothing can refuse the start.
+    bool open(const CommandLine &commandLine, bool standardOutputOpen);
     // logrotate has moved the log away: what came of opening it again, for the SIGHUP line.
     std::string reopenLog();
 
@@ -34,6 +36,8 @@ public:
     int exitStatus() const;
 
 private:
+    bool openMqtt(const MqttOptions &options);
+
     // Standard output unless --log names a file.
     QByteArray logName_;
     Recorder recorder_;
@@ -69,5 +73,6 @@ template <typename Run> int recordUntilTheEnd(RecordWithoutWindow &record, Run &
     // SIGTERM meanwhile ends the wait.
     run.stop();
     record.recorder().awaitCommand();
+    record.recorder().stopMqtt();
     return record.exitStatus();
 }

@@ -35,7 +35,7 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
         std::cerr << skippedLinesLine(name, file.skippedLines, file.firstSkippedLine);
 
     RecordWithoutWindow record(commandLine);
-    if (!record.openLog(standardOutputOpen))
+    if (!record.open(commandLine, standardOutputOpen))
         return 2;
     LampTable table;
     if (const TableReading reading = readTableWithoutWindow(table); !reading.read)
@@ -43,6 +43,7 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     replayWithoutWindow(file.records, table, record.recorder());
     // A command still running, or waiting to, has its turn before the end.
     record.recorder().awaitCommand();
+    record.recorder().stopMqtt();
     return record.exitStatus();
 }
 
@@ -51,7 +52,7 @@ int recordStandardInput(const CommandLine &commandLine, bool standardOutputOpen)
     if (replayRefused(commandLine, std::cerr))
         return 2;
     RecordWithoutWindow record(commandLine);
-    if (!record.openLog(standardOutputOpen))
+    if (!record.open(commandLine, standardOutputOpen))
         return 2;
     StandardInputRun run(record.recorder(), std::cerr);
     QObject::connect(&run, &StandardInputRun::inputEnded, &run, &QCoreApplication::quit);
@@ -75,7 +76,7 @@ int runWithoutWindow(int &argc, char *argv[], const CommandLine &commandLine,
     const std::unique_ptr<InputSource> source = chooseInputSource(commandLine, std::cerr);
     if (!source)
         return 2;
-    if (!record.openLog(standardOutputOpen))
+    if (!record.open(commandLine, standardOutputOpen))
         return 2;
     NoWindowRun run(*source, record.recorder());
     return recordUntilTheEnd(record, run);

@@ -1,6 +1,7 @@
 #include "polling/recorder.h"
 
 #include "log/open_log.h"
+#include "mqtt/mqtt_publisher.h"
 #include "on_change/change_command.h"
 #include "process/command_line.h"
 
@@ -8,7 +9,7 @@
 #include <QMetaMethod>
 
 Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
-    : replayed_(commandLine.replayFile), file_(diagnostics)
+    : replayed_(commandLine.replayFile), diagnostics_(diagnostics), file_(diagnostics)
 {
     file_.whenReaderGone([this] { emit logReaderGone(); });
     if (commandLine.onChange) {
@@ -55,4 +56,36 @@ void Recorder::awaitCommand()
             loop.quit();
     });
     loop.exec();
+}
+
+bool Recorder::openMqtt(const MqttOptions &options)
+{
+    mqtt_ = MqttPublisher::open(options, diagnostics_);
+    if (!mqtt_)
+        return false;
+    connect(
+        this, &Recorder::recorded, mqtt_.get(),
+        [this](const RecordEntry &entry, std::string_view line) {
+            if (!line.empty())
+                mqtt_->publish({line.substr(0, line.find(',')), entry.reading, entry.lit, line});
+        });
+    connect(mqtt_.get(), &MqttPublisher::statusChanged, this, &Recorder::mqttStatusChanged);
+    return true;
+}
+
+void Recorder::startMqtt()
+{
+    if (mqtt_)
+        mqtt_->start();
+}
+
+void Recorder::stopMqtt()
+{
+    if (mqtt_)
+        mqtt_->stop();
+}
+
+std::string Recorder::mqttStatus() const
+{
+    return mqtt_ ? mqtt_->statusText() : std::string();
 }

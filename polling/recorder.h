@@ -14,13 +14,16 @@
 #include <string_view>
 
 class ChangeCommand;
+class MqttPublisher;
 struct CommandLine;
+struct MqttOptions;
 
 // The record of a run, with the window and without, and the one place its outputs plug into.
 // Each reading goes to the log first, which decides its line (log/input_log.h) and appends it
 // to the log's file at once, then with that line to every output connected to recorded(): the
-// --on-change command, which is made here from the command line, and what a run adds of its
-// own ("Verlauf"'s record, the service's status). The walk of one value is in README.md.
+// --on-change command, which is made here from the command line, the --mqtt publisher, which
+// the run opens, and what a run adds of its own ("Verlauf"'s record, the service's status). The
+// walk of one value is in README.md.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -61,6 +64,17 @@ public:
     // Returns once the command has run for the last line, at once when it has nothing to do.
     void awaitCommand();
 
+    // --mqtt's check at the start (mqtt/mqtt_publisher.h), before the log opens, so that a
+    // refused start makes no file: false after a line on diagnostics.
+    bool openMqtt(const MqttOptions &options);
+    // Once nothing can refuse the start: the bench is online, and each line goes to the broker.
+    void startMqtt();
+    // After the last line: what waits goes out within the publisher's bound, and the bench is
+    // offline.
+    void stopMqtt();
+    // The broker's part of "systemctl status"; empty without --mqtt.
+    std::string mqttStatus() const;
+
 signals:
     // A run of polling begins.
     void runStarted();
@@ -70,10 +84,13 @@ signals:
     // "time,value,pins…,lamps\n", whether or not a log is written. The line is empty where the
     // reading made none, as the same reading again does, and lasts for the call.
     void recorded(const RecordEntry &entry, std::string_view line);
+    void mqttStatusChanged();
 
 private:
     std::optional<QByteArray> replayed_;
+    std::ostream &diagnostics_;
     LogFile file_;
     InputLog log_{file_};
     std::unique_ptr<ChangeCommand> onChange_;
+    std::unique_ptr<MqttPublisher> mqtt_;
 };

@@ -14,6 +14,7 @@
 #include "tests/support/fake_port_reader.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/program_output.h"
+#include "tests/support/signal_process.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -81,7 +82,7 @@ int runOverAClockedPort(int &argc, char *argv[])
     CommandLine commandLine;
     commandLine.logFile = QByteArray(argv[2]);
     RecordWithoutWindow record(commandLine);
-    if (!record.openLog(true))
+    if (!record.open(commandLine, true))
         return 2;
     const std::int64_t start = QDateTime::currentMSecsSinceEpoch() + Lead;
     ClockedSource source(start);
@@ -160,7 +161,7 @@ void TestStopAfterAChange::stopRightAfterAChange()
         for (qsizetype n = 0; n < signalsSent.size(); ++n) {
             std::this_thread::sleep_until(std::chrono::system_clock::time_point(
                 std::chrono::milliseconds(lastChange + after[n])));
-            ::kill(pid_t(process.processId()), signalsSent[n]);
+            QVERIFY(signalProcess(process, signalsSent[n]));
             // Signals that come at once are taken the last first.
             if (signalsSent[n] == SIGHUP) {
                 process.setReadChannel(QProcess::StandardError);

@@ -3,6 +3,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/notify_socket.h"
 #include "tests/support/program_output.h"
+#include "tests/support/signal_process.h"
 
 #include <QFile>
 #include <QProcess>
@@ -117,7 +118,7 @@ void TestNoWindowOption::sigtermEndsAfterTheLastLine()
     QTRY_COMPARE(valuesAndLamps(log += program.process.readAllStandardOutput()),
                  (QStringList{"7|1", "120|13"}));
 
-    ::kill(pid_t(program.process.processId()), signal);
+    QVERIFY(signalProcess(program.process, signal));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
@@ -140,14 +141,14 @@ void TestNoWindowOption::sighupAfterMoveStartsNewFile()
 
     // logrotate's create: the log moved away, then the program told.
     QVERIFY(QFile::rename(logName, logName + ".1"));
-    ::kill(pid_t(program.process.processId()), SIGHUP);
+    QVERIFY(signalProcess(program.process, SIGHUP));
     QTRY_COMPARE(program.said().size(), 2);
     QCOMPARE(program.said().last(), "portlampen: SIGHUP: opened the log \"inputs.csv\" again; "
                                     "read 2 rows of werte.dat");
     program.give("120");
     QTRY_COMPARE(valuesAndLamps(fileContents(logName)), QStringList{"120|13"});
 
-    ::kill(pid_t(program.process.processId()), SIGTERM);
+    QVERIFY(signalProcess(program.process, SIGTERM));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitCode(), 0);
     QVERIFY(fileContents(logName).startsWith(Header));
@@ -220,7 +221,7 @@ void TestNoWindowOption::stopLetsTheCommandEnd()
     }
     QTRY_VERIFY(QFile::exists(program.folder.filePath("started")));
 
-    ::kill(pid_t(program.process.processId()), signal);
+    QVERIFY(signalProcess(program.process, signal));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
@@ -276,7 +277,7 @@ void TestNoWindowOption::commandOutputBounded()
     QVERIFY(peak.hasMatch());
     QVERIFY2(peak.captured(1).toInt() < 100 * 1024, qPrintable(peak.captured(0)));
 
-    ::kill(pid_t(program.process.processId()), SIGTERM);
+    QVERIFY(signalProcess(program.process, SIGTERM));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitCode(), 0);
 }

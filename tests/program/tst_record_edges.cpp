@@ -6,6 +6,7 @@
 #include "table/table_file_clash.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/program_output.h"
+#include "tests/support/signal_process.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -77,7 +78,7 @@ struct Run
         process.write(QByteArray::number(value) + '\n');
         process.waitForBytesWritten();
     }
-    void signal(int number) { ::kill(pid_t(process.processId()), number); }
+    bool signal(int number) { return signalProcess(process, number); }
 
     QStringList said()
     {
@@ -226,7 +227,7 @@ void TestRecordEdges::stopRightAfterAValue()
         run.give(77);
         QTest::qSleep(after);
         for (const int signal : signalsSent)
-            run.signal(signal);
+            QVERIFY(run.signal(signal));
         QVERIFY(run.process.waitForFinished());
         QCOMPARE(run.process.exitCode(), 0);
         const QStringList lines = valuesAndLamps(fileContents(run.path("w.csv")));
@@ -277,7 +278,7 @@ void TestRecordEdges::sighupThatCannotOpenTheLog()
     else
         QVERIFY(writeFile(log, QByteArray()) &&
                 QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    run.signal(SIGHUP);
+    QVERIFY(run.signal(SIGHUP));
     QTRY_COMPARE(run.said().size(), 2);
     QCOMPARE(run.said().last(),
              "portlampen: SIGHUP: cannot open the log \"" + name + "\" again: " + reason +

@@ -1,6 +1,6 @@
-// What --log, --show-log and --replay refuse: one line on standard error and exit status 2,
-// before any window, the table file untouched and no file made. Only the program itself,
-// started from outside, shows that.
+// What --log, --show-log, --replay and --mqtt refuse: one line on standard error and exit
+// status 2, before any window, the table file untouched and no file made. Only the program
+// itself, started from outside, shows that.
 #include "log/log_line.h"
 #include "table/table_file_clash.h"
 #include "tests/support/a_log.h"
@@ -158,6 +158,12 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
         << QStringList{"--replay", "good.csv", "--port", "parport0"} + andLog << Output::Open
         << QStringLiteral("portlampen: --replay and --port exclude each other: the values come "
                           "from a log or from a port");
+
+    // The broker is asked before the log is opened (without a window: tst_mqtt_option).
+    QTest::newRow("--mqtt, a bad URL")
+        << QStringList{"--mqtt", "mqtt//127.0.0.1"} + andLog << Output::Open
+        << QStringLiteral("portlampen: --mqtt takes mqtt://[user@]host[:port][/prefix] or "
+                          "mqtts://..., not \"mqtt//127.0.0.1\"");
 }
 
 void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()

@@ -275,7 +275,11 @@ void TestNoWindowOption::commandOutputBounded()
     const QRegularExpressionMatch peak =
         QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status));
     QVERIFY(peak.hasMatch());
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps what is freed in a quarantine of 256 MB: the peak then says nothing
+    // of what the program keeps.
     QVERIFY2(peak.captured(1).toInt() < 100 * 1024, qPrintable(peak.captured(0)));
+#endif
 
     QVERIFY(signalProcess(program.process, SIGTERM));
     QVERIFY(program.process.waitForFinished());

@@ -1,5 +1,6 @@
 #include "sources/port_source.h"
 
+#include "platform/port/ack_interrupt_diagnosis.h"
 #include "platform/port/port_choice.h"
 #include "sources/port_stall_report.h"
 
@@ -30,8 +31,8 @@ std::string within(const PortDiagnosis &diagnosis)
 } // namespace
 
 std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &port,
-                                               SamplePeriod samplePeriod, std::ostream &errors,
-                                               PortPlatform platform)
+                                               SamplePeriod samplePeriod, bool ackInterrupt,
+                                               std::ostream &errors, PortPlatform platform)
 {
     const std::vector<ParallelPort> ports = surveyParports(platform.parports);
     std::optional<ParallelPort> chosen = defaultParport(ports);
@@ -45,14 +46,14 @@ std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &por
         }
     }
     return std::make_unique<PortSource>(std::move(chosen), samplePeriod, std::move(wanted),
-                                        std::move(platform), errors);
+                                        std::move(platform), errors, ackInterrupt);
 }
 
 PortSource::PortSource(std::optional<ParallelPort> chosen, SamplePeriod samplePeriod,
                        std::optional<std::string> wanted, PortPlatform platform,
-                       std::ostream &diagnostics)
-    : chosen_(std::move(chosen)), samplePeriod_(samplePeriod), wanted_(std::move(wanted)),
-      platform_(std::move(platform)), diagnostics_(diagnostics)
+                       std::ostream &diagnostics, bool ackInterrupt)
+    : chosen_(std::move(chosen)), samplePeriod_(samplePeriod), ackInterrupt_(ackInterrupt),
+      wanted_(std::move(wanted)), platform_(std::move(platform)), diagnostics_(diagnostics)
 {
     lookAgain_.setInterval(platform_.lookAgainEvery);
     connect(&lookAgain_, &QTimer::timeout, this, &PortSource::lookAgain);
@@ -78,7 +79,7 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     stalls_.reset();
     if (port_ && sampling_) {
         // Nothing read before is lost to the record.
-        port_->stopSampling();
+        port_->stopNoting();
         const PortSamples left = port_->takeSamples();
         earlierChanges_.insert(earlierChanges_.end(), left.changes.begin(), left.changes.end());
     }
@@ -88,8 +89,10 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     port_ = platform_.open(chosen_);
     current_.port = port_.get();
     if (sampling_)
-        port_->startSampling(*samplePeriod_);
+        port_->startNoting(noting());
     diagnosis_ = diagnosePort(chosen_);
+    if (ackInterrupt_)
+        ackDiagnosis_ = diagnoseAckInterrupt(chosen_);
     stalls_ = std::make_unique<PortStallReport>(*port_, chosen_, diagnostics_, platform_.parports);
     connect(stalls_.get(), &PortStallReport::noteChanged, this, &InputSource::noteChanged);
 }
@@ -118,7 +121,7 @@ void PortSource::lookAgain()
     diagnostics_ << (readsWhenFree(chosen_)
                          ? OwnPrefix + "the port can be read now: " + within(diagnosis_) + '\n'
                          : diagnosis_.line)
-                 << std::flush;
+                 << ackDiagnosis_.line << std::flush;
     emit noteChanged(note());
     lookAgainWhileUnreadable();
 }
@@ -133,17 +136,26 @@ std::string PortSource::openAgain()
 
 std::string PortSource::startLine() const
 {
-    return diagnosis_.line;
+    return diagnosis_.line + ackDiagnosis_.line;
 }
 
 QString PortSource::note() const
 {
-    return QString::fromStdString(diagnosis_.toolTip);
+    if (ackDiagnosis_.toolTip.empty())
+        return QString::fromStdString(diagnosis_.toolTip);
+    return QString::fromStdString(diagnosis_.toolTip + '\n' + ackDiagnosis_.toolTip);
+}
+
+PortReaderThread::Noting PortSource::noting() const
+{
+    return {.samplePeriod = samplePeriod_ ? std::optional<std::chrono::microseconds>(*samplePeriod_)
+                                          : std::nullopt,
+            .ackInterrupts = ackInterrupt_};
 }
 
 std::optional<PortSamples> PortSource::takeSamples()
 {
-    if (!samplePeriod_)
+    if (!notes())
         return std::nullopt;
     PortSamples samples = port_->takeSamples();
     samples.changes.insert(samples.changes.begin(), earlierChanges_.begin(), earlierChanges_.end());
@@ -153,16 +165,16 @@ std::optional<PortSamples> PortSource::takeSamples()
 
 void PortSource::pollingStarted()
 {
-    if (!samplePeriod_)
+    if (!notes())
         return;
     sampling_ = true;
-    port_->startSampling(*samplePeriod_);
+    port_->startNoting(noting());
 }
 
 void PortSource::pollingStopped()
 {
-    if (!samplePeriod_)
+    if (!notes())
         return;
     sampling_ = false;
-    port_->stopSampling();
+    port_->stopNoting();
 }

@@ -349,7 +349,13 @@ inline void addPortSituations()
         .setup = {},
         .access = Access::Ppdev,
         .startLine = {"reading parport0 at 0x378 through /dev/parport0 (ppdev)"},
-        .listLine = "parport0 0x378 /dev/parport0 readable through /dev/parport0 (ppdev)",
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 readable through /dev/parport0 (ppdev)",
+        .note = {"Liest parport0 (0x378) über /dev/parport0 (ppdev)."}};
+    QTest::newRow("ppdev, no interrupt") << Situation{
+        .setup = {.irqs = {-1}},
+        .access = Access::Ppdev,
+        .startLine = {"reading parport0 at 0x378 through /dev/parport0 (ppdev)"},
+        .listLine = "parport0 0x378 /dev/parport0 irq=none readable through /dev/parport0 (ppdev)",
         .note = {"Liest parport0 (0x378) über /dev/parport0 (ppdev)."}};
     QTest::newRow("ppdev, root, preferred")
         << Situation{.setup = {.root = true},
@@ -360,14 +366,15 @@ inline void addPortSituations()
         .setup = {.bases = {0xd010}},
         .access = Access::Ppdev,
         .startLine = {"reading parport0 at 0xd010"},
-        .listLine = "parport0 0xd010 /dev/parport0 readable through /dev/parport0 (ppdev)",
+        .listLine = "parport0 0xd010 /dev/parport0 irq=7 readable through /dev/parport0 (ppdev)",
         .note = {"Liest parport0 (0xd010) über /dev/parport0 (ppdev)."}};
     QTest::newRow("raw I/O as root") << Situation{
         .setup = {.openErrors = {ENOENT}, .root = true},
         .access = Access::RawIo,
         .startLine = {"reading parport0 at 0x378 by raw I/O as root", "sudo modprobe ppdev"},
-        .listLine = "parport0 0x378 /dev/parport0 readable by raw I/O as root, past the kernel's "
-                    "driver (sudo modprobe ppdev shares it properly)",
+        .listLine =
+            "parport0 0x378 /dev/parport0 irq=7 readable by raw I/O as root, past the kernel's "
+            "driver (sudo modprobe ppdev shares it properly)",
         .note = {"als root direkt", "am Kerneltreiber vorbei", "sudo modprobe ppdev"}};
     QTest::newRow("held by the printer driver") << Situation{
         .setup = {.holders = {"lp0"}},
@@ -375,7 +382,7 @@ inline void addPortSituations()
         .detail = "lp0",
         .startLine = {"whenever it is free", "held by lp0 (the printer driver lp)",
                       "reads give 255"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable now: it is held by lp0 (the "
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 not readable now: it is held by lp0 (the "
                     "printer driver lp)",
         .note = {"sobald sie frei ist", "lp0 (dem Druckertreiber lp)"}};
     QTest::newRow("held by a program") << Situation{
@@ -383,7 +390,7 @@ inline void addPortSituations()
         .access = Access::Held,
         .detail = "ppdev0",
         .startLine = {"held by ppdev0 (a program using /dev/parport0)"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable now: it is held by ppdev0 (a "
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 not readable now: it is held by ppdev0 (a "
                     "program using /dev/parport0)",
         .note = {"sobald sie frei ist", "ppdev0 (einem Programm über /dev/parport0)"}};
     QTest::newRow("no ppdev") << Situation{
@@ -391,8 +398,9 @@ inline void addPortSituations()
         .access = Access::NoPpdev,
         .startLine = {"cannot read parport0 at 0x378", "ppdev driver is not loaded",
                       "sudo modprobe ppdev", "every read gives 255"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable: /dev/parport0 is missing, as the "
-                    "ppdev driver is not loaded (sudo modprobe ppdev)",
+        .listLine =
+            "parport0 0x378 /dev/parport0 irq=7 not readable: /dev/parport0 is missing, as the "
+            "ppdev driver is not loaded (sudo modprobe ppdev)",
         .note = {"Treiber ppdev nicht geladen", "sudo modprobe ppdev", every255}};
     QTest::newRow("stale device file") << Situation{.setup = {.openErrors = {ENXIO}},
                                                     .access = Access::NoPpdev,
@@ -405,7 +413,7 @@ inline void addPortSituations()
         .groupMayOpen = true,
         .startLine = {"no access to /dev/parport0, which belongs to group lp",
                       "sudo usermod -aG lp $USER, then log in again"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable: no access to /dev/parport0, "
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 not readable: no access to /dev/parport0, "
                     "which belongs to group lp (sudo usermod -aG lp $USER, then log in again)",
         .note = {"Kein Zugriff auf /dev/parport0 (Gruppe lp)",
                  "sudo usermod -aG lp $USER, danach ab- und wieder anmelden", every255}};

@@ -1,5 +1,6 @@
 #include "history_view/timing_diagram.h"
 
+#include "history_view/ack_marks_painting.h"
 #include "history_view/pixel_columns.h"
 #include "history_view/ruler_painting.h"
 #include "history_view/view_range.h"
@@ -358,6 +359,7 @@ void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const
     paintValue(painter, rowRect(traces, DiagramRows::Value), columns, palette, brushes);
     for (int row = DiagramRows::FirstPin; row < DiagramRows::FirstLamp; ++row)
         paintPin(painter, rowRect(traces, row), columns, row, palette, brushes);
+    paintAckMarks(painter, rowRect(traces, DiagramRows::FirstPin), store, view, palette);
     for (int row = DiagramRows::FirstLamp; row < DiagramRows::Count; ++row)
         paintLamp(painter, rowRect(traces, row), columns, row, brushes);
     // The rows apart, over the labels' column too.

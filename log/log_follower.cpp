@@ -118,10 +118,14 @@ bool LogFollower::readOn(Reading reading)
 
 void LogFollower::storeRecords()
 {
+    if (reader_.columns() == LogColumns::AckInterrupts)
+        store_.keepAckInterrupts();
     for (const LogRecord &record : records_) {
         store_.record(record.msecsSinceEpoch, record.value
                                                   ? ChangeStore::state(*record.value, record.lit)
                                                   : ChangeStore::noReading(record.lit));
+        if (record.ackInterrupts > 0)
+            store_.recordAckInterrupts(record.msecsSinceEpoch, record.ackInterrupts);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "measuring/status_text.h"
 
 #include "log/local_offsets.h"
+#include "measuring/ack_interrupt_count.h"
 #include "measuring/pulse_figures.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
@@ -211,6 +212,13 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
     };
     parts << side("hoch", figures.highTime, figures.shortestHigh, figures.longestHigh);
     parts << side("tief", figures.lowTime, figures.shortestLow, figures.longestLow);
+    // The interrupts come on ACK's edge alone (--ack-interrupt).
+    if (row == DiagramRows::FirstPin && store.keepsAckInterrupts()) {
+        const AckInterruptCount count = ackInterruptsIn(store, from, to);
+        parts << QStringLiteral("ACK-Interrupts: %1 in %2 Weckungen")
+                     .arg(german().toString(qint64(count.interrupts)),
+                          german().toString(qint64(count.wakeUps)));
+    }
     return stretch + u'\n' + parts.join(Separator);
 }
 
@@ -242,6 +250,20 @@ QString tooltip(const ChangeStore &store, std::int64_t axisTime)
     }
     lines << lamps;
     return lines.join(u'\n');
+}
+
+QString ackInterrupts(const ChangeStore &store, std::int64_t from, std::int64_t to, bool withDate)
+{
+    const AckInterruptCount count = ackInterruptsIn(store, from, to);
+    if (count.wakeUps == 0)
+        return {};
+    const QString interrupts = german().toString(qint64(count.interrupts));
+    if (count.wakeUps == 1)
+        return QStringLiteral("ACK-Interrupts: %1 um %2")
+            .arg(interrupts, clock(store, count.first, withDate));
+    return QStringLiteral("ACK-Interrupts: %1 in %2 Weckungen von %3 bis %4")
+        .arg(interrupts, german().toString(qint64(count.wakeUps)),
+             clock(store, count.first, withDate), clock(store, count.last, withDate));
 }
 
 } // namespace StatusText

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "vocabulary/ack_interrupts.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
 
 #include <cstdint>
+#include <optional>
 
 // A reading as it goes into the record: when it was read, what it gave, and the lamps the
-// table lit for it.
+// table lit for it; for a wake-up by the port's interrupt (--ack-interrupt), its interrupts,
+// whose time to the microsecond the record's milliseconds cut.
 struct RecordEntry
 {
     std::int64_t msecsSinceEpoch;
     PortReading reading;
     LampSet lit;
+    std::optional<AckInterrupts> ackInterrupts = std::nullopt;
 
     bool operator==(const RecordEntry &) const = default;
 };

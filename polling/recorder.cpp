@@ -7,7 +7,9 @@
 #include <QEventLoop>
 #include <QMetaMethod>
 
-Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics) : file_(diagnostics)
+Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
+    : columns_(commandLine.ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain),
+      file_(diagnostics)
 {
     if (commandLine.onChange) {
         onChange_ = std::make_unique<ChangeCommand>(*commandLine.onChange, diagnostics);
@@ -23,7 +25,7 @@ Recorder::~Recorder() = default;
 
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
-    return ::openLog(name, file_, standardOutputOpen);
+    return ::openLog(name, file_, standardOutputOpen, columns_);
 }
 
 bool Recorder::takesReadings() const
@@ -39,7 +41,8 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit));
+    emit recorded(entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit,
+                                     entry.ackInterrupts ? entry.ackInterrupts->count : 0));
 }
 
 void Recorder::awaitCommand()

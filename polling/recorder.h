@@ -61,7 +61,9 @@ signals:
     void recorded(const RecordEntry &entry, std::string_view line);
 
 private:
+    // With --ack-interrupt, the log's lines have the column of the interrupts.
+    LogColumns columns_;
     LogFile file_;
-    InputLog log_{file_};
+    InputLog log_{file_, columns_};
     std::unique_ptr<ChangeCommand> onChange_;
 };

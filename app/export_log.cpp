@@ -3,7 +3,9 @@
 #include "export/export_formats.h"
 #include "history_view/timing_diagram.h"
 #include "history_view/view_saving.h"
+#include "log/followed_record.h"
 #include "log/log_follower.h"
+#include "log/stream_follower.h"
 #include "platform/file/quoted_file_name.h"
 #include "record/change_store.h"
 
@@ -12,6 +14,8 @@
 #include <QFontMetrics>
 
 #include <iostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,9 +59,11 @@ int exportLog(int argc, char *argv[], const QByteArray &log, const QByteArray &t
     }
     ChangeStore store;
     LogFollower follower(store);
-    if (!follower.open(log))
+    // No window waits: standard input is read to its end.
+    StreamFollower stream(store, STDIN_FILENO);
+    if (log == StreamFollower::StandardInput ? !stream.readToEnd() : !follower.open(log))
         return 1;
-    const std::int64_t end = follower.end();
+    const std::int64_t end = followedEnd(store);
     const std::int64_t begin = store.empty() ? end : store.begin();
     const QString error = format->text ? exportText(format->text, store, begin, end, name)
                                        : savePicture(argc, argv, store, end, name);

@@ -68,7 +68,11 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
     }
 }
 
-WindowRun::~WindowRun() = default;
+WindowRun::~WindowRun()
+{
+    // Closed while polling: what was read since the last tick goes into the record too.
+    polling_.pollingStopped();
+}
 
 void WindowRun::show()
 {

@@ -7,15 +7,17 @@
 #include <QPalette>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 
 #include <cmath>
 #include <vector>
 
-void paintAckMarks(QPainter &painter, const QRect &row, const ChangeStore &store,
-                   const ViewRange &view, const QPalette &palette)
+void paintAckMarks(QPainter &painter, const QRect &row, const QRegion &exposed,
+                   const ChangeStore &store, const ViewRange &view, const QPalette &palette)
 {
     const std::vector<ChangeStore::AckMark> &marks = store.ackMarks();
-    if (marks.empty())
+    const QRegion drawn = exposed.intersected(row);
+    if (marks.empty() || drawn.isEmpty())
         return;
     const double perPixel = view.span() / row.width();
     std::vector<int> columns;
@@ -32,7 +34,7 @@ void paintAckMarks(QPainter &painter, const QRect &row, const ChangeStore &store
     // The highlight's colour stands apart from the levels' ink on any theme.
     const QColor colour = palette.color(QPalette::Highlight);
     painter.save();
-    painter.setClipRect(row);
+    painter.setClipRegion(drawn, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour, 1));
     painter.setBrush(colour);

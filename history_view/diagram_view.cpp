@@ -2,6 +2,7 @@
 
 #include "history_view/ack_marks_painting.h"
 #include "history_view/diagram_accessible.h"
+#include "history_view/ruler_painting.h"
 #include "measuring/status_text.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
@@ -12,6 +13,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -29,6 +31,8 @@ constexpr double SlowestMoveOn = 1000;
 constexpr double ClickSlack = 4;
 // A pulse found by a jump is shown at least this wide, as far as zooming in allows.
 constexpr double FoundPulsePixels = 40;
+// Qt's hatching patterns repeat every 8 pixels.
+constexpr int PatternWidth = 8;
 
 } // namespace
 
@@ -47,15 +51,12 @@ DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()>
     setMinimumSize(400, TimingDiagram::heightFor(fontMetrics(), true));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     resize(900, TimingDiagram::heightFor(fontMetrics(), false));
+    measureTraces();
     view_.update(bounds());
+    drawnEnd_ = store_.end();
+    drawnGeneration_ = store_.generation();
     moveOn_.setSingleShot(true);
-    connect(&moveOn_, &QTimer::timeout, this, [this] {
-        view_.update(bounds());
-        // The labels stay as they are.
-        const QRect area = traces();
-        update(QRect(area.left() - 4, 0, width() - area.left() + 4, height()));
-        emit changed();
-    });
+    connect(&moveOn_, &QTimer::timeout, this, &DiagramView::moveOn);
 }
 
 TimingDiagram::Marks DiagramView::marks() const
@@ -79,7 +80,14 @@ double DiagramView::timeAt(int x) const
 
 QRect DiagramView::traces() const
 {
-    return TimingDiagram::traceArea(rect(), fontMetrics());
+    return traces_;
+}
+
+void DiagramView::measureTraces()
+{
+    traces_ = TimingDiagram::traceArea(rect(), fontMetrics());
+    valueReach_ = TimingDiagram::valueReach(fontMetrics());
+    rulerLabelWidth_ = rulerLabelWidth(fontMetrics());
 }
 
 QSize DiagramView::sizeHint() const
@@ -236,6 +244,52 @@ void DiagramView::changedNow()
     emit changed();
 }
 
+void DiagramView::moveOn()
+{
+    const QRect area = traces();
+    const double msecsPerPixel = view_.span() / area.width();
+    const ViewRange before = view_;
+    view_.moveOn(bounds(), msecsPerPixel);
+    const double moved = (before.start() - view_.start()) / msecsPerPixel;
+    const bool appended = store_.generation() == drawnGeneration_ && store_.end() >= drawnEnd_;
+    // With dates, the first mark in view carries one.
+    const bool dated = rulerShowsDates(store_, before) || rulerShowsDates(store_, view_);
+    const int left = area.left() - TimingDiagram::CrossingReach;
+    const std::int64_t drawnBefore = drawnEnd_;
+    drawnEnd_ = store_.end();
+    drawnGeneration_ = store_.generation();
+    // A view of the whole record grows its span: nothing of the picture stays where it was.
+    const bool rescaled = view_.span() != before.span();
+    if (!appended || dated || rescaled || std::abs(moved) >= area.width()) {
+        // The labels stay as they are.
+        update(QRect(left, 0, width() - left, height()));
+        emit changed();
+        return;
+    }
+    if (const int shift = int(std::lround(moved)); shift != 0) {
+        // The rows and the ruler over them.
+        scroll(shift, 0, QRect(area.left(), 0, area.width(), area.bottom() + 1));
+        patternOrigin_ = ((patternOrigin_ + shift) % PatternWidth + PatternWidth) % PatternWidth;
+        // The ruler's labels are whole or none at the edges, and so are the cursors' times.
+        if (measuring_.cursor() || measuring_.secondCursor()) {
+            update(QRect(left, 0, width() - left, area.top()));
+        } else {
+            const int edge = rulerLabelWidth_ + std::abs(shift);
+            update(QRect(left, 0, area.left() - left + edge, area.top()));
+            update(QRect(area.right() - edge, 0, width() - area.right() + edge, area.top()));
+        }
+        // The number of a value cut by the left edge stands at the edge, and a crossing there
+        // reaches beyond it.
+        const QRect value = TimingDiagram::rowRect(area, DiagramRows::Value);
+        update(QRect(left, value.top(), area.left() - left + valueReach_, value.height()));
+    }
+    // What the record added since, and what its drawing reaches back into.
+    const double added = area.left() + (double(drawnBefore) - view_.start()) / msecsPerPixel;
+    const int from = int(std::clamp(added - valueReach_, double(left), double(width())));
+    update(QRect(from, area.top(), width() - from, area.height()));
+    emit changed();
+}
+
 bool DiagramView::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -258,10 +312,25 @@ bool DiagramView::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void DiagramView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        measureTraces();
+    QWidget::changeEvent(event);
+}
+
+void DiagramView::resizeEvent(QResizeEvent *event)
+{
+    measureTraces();
+    QWidget::resizeEvent(event);
+}
+
 void DiagramView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    TimingDiagram::paint(painter, rect(), store_, view_, palette(), event->rect(), marks());
+    painter.setBrushOrigin(patternOrigin_, 0);
+    TimingDiagram::paint(painter, rect(), traces_, store_, view_, palette(), event->region(),
+                         marks());
 }
 
 void DiagramView::wheelEvent(QWheelEvent *event)

@@ -71,7 +71,9 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -86,12 +88,25 @@ private:
     // The view was moved by the user: figures over it are taken anew.
     void viewMoved();
     void changedNow();
+    // Follows new readings: what was drawn is scrolled along, and only what the record added,
+    // the ruler and the edges are drawn anew.
+    void moveOn();
+    void measureTraces();
 
     const ChangeStore &store_;
     std::function<std::int64_t()> end_;
     ViewRange view_;
     MeasuringState measuring_;
     QTimer moveOn_;
+    QRect traces_;
+    int valueReach_ = 0;
+    int rulerLabelWidth_ = 0;
+    // The record's end and generation when the view last moved on: what lies before that end
+    // is drawn already.
+    std::int64_t drawnEnd_ = 0;
+    std::uint64_t drawnGeneration_ = 0;
+    // The hatching's pattern moves with what is scrolled, so that the part drawn anew fits it.
+    int patternOrigin_ = 0;
     double dragX_ = 0;
     double pressX_ = 0;
     bool dragged_ = false;

@@ -314,10 +314,26 @@ void HistoryWindow::showKeys()
     showKeysHelp(*this, actions_->keysHelp());
 }
 
+void HistoryWindow::setRecordNote(const QString &note)
+{
+    recordNote_ = note;
+    updateStatus();
+}
+
 void HistoryWindow::updateStatus()
 {
     const MeasuringState &measuring = diagram_->measuring();
-    status_->setText(measuring.statusLine());
+    status_->setText(recordNote_.isEmpty()
+                         ? measuring.statusLine()
+                         : measuring.statusLine() + QStringLiteral(" · ") + recordNote_);
+    // Figures over a following view change at every move: selected, they would be lost at the
+    // next, and a selectable text costs the layout of a document at each change.
+    const bool moving =
+        diagram_->view().following() && !(measuring.cursor() && measuring.secondCursor());
+    const Qt::TextInteractionFlags interaction =
+        moving ? Qt::NoTextInteraction : Qt::TextSelectableByMouse;
+    if (figures_->textInteractionFlags() != interaction)
+        figures_->setTextInteractionFlags(interaction);
     figures_->setText(measuring.figuresText(diagram_->shownStretch()));
     const QString description = measuring.spoken();
     if (diagram_->accessibleDescription() != description)

@@ -50,6 +50,8 @@ public:
     // The figures of the chosen row over the stretch measured, in a box to read and copy.
     void showFigures();
     void showKeys();
+    // Said at the status line's end from now on: where the record comes from, when that matters.
+    void setRecordNote(const QString &note);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -65,6 +67,7 @@ private:
     QScrollArea *rows_;
     QLabel *status_;
     QLabel *figures_;
+    QString recordNote_;
     std::unique_ptr<HistoryActions> actions_;
     QMenu *recent_;
 };

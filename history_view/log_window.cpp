@@ -4,6 +4,7 @@
 #include "history_view/history_window.h"
 #include "history_view/log_refusal_text.h"
 #include "log/log_follower.h"
+#include "log/stream_follower.h"
 #include "record/change_store.h"
 
 #include <QApplication>
@@ -88,6 +89,20 @@ void showFollowing(HistoryWindow &window, LogFollower &follower, const QByteArra
         window.showAll();
     window.show();
     follower.startFollowing();
+}
+
+void showFollowing(HistoryWindow &window, StreamFollower &follower)
+{
+    window.setWindowTitle(QStringLiteral("Standardeingabe – Verlauf"));
+    QObject::connect(&follower, &StreamFollower::grown, &window, &HistoryWindow::recordChanged);
+    QObject::connect(&follower, &StreamFollower::ended, &window, [&window] {
+        window.recordChanged();
+        window.setRecordNote(
+            QStringLiteral("Die Standardeingabe ist zu Ende; was von ihr kam, bleibt gezeigt."));
+    });
+    if (follower.lastLineIsOld())
+        window.showAll();
+    window.show();
 }
 
 HistoryWindow *open(const QByteArray &name, const QWidget &opener, QString &refusal)

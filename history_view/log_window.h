@@ -4,6 +4,7 @@
 
 class HistoryWindow;
 class LogFollower;
+class StreamFollower;
 class QByteArray;
 class QWidget;
 
@@ -15,6 +16,9 @@ namespace LogWindow {
 // Shows window over the opened log of name and starts following it: the whole record where
 // the log is not being written now, else the newest end.
 void showFollowing(HistoryWindow &window, LogFollower &follower, const QByteArray &name);
+// The same for a log arriving on standard input, titled for it ("Standardeingabe – Verlauf");
+// when the stream ends, the status line says so, and what was read stays.
+void showFollowing(HistoryWindow &window, StreamFollower &follower);
 
 // Opens name in a window of its own that owns its record and goes when it is closed,
 // cascaded from opener and no larger than opener's screen; nothing where the file is not a

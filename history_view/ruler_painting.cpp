@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 
 #include <algorithm>
 #include <limits>
@@ -22,8 +23,25 @@ int xOf(const QRect &traces, const ViewRange &view, double axisTime)
 
 } // namespace
 
+bool rulerShowsDates(const ChangeStore &store, const ViewRange &view)
+{
+    return spansMidnight(store.clockTime(std::int64_t(view.start())),
+                         store.clockTime(std::int64_t(view.start() + view.span())));
+}
+
+int rulerLabelWidth(const QFontMetrics &metrics)
+{
+    QChar widest = u'0';
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    }
+    // Kerning may add a little.
+    return metrics.horizontalAdvance(QStringLiteral("00:00:00.000").replace(u'0', widest)) + 4;
+}
+
 void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
-                const ViewRange &view, const QPalette &palette)
+                const ViewRange &view, const QPalette &palette, const QRegion &exposed)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const double msecsPerPixel = view.span() / traces.width();
@@ -31,7 +49,7 @@ void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const
         rulerStep(msecsPerPixel, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
     const std::int64_t viewBegin = std::int64_t(view.start());
     const std::int64_t viewEnd = std::int64_t(view.start() + view.span());
-    const bool dated = spansMidnight(store.clockTime(viewBegin), store.clockTime(viewEnd));
+    const bool dated = rulerShowsDates(store, view);
 
     std::vector<std::int64_t> edges{viewBegin};
     for (const ChangeStore::ClockJump &jump : store.clockJumps()) {
@@ -49,20 +67,24 @@ void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const
         for (const RulerMark &mark :
              rulerMarks(edges[segment] - shift, edges[segment + 1] - shift, step, dated)) {
             const int x = xOf(traces, view, double(mark.clock + shift));
-            painter.setPen(grid);
-            painter.drawLine(x, traces.top(), x, traces.bottom());
-            painter.setPen(palette.color(QPalette::WindowText));
-            painter.drawLine(x, traces.top() - 4, x, traces.top() - 1);
+            if (exposed.intersects(QRect(x, traces.top() - 4, 1, traces.height() + 4))) {
+                painter.setPen(grid);
+                painter.drawLine(x, traces.top(), x, traces.bottom());
+                painter.setPen(palette.color(QPalette::WindowText));
+                painter.drawLine(x, traces.top() - 4, x, traces.top() - 1);
+            }
             const int width = std::max(metrics.horizontalAdvance(mark.time),
                                        metrics.horizontalAdvance(mark.date));
             const int left = x - width / 2;
             // Whole labels only, over the traces: the labels' column is not drawn again.
             if (left < lastLabelEnd + 4 || left < traces.left() || left + width > area.right())
                 continue;
+            lastLabelEnd = left + width;
+            if (!exposed.intersects(QRect(left, top, width, 2 * metrics.height())))
+                continue;
             painter.drawText(left, top + metrics.ascent() + 1, mark.time);
             if (!mark.date.isEmpty())
                 painter.drawText(left, top + metrics.height() + metrics.ascent() + 1, mark.date);
-            lastLabelEnd = left + width;
         }
     }
     // Where the clock was set back, a dashed line through all rows.

@@ -1,6 +1,7 @@
 #include "history_view/timing_diagram.h"
 
 #include "history_view/ack_marks_painting.h"
+#include "history_view/drawn_columns.h"
 #include "history_view/pixel_columns.h"
 #include "history_view/ruler_painting.h"
 #include "history_view/view_range.h"
@@ -14,6 +15,7 @@
 #include <QLine>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 
 #include <vector>
 
@@ -51,14 +53,17 @@ bool busy(const PixelColumn &column, ChangeStore::State mask)
 
 // Neighbouring columns of the same kind become one rectangle.
 void fillRuns(QPainter &painter, const std::vector<Kind> &kinds, int left, int top, int height,
-              const QBrush *brushes)
+              const QBrush *brushes, const DrawnColumns &drawn)
 {
     std::size_t begin = 0;
     for (std::size_t x = 1; x <= kinds.size(); ++x) {
         if (x < kinds.size() && kinds[x] == kinds[begin])
             continue;
-        if (brushes[kinds[begin]].style() != Qt::NoBrush)
-            painter.fillRect(left + int(begin), top, int(x - begin), height, brushes[kinds[begin]]);
+        if (const QBrush &brush = brushes[kinds[begin]]; brush.style() != Qt::NoBrush) {
+            drawn.parts(int(begin), int(x), [&](int from, int to) {
+                painter.fillRect(left + from, top, to - from, height, brush);
+            });
+        }
         begin = x;
     }
 }
@@ -90,7 +95,8 @@ struct Brushes
 // A pin as a logic analyser draws it: a low baseline, a high level with a light fill below it,
 // an edge where it changes.
 void paintPin(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
-              int rowIndex, const QPalette &palette, const Brushes &brushes)
+              int rowIndex, const QPalette &palette, const Brushes &brushes,
+              const DrawnColumns &drawn)
 {
     const int highY = row.top() + 4;
     const int lowY = row.bottom() - 4;
@@ -101,7 +107,7 @@ void paintPin(QPainter &painter, const QRect &row, const std::vector<PixelColumn
     int stretchY = 0;
     const auto endStretch = [&](int x) {
         if (stretchBegin >= 0)
-            lines.emplace_back(row.left() + stretchBegin, stretchY, row.left() + x, stretchY);
+            drawn.addLevel(lines, row.left(), stretchBegin, x, stretchY);
         stretchBegin = -1;
     };
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -120,7 +126,7 @@ void paintPin(QPainter &painter, const QRect &row, const std::vector<PixelColumn
         if (column.changed & mask) {
             endStretch(x);
             if (wasReading && ChangeStore::isReading(column.last))
-                lines.emplace_back(row.left() + x, highY, row.left() + x, lowY);
+                drawn.addEdge(lines, row.left(), x, highY, x, lowY);
         }
         if (!ChangeStore::isReading(column.last)) {
             endStretch(x);
@@ -139,13 +145,13 @@ void paintPin(QPainter &painter, const QRect &row, const std::vector<PixelColumn
         }
     }
     endStretch(int(columns.size()));
-    fillRuns(painter, kinds, row.left(), highY, lowY - highY + 1, brushes.of);
+    fillRuns(painter, kinds, row.left(), highY, lowY - highY + 1, brushes.of, drawn);
     painter.setPen(QPen(palette.color(QPalette::Text), 1));
     painter.drawLines(lines.data(), int(lines.size()));
 }
 
 void paintLamp(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
-               int rowIndex, const Brushes &brushes)
+               int rowIndex, const Brushes &brushes, const DrawnColumns &drawn)
 {
     const ChangeStore::State mask = DiagramRows::bits(rowIndex);
     std::vector<Kind> kinds(columns.size(), Nothing);
@@ -162,13 +168,13 @@ void paintLamp(QPainter &painter, const QRect &row, const std::vector<PixelColum
     QBrush lampBrushes[KindCount];
     lampBrushes[Busy] = brushes.busyLamp;
     lampBrushes[Lit] = brushes.of[Lit];
-    fillRuns(painter, kinds, row.left(), row.top() + 5, row.height() - 10, lampBrushes);
+    fillRuns(painter, kinds, row.left(), row.top() + 5, row.height() - 10, lampBrushes, drawn);
 }
 
 // A bus as a logic analyser draws it: two lines, crossed where the value changes, the number
 // between two changes where it fits; hatched without a reading.
 void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColumn> &columns,
-                const QPalette &palette, const Brushes &brushes)
+                const QPalette &palette, const Brushes &brushes, const DrawnColumns &drawn)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     // In rows made small the lines come nearer the row's edges, so that the digits still fit
@@ -191,9 +197,10 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
     int segmentValue = 0;
     const auto endSegment = [&](int x) {
         if (segmentBegin >= 0) {
-            lines.emplace_back(row.left() + segmentBegin, top, row.left() + x, top);
-            lines.emplace_back(row.left() + segmentBegin, bottom, row.left() + x, bottom);
-            labels.push_back({segmentBegin, x, segmentValue});
+            drawn.addLevel(lines, row.left(), segmentBegin, x, top);
+            drawn.addLevel(lines, row.left(), segmentBegin, x, bottom);
+            if (drawn.meet(segmentBegin, x))
+                labels.push_back({segmentBegin, x, segmentValue});
         }
         segmentBegin = -1;
     };
@@ -216,11 +223,9 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
         }
         if (column.changed & mask) {
             endSegment(x);
-            const int from = row.left() + x - 3;
-            const int to = row.left() + x + 3;
-            lines.emplace_back(from, top, to, bottom);
-            lines.emplace_back(from, bottom, to, top);
-            segmentBegin = x + 3;
+            drawn.addEdge(lines, row.left(), x - CrossingReach, top, x + CrossingReach, bottom);
+            drawn.addEdge(lines, row.left(), x - CrossingReach, bottom, x + CrossingReach, top);
+            segmentBegin = x + CrossingReach;
             segmentValue = ChangeStore::valueOf(column.last);
             continue;
         }
@@ -235,7 +240,7 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
     busyColour.setAlpha(140);
     valueBrushes[Busy] = QBrush(busyColour);
     valueBrushes[Unread] = brushes.of[Unread];
-    fillRuns(painter, kinds, row.left(), top, bottom - top + 1, valueBrushes);
+    fillRuns(painter, kinds, row.left(), top, bottom - top + 1, valueBrushes, drawn);
     painter.setPen(QPen(palette.color(QPalette::Text), 1));
     painter.drawLines(lines.data(), int(lines.size()));
     // On a baseline that centres the digits between the lines, not the font's whole height.
@@ -331,19 +336,38 @@ int rowAt(const QRect &traces, int y)
     return (y - traces.top()) / (traces.height() / DiagramRows::Count);
 }
 
-void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
-           const QPalette &palette, const QRect &exposed, const Marks &marks)
+int valueReach(const QFontMetrics &metrics)
 {
-    painter.fillRect(area & exposed, palette.color(QPalette::Window));
-    const QFontMetrics metrics = painter.fontMetrics();
-    const QRect traces = traceArea(area, metrics);
-    painter.fillRect(traces & exposed, palette.color(QPalette::Base));
+    int widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QString(3, QChar(digit))));
+    // A number is drawn 3 pixels into its stretch, with 3 to spare; kerning may add a little.
+    return widest + 6 + CrossingReach + 2;
+}
+
+void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const ViewRange &view,
+           const QPalette &palette, const QRegion &exposed, const Marks &marks)
+{
+    paint(painter, area, traceArea(area, painter.fontMetrics()), store, view, palette, exposed,
+          marks);
+}
+
+void paint(QPainter &painter, const QRect &area, const QRect &traces, const ChangeStore &store,
+           const ViewRange &view, const QPalette &palette, const QRegion &exposed,
+           const Marks &marks)
+{
+    for (const QRect &rect : exposed.intersected(area))
+        painter.fillRect(rect, palette.color(QPalette::Window));
+    for (const QRect &rect : exposed.intersected(traces))
+        painter.fillRect(rect, palette.color(QPalette::Base));
 
     // Text costs the most: the labels are drawn only where they are to be seen.
-    for (int row = 0; row < DiagramRows::Count && exposed.left() < traces.left(); ++row) {
+    for (int row = 0; row < DiagramRows::Count; ++row) {
         const QRect place = rowRect(traces, row);
         const QRect label(area.left() + Margin / 2, place.top(),
                           traces.left() - area.left() - Margin, place.height());
+        if (!exposed.intersects(label))
+            continue;
         const bool chosen = row == marks.chosenRow;
         if (chosen)
             painter.fillRect(label, palette.color(QPalette::Highlight));
@@ -355,20 +379,30 @@ void paint(QPainter &painter, const QRect &area, const ChangeStore &store, const
     const std::vector<PixelColumn> columns =
         pixelColumns(store, view.start(), view.span() / traces.width(), traces.width());
     const Brushes brushes(palette);
-    paintRuler(painter, area, traces, store, view, palette);
-    paintValue(painter, rowRect(traces, DiagramRows::Value), columns, palette, brushes);
-    for (int row = DiagramRows::FirstPin; row < DiagramRows::FirstLamp; ++row)
-        paintPin(painter, rowRect(traces, row), columns, row, palette, brushes);
-    paintAckMarks(painter, rowRect(traces, DiagramRows::FirstPin), store, view, palette);
-    for (int row = DiagramRows::FirstLamp; row < DiagramRows::Count; ++row)
-        paintLamp(painter, rowRect(traces, row), columns, row, brushes);
+    paintRuler(painter, area, traces, store, view, palette, exposed);
+    for (int row = 0; row < DiagramRows::Count; ++row) {
+        const QRect place = rowRect(traces, row);
+        const DrawnColumns drawn(exposed, place, CrossingReach);
+        if (drawn.empty())
+            continue;
+        if (row == DiagramRows::Value)
+            paintValue(painter, place, columns, palette, brushes, drawn);
+        else if (row < DiagramRows::FirstLamp)
+            paintPin(painter, place, columns, row, palette, brushes, drawn);
+        else
+            paintLamp(painter, place, columns, row, brushes, drawn);
+    }
+    paintAckMarks(painter, rowRect(traces, DiagramRows::FirstPin), exposed, store, view, palette);
     // The rows apart, over the labels' column too.
     QColor separator = palette.color(QPalette::Mid);
     separator.setAlpha(140);
     painter.setPen(separator);
     for (int row = 1; row < DiagramRows::Count; ++row) {
         const int y = rowRect(traces, row).top();
-        painter.drawLine(area.left() + Margin / 2, y, traces.right(), y);
+        const QRect line(area.left() + Margin / 2, y, traces.right() - area.left() - Margin / 2 + 1,
+                         1);
+        for (const QRect &rect : exposed.intersected(line))
+            painter.drawLine(rect.left(), y, rect.right(), y);
     }
     paintMarks(painter, area, traces, store, view, palette, marks);
 }

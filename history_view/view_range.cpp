@@ -1,6 +1,7 @@
 #include "history_view/view_range.h"
 
 #include <algorithm>
+#include <cmath>
 
 // A view that showed the record's end (the whole record of an old log, one zoomed out to it)
 // follows it once it grows.
@@ -14,6 +15,15 @@ void ViewRange::update(Bounds bounds)
     } else if (following_) {
         start_ = bounds.end - span_;
     }
+}
+
+void ViewRange::moveOn(Bounds bounds, double msecsPerPixel)
+{
+    const double before = start_;
+    update(bounds);
+    // Whole pixels, so that the picture scrolls; a view of all of it grows instead.
+    if (following_ && !showingAll_)
+        start_ = before + std::ceil((start_ - before) / msecsPerPixel) * msecsPerPixel;
 }
 
 void ViewRange::zoom(double factor, double fraction, Bounds bounds)

@@ -25,6 +25,9 @@ public:
 
     // Keeps a following view at the record's end; a view that reached the end follows it.
     void update(Bounds bounds);
+    // As update, but a following view moves by whole steps of its pixels, so that the picture
+    // drawn before can be scrolled: its right edge is at the end or less than a pixel beyond.
+    void moveOn(Bounds bounds, double msecsPerPixel);
     // Multiplies the span, from 1 s to the whole record, keeping the instant at fraction of
     // the width where it is. A following view zoomed at its right edge goes on following.
     void zoom(double factor, double fraction, Bounds bounds);

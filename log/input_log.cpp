@@ -18,12 +18,13 @@ void InputLog::pollingStarted()
 }
 
 std::string_view InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading,
-                                  LampSet lit, std::uint32_t ackInterrupts)
+                                  LampSet lit, std::optional<int> offsetSeconds,
+                                  std::uint32_t ackInterrupts)
 {
     const Entry entry{reading.byte(), lit};
     if (entry == lastWritten_ && ackInterrupts == 0)
         return {};
-    const LogTime time{msecsSinceEpoch, offsetAt(msecsSinceEpoch)};
+    const LogTime time{msecsSinceEpoch, offsetSeconds ? *offsetSeconds : offsetAt(msecsSinceEpoch)};
     line_.clear();
     if (reading)
         appendLogLine(line_, time, reading.value(), lit);

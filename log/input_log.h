@@ -23,11 +23,13 @@ public:
     {}
 
     void pollingStarted();
-    // A reading at the time it was read. Returns its line, "time,value,pins…,lamps\n", also
-    // when the file takes none (--on-change without --log); empty when it makes none. The line
-    // lasts until the next call. A wake-up by the port's interrupt (ackInterrupts above 0)
-    // always makes a line, its count in the column of the interrupts.
+    // A reading at the time it was read, written in the local time, or in offsetSeconds from
+    // UTC where given. Returns its line, "time,value,pins…,lamps\n", also when the file takes
+    // none (--on-change without --log); empty when it makes none. The line lasts until the next
+    // call. A wake-up by the port's interrupt (ackInterrupts above 0) always makes a line, its
+    // count in the column of the interrupts.
     std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit,
+                            std::optional<int> offsetSeconds = std::nullopt,
                             std::uint32_t ackInterrupts = 0);
 
     // For a record played through at once: the lines go to the file many in one write, the

@@ -1,12 +1,12 @@
 #include "log/log_follower.h"
 
+#include "log/followed_record.h"
 #include "log/log_line.h"
 #include "log/log_pieces.h"
 #include "log/open_log_for_reading.h"
 #include "log/skipped_lines_line.h"
 #include "platform/file/quoted_file_name.h"
 #include "record/change_store.h"
-#include "vocabulary/tick.h"
 
 #include <cerrno>
 #include <chrono>
@@ -24,19 +24,10 @@ constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
 // A last line without its LF in a file untouched for this long was torn off, not being written.
 constexpr std::int64_t TornAfterMsecs = 2000;
-// A log whose last line is older than this is not being written now.
-constexpr std::int64_t RecentMsecs = 60'000;
 
 std::int64_t modified(const struct stat &status)
 {
     return std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-}
-
-std::int64_t nowMsecs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace
@@ -89,12 +80,12 @@ void LogFollower::startFollowing()
 
 std::int64_t LogFollower::end() const
 {
-    return store_.empty() ? nowMsecs() : store_.end() + Tick.count();
+    return followedEnd(store_);
 }
 
 bool LogFollower::lastLineIsOld() const
 {
-    return !store_.empty() && nowMsecs() - store_.clockTime(store_.end()) > RecentMsecs;
+    return ::lastLineIsOld(store_);
 }
 
 bool LogFollower::readOn(Reading reading)
@@ -118,15 +109,7 @@ bool LogFollower::readOn(Reading reading)
 
 void LogFollower::storeRecords()
 {
-    if (reader_.columns() == LogColumns::AckInterrupts)
-        store_.keepAckInterrupts();
-    for (const LogRecord &record : records_) {
-        store_.record(record.msecsSinceEpoch, record.value
-                                                  ? ChangeStore::state(*record.value, record.lit)
-                                                  : ChangeStore::noReading(record.lit));
-        if (record.ackInterrupts > 0)
-            store_.recordAckInterrupts(record.msecsSinceEpoch, record.ackInterrupts);
-    }
+    storeLogRecords(store_, records_, reader_.columns());
 }
 
 void LogFollower::check()

@@ -100,8 +100,14 @@ bool timeHasItsForm(const char *text)
     return text[OffsetAt] == '+' || text[OffsetAt] == '-';
 }
 
-// Milliseconds since the epoch at the start of the line's day in its offset.
-std::optional<std::int64_t> dayStart(const char *text)
+struct DayStart
+{
+    std::int64_t msecsSinceEpoch;
+    int offsetSeconds;
+};
+
+// The start of the line's day in its offset, and that offset.
+std::optional<DayStart> dayStart(const char *text)
 {
     using namespace std::chrono;
     const year_month_day date{year(twoDigits(text) * 100 + twoDigits(text + 2)),
@@ -113,7 +119,8 @@ std::optional<std::int64_t> dayStart(const char *text)
     if (!date.ok() || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
     const minutes offset((text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
-    return milliseconds(sys_days(date).time_since_epoch() - offset).count();
+    return DayStart{milliseconds(sys_days(date).time_since_epoch() - offset).count(),
+                    int(seconds(offset).count())};
 }
 
 std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
@@ -123,12 +130,13 @@ std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
     // Lines of one day in one offset share the date's conversion.
     if (!cache.valid || std::memcmp(text.data(), cache.key.data(), DateLength) != 0 ||
         std::memcmp(text.data() + OffsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
-        const std::optional<std::int64_t> start = dayStart(text.data());
+        const std::optional<DayStart> start = dayStart(text.data());
         if (!start)
             return std::nullopt;
         std::memcpy(cache.key.data(), text.data(), DateLength);
         std::memcpy(cache.key.data() + DateLength, text.data() + OffsetAt, OffsetLength);
-        cache.dayStart = *start;
+        cache.dayStart = start->msecsSinceEpoch;
+        cache.offsetSeconds = start->offsetSeconds;
         cache.valid = true;
     }
     const int hour = twoDigits(text.data() + 11);
@@ -198,8 +206,7 @@ std::optional<std::uint32_t> parseCount(std::string_view text)
 
 } // namespace
 
-bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record,
-                  LogColumns columns)
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record, LogColumns columns)
 {
     line = withoutCarriageReturn(line);
     std::uint32_t ackInterrupts = 0;
@@ -222,7 +229,7 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record,
         const int lit = parseLamps(rest.substr(NoReadingColumns.size()));
         if (lit < 0)
             return false;
-        record = {*time, std::nullopt, LampSet(unsigned(lit)), ackInterrupts};
+        record = {*time, std::nullopt, LampSet(unsigned(lit)), cache.offsetSeconds, ackInterrupts};
         return true;
     }
     const std::size_t comma = rest.find(',');
@@ -235,7 +242,8 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record,
     const int lit = parseLamps(rest.substr(PinColumnsLength));
     if (lit < 0)
         return false;
-    record = {*time, std::uint8_t(value), LampSet(unsigned(lit)), ackInterrupts};
+    record = {*time, std::uint8_t(value), LampSet(unsigned(lit)), cache.offsetSeconds,
+              ackInterrupts};
     return true;
 }
 

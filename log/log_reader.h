@@ -12,12 +12,14 @@
 
 // One line of the log: when, the shown port value and the lit lamps. The pin columns follow
 // from the value. A tick whose read gave nothing has no value: its line leaves the value and
-// the pins empty.
+// the pins empty. The time's offset from UTC, as the line wrote it, lets a record played again
+// write its time as it was.
 struct LogRecord
 {
     std::int64_t msecsSinceEpoch;
     std::optional<std::uint8_t> value;
     LampSet lit;
+    int offsetSeconds = 0;
     // In a log of --ack-interrupt: the interrupts of the line's wake-up, 0 where it had none.
     std::uint32_t ackInterrupts = 0;
     bool operator==(const LogRecord &) const = default;
@@ -28,6 +30,7 @@ struct LogDayCache
 {
     std::array<char, 16> key{};
     std::int64_t dayStart = 0;
+    int offsetSeconds = 0;
     bool valid = false;
 };
 

@@ -36,20 +36,43 @@ std::string otherColumns(const QByteArray &name, LogColumns columns)
                  "another file";
 }
 
+constexpr int StandardOutput = 1;
+
+// Compared by what the names lead to: a link or another path to the replayed log is that log.
+bool isReplayedLog(const QByteArray &name, const std::optional<QByteArray> &replayed)
+{
+    struct stat log = {};
+    struct stat replay = {};
+    if (!replayed || *replayed == "-" || ::stat(replayed->constData(), &replay) != 0)
+        return false;
+    const int found = name == "-" ? ::fstat(StandardOutput, &log) : ::stat(name.constData(), &log);
+    return found == 0 && log.st_dev == replay.st_dev && log.st_ino == replay.st_ino;
+}
+
+std::string cannotOpen(const QByteArray &name)
+{
+    return name == "-"
+               ? std::string("portlampen: cannot write the log to standard output")
+               : "portlampen: cannot open the log file " + quotedFileName(name.toStdString());
+}
+
 } // namespace
 
-bool openLog(const QByteArray &name, LogFile &file, bool standardOutputOpen, LogColumns columns)
+bool openLog(const QByteArray &name, LogFile &file, bool standardOutputOpen,
+             const std::optional<QByteArray> &replayed, LogColumns columns)
 {
     if (name == "-" && !standardOutputOpen) {
         std::cerr << "portlampen: cannot write the log to standard output: it is closed\n";
         return false;
     }
     if (logIsTableFile(name)) {
-        std::cerr << (name == "-"
-                          ? std::string("portlampen: cannot write the log to standard output")
-                          : "portlampen: cannot open the log file " +
-                                quotedFileName(name.toStdString()))
-                  << ": " << TableFileClash << '\n';
+        std::cerr << cannotOpen(name) << ": " << TableFileClash << '\n';
+        return false;
+    }
+    if (isReplayedLog(name, replayed)) {
+        std::cerr << cannotOpen(name) << ": it is the replayed log "
+                  << quotedFileName(replayed->toStdString())
+                  << ", which would get the replay's lines after its own\n";
         return false;
     }
     if (const std::string other = otherColumns(name, columns); !other.empty()) {

@@ -5,8 +5,13 @@
 std::string skippedLinesLine(const QByteArray &name, std::int64_t skipped,
                              std::int64_t firstSkipped)
 {
+    return skippedLinesLine(quotedFileName(name.toStdString()), skipped, firstSkipped);
+}
+
+std::string skippedLinesLine(std::string_view shownName, std::int64_t skipped,
+                             std::int64_t firstSkipped)
+{
     return "portlampen: skipped " + std::to_string(skipped) +
            (skipped == 1 ? " unreadable line" : " unreadable lines") + " of the log " +
-           quotedFileName(name.toStdString()) + ", the first at line " +
-           std::to_string(firstSkipped) + '\n';
+           std::string(shownName) + ", the first at line " + std::to_string(firstSkipped) + '\n';
 }

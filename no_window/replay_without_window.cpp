@@ -11,7 +11,8 @@ void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable 
     for (const LogRecord &record : records) {
         const PortReading reading =
             record.value ? PortReading(*record.value) : PortReading(NoReading::NotRecorded);
-        recorder.record({record.msecsSinceEpoch, reading, lampsLitFor(table, reading)});
+        recorder.record(
+            {record.msecsSinceEpoch, reading, lampsLitFor(table, reading), record.offsetSeconds});
     }
     recorder.flush();
 }

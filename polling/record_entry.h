@@ -15,6 +15,9 @@ struct RecordEntry
     std::int64_t msecsSinceEpoch;
     PortReading reading;
     LampSet lit;
+    // The offset from UTC its time is written in, for a record played again, which keeps its
+    // times as they were written; none: the local time's offset then.
+    std::optional<int> offsetSeconds = std::nullopt;
     std::optional<AckInterrupts> ackInterrupts = std::nullopt;
 
     bool operator==(const RecordEntry &) const = default;

@@ -8,9 +8,11 @@
 #include <QMetaMethod>
 
 Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
-    : columns_(commandLine.ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain),
+    : replayed_(commandLine.replayFile),
+      columns_(commandLine.ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain),
       file_(diagnostics)
 {
+    file_.whenReaderGone([this] { emit logReaderGone(); });
     if (commandLine.onChange) {
         onChange_ = std::make_unique<ChangeCommand>(*commandLine.onChange, diagnostics);
         connect(this, &Recorder::recorded, onChange_.get(),
@@ -25,7 +27,7 @@ Recorder::~Recorder() = default;
 
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
-    return ::openLog(name, file_, standardOutputOpen, columns_);
+    return ::openLog(name, file_, standardOutputOpen, replayed_, columns_);
 }
 
 bool Recorder::takesReadings() const
@@ -41,8 +43,9 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit,
-                                     entry.ackInterrupts ? entry.ackInterrupts->count : 0));
+    emit recorded(entry,
+                  log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit, entry.offsetSeconds,
+                              entry.ackInterrupts ? entry.ackInterrupts->count : 0));
 }
 
 void Recorder::awaitCommand()

@@ -228,7 +228,8 @@ auto programOptions()
         QStringLiteral("show-log"),
         QStringLiteral("Only show the log <file> that --log wrote in the window \"Verlauf\", "
                        "following it as it grows; without the port, the notice and "
-                       "werte.dat."),
+                       "werte.dat. With - the log comes on standard input, drawn as it "
+                       "arrives."),
         QStringLiteral("file"));
     const QCommandLineOption exportFile(
         QStringLiteral("export"),

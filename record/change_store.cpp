@@ -49,6 +49,7 @@ void ChangeStore::clear()
     shift_ = 0;
     runStarting_ = true;
     keepsAckInterrupts_ = false;
+    ++generation_;
 }
 
 std::size_t ChangeStore::firstAckMarkFrom(std::int64_t time) const
@@ -129,6 +130,7 @@ std::int64_t ChangeStore::clockTime(std::int64_t axisTime) const
 void ChangeStore::dropOldest()
 {
     const std::size_t dropped = std::max<std::size_t>(capacity_ / 8, 1);
+    ++generation_;
     changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(dropped));
     blocks_.clear();
     for (std::size_t index = 0; index < changes_.size(); ++index) {

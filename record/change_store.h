@@ -92,6 +92,9 @@ public:
         append(time, state, changed);
     }
     void clear();
+    // Counts the times the kept changes changed other than at their end (cleared, the oldest
+    // dropped): a picture of them drawn before is then out of date beyond its right end.
+    std::uint64_t generation() const { return generation_; }
 
     // Whether the record is one of --ack-interrupt, whose stretches are written with the column
     // of the interrupts, also where none came; until clear().
@@ -174,4 +177,5 @@ private:
     std::int64_t shift_ = 0;
     bool runStarting_ = true;
     bool keepsAckInterrupts_ = false;
+    std::uint64_t generation_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/port/ack_interrupt_diagnosis.h"
 #include "platform/port/port_choice.h"
 #include "sources/port_stall_report.h"
+#include "sources/samples_bell.h"
 
 #include <ostream>
 #include <utility>
@@ -63,6 +64,10 @@ PortSource::~PortSource() = default;
 
 PortReader &PortSource::start()
 {
+    if (notes()) {
+        samplesNoted_ = std::make_unique<SamplesBell>();
+        connect(samplesNoted_.get(), &SamplesBell::rung, this, &InputSource::samplesNoted);
+    }
     open(chosen_);
     lookAgainWhileUnreadable();
     return current_;
@@ -88,8 +93,13 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     chosen_ = std::move(chosen);
     port_ = platform_.open(chosen_);
     current_.port = port_.get();
+    if (samplesNoted_)
+        port_->whenNoted([bell = samplesNoted_.get()] { bell->ring(); });
     if (sampling_)
         port_->startNoting(noting());
+    // Those of the port before go into the record now, not at the next tick.
+    if (!earlierChanges_.empty())
+        samplesNoted_->ring();
     diagnosis_ = diagnosePort(chosen_);
     if (ackInterrupt_)
         ackDiagnosis_ = diagnoseAckInterrupt(chosen_);

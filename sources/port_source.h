@@ -18,6 +18,7 @@
 #include <string>
 
 class PortStallReport;
+class SamplesBell;
 
 // What a PortSource looks at and how it opens a port: the machine's own, or a test's.
 struct PortPlatform
@@ -34,7 +35,7 @@ struct PortPlatform
 // each wake-up by its interrupt is noted as the samples are. A port that cannot be read (none
 // yet, ppdev not loaded, no access) is looked for again every few seconds and opened anew once
 // that changes, with one line that says so: ppdev loaded later, or a card plugged in, is read
-// without a restart.
+// without a restart. It says when it has noted changes.
 class PortSource : public InputSource
 {
     Q_OBJECT
@@ -90,6 +91,8 @@ private:
     PortPlatform platform_;
     std::ostream &diagnostics_;
     bool sampling_ = false;
+    // Goes after the port, which rings it.
+    std::unique_ptr<SamplesBell> samplesNoted_;
     std::unique_ptr<PortReaderThread> port_;
     CurrentPort current_;
     // The changes a port noted before it was opened anew, for the next look.

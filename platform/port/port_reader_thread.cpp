@@ -120,6 +120,7 @@ struct PortReaderThread::Shared
     Clock::time_point underWaySince;
     std::optional<Sampling> sampling;
     std::vector<PortSample> changes;     // noted while sampling, until taken
+    std::function<void()> noted;         // told of the first of them
     bool held = false;                   // from the job that holds the port to the one that lets go
     std::optional<std::int64_t> wokenAt; // by the interrupt, in µs, until taken up
     bool stop = false;
@@ -133,6 +134,8 @@ struct PortReaderThread::Shared
         sampling->lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
         changes.push_back({wallMsecs(), reading});
+        if (changes.size() == 1 && noted)
+            noted();
     }
 
     // With the mutex held: a wake-up's interrupts, with the status read after them, or without a
@@ -145,6 +148,8 @@ struct PortReaderThread::Shared
         const PortReading reading = inTime ? done.value : PortReading(NoReading::HungInKernel);
         sampling->lastNoted = reading;
         changes.push_back({interrupts.msecsSinceEpoch(), reading, interrupts});
+        if (changes.size() == 1 && noted)
+            noted();
     }
 
     // With the mutex held: an asker goes without an answer, turned away at once (HungInKernel)
@@ -318,6 +323,7 @@ PortReaderThread::~PortReaderThread()
 {
     std::unique_lock lock(shared_->mutex);
     shared_->stop = true;
+    shared_->noted = nullptr;
     shared_->work.ring();
     const bool ended =
         shared_->answered.wait_for(lock, shared_->answerLimit, [this] { return shared_->ended; });
@@ -377,6 +383,12 @@ PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
     return {std::exchange(shared_->changes, {}), wallMsecs()};
+}
+
+void PortReaderThread::whenNoted(std::function<void()> noted)
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->noted = std::move(noted);
 }
 
 std::chrono::steady_clock::duration PortReaderThread::busyFor() const

@@ -67,6 +67,11 @@ public:
     void stopNoting();
     // Never waits for a read.
     PortSamples takeSamples();
+    // Called, on whichever thread notes it, with the first change noted since the last
+    // takeSamples(), so that the asker may take the changes at once rather than at its next
+    // look. It must never wait: it runs with the thread's lock held. Not called once this is
+    // gone, though a read that hangs outlives it.
+    void whenNoted(std::function<void()> noted);
 
     // How long the read under way has been waiting for its answer; zero when none is.
     std::chrono::steady_clock::duration busyFor() const;

@@ -142,6 +142,8 @@ private slots:
     void keysAreListed();
     void liveViewFollowsTheLog_data();
     void liveViewFollowsTheLog();
+    void figuresCanBeSelectedWhereTheyStandStill_data();
+    void figuresCanBeSelectedWhereTheyStandStill();
 };
 
 void TestHistoryWindow::ticksAppearInVerlauf()
@@ -844,13 +846,50 @@ void TestHistoryWindow::liveViewFollowsTheLog()
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto &[at, value] : {std::pair(now, 5), std::pair(now.addMSecs(2000), 9)}) {
         QVERIFY(appendToFile(log, QByteArray::fromStdString(logLine(at, value, LampSet(1)))));
-        // The view's right edge is the end of the new line's tick.
+        // The view's right edge is the end of the new line's tick, to the pixel: the view moves
+        // by whole pixels, so that what it showed is scrolled along.
         const double time = double(at.toMSecsSinceEpoch() + Tick.count());
-        QTRY_COMPARE(window.view().start() + window.view().span(), time);
+        const double pixel = window.view().span() / window.diagram().traces().width();
+        const auto rightEdge = [&window] { return window.view().start() + window.view().span(); };
+        QTRY_VERIFY2(rightEdge() >= time && rightEdge() < time + pixel,
+                     qPrintable(QString::number(rightEdge() - time)));
         QVERIFY(window.view().following());
         QCOMPARE(ChangeStore::valueOf(store.stateAt(store.size() - 1)), value);
     }
     QCOMPARE(diagnostics.str(), "");
+}
+
+void TestHistoryWindow::figuresCanBeSelectedWhereTheyStandStill_data()
+{
+    QTest::addColumn<bool>("panBack");
+    QTest::addColumn<bool>("cursors");
+    QTest::addColumn<bool>("selectable");
+
+    // Taken anew at every move of the view: a selection would be lost at the next.
+    QTest::newRow("following") << false << false << false;
+    QTest::newRow("panned back") << true << false << true;
+    QTest::newRow("following, between two cursors") << false << true << true;
+}
+
+void TestHistoryWindow::figuresCanBeSelectedWhereTheyStandStill()
+{
+    QFETCH(bool, panBack);
+    QFETCH(bool, cursors);
+    QFETCH(bool, selectable);
+
+    Shown shown;
+    shown.diagram.follow();
+    if (panBack)
+        shown.diagram.pan(-0.5);
+    if (cursors) {
+        shown.diagram.placeCursor(shown.record.begin + 2000);
+        shown.diagram.placeSecondCursor(shown.record.begin + 6000);
+    }
+    QCOMPARE(shown.window.view().following(), !panBack);
+    const auto *figures = shown.window.findChild<QLabel *>(QStringLiteral("Pulszahlen"));
+    QCOMPARE(figures->textInteractionFlags(),
+             selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    QVERIFY(figures->text().startsWith(QStringLiteral("Pin 10 ACK von ")));
 }
 
 QTEST_MAIN(TestHistoryWindow)

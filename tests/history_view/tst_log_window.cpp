@@ -1,13 +1,18 @@
+#include "history_view/diagram_view.h"
 #include "history_view/history_window.h"
+#include "history_view/log_window.h"
 #include "history_view/view_range.h"
 #include "log/log_line.h"
+#include "log/stream_follower.h"
 #include "record/change_store.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/pipe.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -141,6 +147,7 @@ private slots:
     void tellsApartOneNameInTwoFolders();
     void forgetsALogThatNoLongerOpens();
     void cascadesTheWindowsItOpens();
+    void followsStandardInputUntilItEnds();
 };
 
 void TestLogWindow::initTestCase()
@@ -333,6 +340,47 @@ void TestLogWindow::cascadesTheWindowsItOpens()
         QVERIFY2(step.x() > 0 && step.x() == step.y(),
                  qPrintable(QStringLiteral("%1,%2").arg(step.x()).arg(step.y())));
     }
+}
+
+// As --show-log - shows "ssh bench tail -F …": titled for standard input, each line drawn as it
+// comes, and once the stream ends the status line says so and what came stays.
+void TestLogWindow::followsStandardInputUntilItEnds()
+{
+    Pipe pipe;
+    ChangeStore store;
+    std::ostringstream diagnostics;
+    StreamFollower follower(store, pipe.read, diagnostics);
+    HistoryWindow window(store, [&follower] { return follower.end(); });
+    QObject::connect(&follower, &StreamFollower::started, &window,
+                     [&] { LogWindow::showFollowing(window, follower); });
+    follower.start();
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY(pipe.send(QByteArray::fromStdString(logHeader() + logLine(now, 5, LampSet(1)))));
+    QTRY_VERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), "Standardeingabe – Verlauf");
+    QVERIFY(window.view().following());
+    const auto status = [&window] {
+        return window.findChild<QLabel *>(QStringLiteral("Statuszeile"))->text();
+    };
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(pipe.send(QByteArray::fromStdString(logLine(now.addMSecs(i * 300), 5 + i, {}))));
+        // Drawn: the view's right edge moves on to the new line's tick.
+        const double time = double(now.addMSecs(i * 300).toMSecsSinceEpoch() + 100);
+        QTRY_VERIFY(window.view().start() + window.view().span() >= time);
+    }
+    QVERIFY(!status().contains(QStringLiteral("Standardeingabe")));
+
+    pipe.closeWriting();
+    QTRY_VERIFY(status().endsWith(
+        QStringLiteral(" · Die Standardeingabe ist zu Ende; was von ihr kam, bleibt gezeigt.")));
+    QCOMPARE(store.size(), std::size_t(4));
+    QCOMPARE(ChangeStore::valueOf(store.stateAt(3)), 8);
+    QVERIFY(window.isVisible());
+    // The note stays while the cursor moves.
+    QTest::keyClick(&window.diagram(), Qt::Key_Right, Qt::ControlModifier);
+    QVERIFY(status().endsWith(QStringLiteral("bleibt gezeigt.")));
+    QVERIFY(!status().startsWith(QStringLiteral("Kein Cursor")));
+    QCOMPARE(diagnostics.str(), "");
 }
 
 QTEST_MAIN(TestLogWindow)

@@ -179,8 +179,8 @@ void TestLogReader::roundTrip()
             const std::optional<LogRecord> record =
                 parseLogLine(std::string_view(line).substr(0, line.size() - 1));
             QVERIFY2(record, line.c_str());
-            QCOMPARE(*record,
-                     (LogRecord{time.toMSecsSinceEpoch(), std::uint8_t(value), LampSet(lit)}));
+            QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::uint8_t(value),
+                                         LampSet(lit), time.offsetFromUtc()}));
         }
     }
     for (unsigned long lit = 0; lit < 32; ++lit) {
@@ -188,7 +188,8 @@ void TestLogReader::roundTrip()
         const std::optional<LogRecord> record =
             parseLogLine(std::string_view(line).substr(0, line.size() - 1));
         QVERIFY2(record, line.c_str());
-        QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::nullopt, LampSet(lit)}));
+        QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::nullopt, LampSet(lit),
+                                     time.offsetFromUtc()}));
     }
 }
 

@@ -45,6 +45,28 @@ Run exportTo(const QString &target)
     return {process.exitCode(), programLines(process.readAllStandardError())};
 }
 
+// As "cat log | portlampen --show-log - --export target": the bytes come through a pipe, a
+// piece at a time, and the pipe closes.
+Run exportFromPipe(const QByteArray &bytes, const QString &target)
+{
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.start(
+        QStringLiteral(PORTLAMPEN_PROGRAM),
+        {QStringLiteral("--show-log"), QStringLiteral("-"), QStringLiteral("--export"), target});
+    if (!process.waitForStarted())
+        return {-1, {}};
+    constexpr qsizetype Piece = 64 << 10;
+    for (qsizetype at = 0; at < bytes.size(); at += Piece) {
+        process.write(bytes.mid(at, Piece));
+        process.waitForBytesWritten();
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60'000))
+        return {-1, {}};
+    return {process.exitCode(), programLines(process.readAllStandardError())};
+}
+
 } // namespace
 
 class TestExportOption : public QObject
@@ -56,6 +78,9 @@ private slots:
     void writesEachFormat();
     void refusals_data();
     void refusals();
+    void exportsFromAPipe_data();
+    void exportsFromAPipe();
+    void refusesAPipeThatIsNoLog();
 };
 
 void TestExportOption::writesEachFormat_data()
@@ -118,6 +143,37 @@ void TestExportOption::refusals()
     const Run run = exportTo(target.arg(folder.path()));
     QCOMPARE(run.status, 1);
     QCOMPARE(run.lines, QStringList{line.arg(folder.path())});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestExportOption::exportsFromAPipe_data()
+{
+    writesEachFormat_data();
+}
+
+// What comes through the pipe is exported as the file itself is.
+void TestExportOption::exportsFromAPipe()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir folder;
+    const QString fromFile = folder.filePath(QStringLiteral("file-") + name);
+    const QString fromPipe = folder.filePath(QStringLiteral("pipe-") + name);
+    QCOMPARE(exportTo(fromFile).status, 0);
+    const Run run = exportFromPipe(fileContents(demoLog()), fromPipe);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.lines, QStringList());
+    QVERIFY(!fileContents(fromPipe).isEmpty());
+    QVERIFY(fileContents(fromPipe) == fileContents(fromFile));
+}
+
+void TestExportOption::refusesAPipeThatIsNoLog()
+{
+    QTemporaryDir folder;
+    const Run run = exportFromPipe("0 0 0 0 0\n1 1 0 0 0\n", folder.filePath("export.vcd"));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.lines, QStringList{"portlampen: cannot show the log on standard input: not a log "
+                                    "of portlampen --log (another first line)"});
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 

@@ -78,6 +78,7 @@ private slots:
     void sigtermEndsAfterTheLastLine_data();
     void sigtermEndsAfterTheLastLine();
     void sighupAfterMoveStartsNewFile();
+    void reEvaluationKeepsTheRecordedTimes();
     void standardInputToItsEnd_data();
     void standardInputToItsEnd();
     void stopLetsTheCommandEnd_data();
@@ -278,6 +279,32 @@ void TestNoWindowOption::commandOutputBounded()
     ::kill(pid_t(program.process.processId()), SIGTERM);
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitCode(), 0);
+}
+
+// Recorded in Kathmandu (+05:45) and in Berlin across the end of summer time, lit again in New
+// York: the new log differs from the old in the lamps alone, as diff would show them.
+void TestNoWindowOption::reEvaluationKeepsTheRecordedTimes()
+{
+    const QByteArray recorded = Header + "2026-12-14T13:45:00.000+05:45,7,0,1,0,0,0,1\n"
+                                         "2026-12-14T13:45:00.120+05:45,8,0,1,0,0,1,\n"
+                                         "2026-12-14T13:45:01.000+05:45,,,,,,,5\n"
+                                         "2026-10-25T02:59:59.999+02:00,7,0,1,0,0,0,1\n"
+                                         "2026-10-25T02:00:00.000+01:00,120,1,1,1,1,1,\n";
+    const QByteArray relit = Header + "2026-12-14T13:45:00.000+05:45,7,0,1,0,0,0,1\n"
+                                      "2026-12-14T13:45:00.120+05:45,8,0,1,0,0,1,\n"
+                                      "2026-12-14T13:45:01.000+05:45,,,,,,,\n"
+                                      "2026-10-25T02:59:59.999+02:00,7,0,1,0,0,0,1\n"
+                                      "2026-10-25T02:00:00.000+01:00,120,1,1,1,1,1,13\n";
+    QProcessEnvironment environment = withoutDisplay(false);
+    environment.insert("TZ", "America/New_York");
+    NoWindowProgram program(environment);
+    QVERIFY(writeFile(program.folder.filePath("alt.csv"), recorded));
+    program.process.start(PORTLAMPEN_PROGRAM,
+                          {"--no-window", "--replay", "alt.csv", "--log", "neu.csv"});
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitCode(), 0);
+    QCOMPARE(fileContents(program.folder.filePath("neu.csv")), relit);
+    QCOMPARE(fileContents(program.folder.filePath("alt.csv")), recorded);
 }
 
 void TestNoWindowOption::windowOptionsRefused_data()

@@ -65,6 +65,7 @@ private slots:
     void anotherCauseSaidAndLookedPast();
     void sighupOpensThePortAgain();
     void samplesGoOnAcrossTheNewOpening();
+    void saysWhenItHasNotedSamples();
 };
 
 void TestPortSource::samplesOnlyWhilePollingRuns()
@@ -257,6 +258,21 @@ void TestPortSource::samplesGoOnAcrossTheNewOpening()
     source.pollingStopped();
 
     QCOMPARE(noted, (std::vector<PortReading>{NoReading::NoAccess, Read}));
+}
+
+// Told on the window's thread, so that the samples go into the record ahead of the next tick.
+void TestPortSource::saysWhenItHasNotedSamples()
+{
+    PortSource source(std::nullopt, 1ms);
+    source.start();
+    QSignalSpy noted(&source, &InputSource::samplesNoted);
+    source.pollingStarted();
+    QVERIFY(noted.wait());
+    const std::optional<PortSamples> samples = source.takeSamples();
+    QVERIFY(samples);
+    QCOMPARE(samples->changes.size(), 1u);
+    QCOMPARE(samples->changes.front().reading, PortReading(NoReading::NoPort));
+    source.pollingStopped();
 }
 
 QTEST_GUILESS_MAIN(TestPortSource)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,7 @@ private slots:
     void samplingNotesEachChangeOnceWithItsTime();
     void aStallStopsSamplingUntilReadsReturn();
     void aReadWakesAThreadThatWaitsForItsNextSample();
+    void theFirstChangeSinceALookIsToldAtOnce();
     void theReaderHearsWhenItReadsNext();
     void eachWakeUpByTheInterruptIsNotedWithItsCount();
     void interruptsDuringAStallComeWithTheWakeUpAfterIt();
@@ -338,6 +340,35 @@ void TestPortReaderThread::aReadWakesAThreadThatWaitsForItsNextSample()
     reader.stopSampling();
     gate->setValue(3);
     QCOMPARE(reader.read(StatusPort), PortReading(3));
+}
+
+// So that the asker may take a change as soon as it is noted, rather than at its next look:
+// told on the reader's thread, once for all the changes until the asker looks.
+void TestPortReaderThread::theFirstChangeSinceALookIsToldAtOnce()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    std::atomic<int> told = 0;
+    std::atomic<bool> onTheReadersThread = true;
+    reader.whenNoted([&] {
+        ++told;
+        const std::lock_guard lock(gate->mutex);
+        onTheReadersThread = onTheReadersThread && gate->readerThread == std::this_thread::get_id();
+    });
+    reader.startSampling(1ms);
+    QTRY_COMPARE(told.load(), 1);
+
+    gate->setValue(2);
+    const int begun = gate->readsBegun();
+    QTRY_VERIFY(gate->readsBegun() >= begun + 3);
+    QCOMPARE(told.load(), 1);
+    QCOMPARE(reader.takeSamples().changes.size(), 2u);
+
+    gate->setValue(3);
+    QTRY_COMPARE(told.load(), 2);
+    QVERIFY(onTheReadersThread);
+    reader.stopSampling();
 }
 
 // So that a reader may keep what a read needs between samples, and only then.

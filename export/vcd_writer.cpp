@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <string>
 
@@ -98,11 +97,12 @@ public:
             text_ += std::string("$var wire 1 ") + codeOf(FirstLamp + lamp) + " lamp" +
                      std::to_string(lamp + 1) + " $end\n";
         }
-        // GTKWave draws the event as an arrow and the count as a number; sigrok reads wires of
-        // one bit only and leaves both out.
+        // GTKWave draws the event as an arrow and the count as a number. sigrok reads wires of
+        // one bit only: it leaves both out, and reads on past a real's values, where a vector's
+        // would end its reading.
         if (ackInterrupts_) {
             text_ += std::string("$var event 1 ") + codeOf(AckEvent) + " ack_interrupt $end\n";
-            text_ += std::string("$var integer 64 ") + codeOf(AckCount) + ' ' +
+            text_ += std::string("$var real 64 ") + codeOf(AckCount) + ' ' +
                      std::string(AckInterruptsColumn) + " $end\n";
         }
         text_ += "$upscope $end\n$enddefinitions $end\n";
@@ -158,10 +158,9 @@ private:
     }
     void count(std::uint64_t interrupts)
     {
-        // In binary without leading zeros, "b0" for none.
-        text_ += 'b';
-        for (int bit = std::max(63 - std::countl_zero(interrupts), 0); bit >= 0; --bit)
-            text_ += char('0' + ((interrupts >> bit) & 1));
+        // A whole number, exact as a real up to 2^53.
+        text_ += 'r';
+        text_ += std::to_string(interrupts);
         text_ += ' ';
         text_ += codeOf(AckCount);
         text_ += '\n';

@@ -50,6 +50,17 @@ QString lampList(LampSet lit)
     return lamps.join(QStringLiteral(", "));
 }
 
+// The interrupts with the wake-ups that took them: "3 (2-mal geweckt)".
+QString interruptsWoken(const AckInterruptCount &count)
+{
+    const QString interrupts = german().toString(qint64(count.interrupts));
+    if (count.wakeUps == 0)
+        return interrupts;
+    return interrupts + (count.wakeUps == 1 ? QStringLiteral(" (einmal geweckt)")
+                                            : QStringLiteral(" (%1-mal geweckt)")
+                                                  .arg(german().toString(qint64(count.wakeUps))));
+}
+
 QString level(bool high)
 {
     return high ? QStringLiteral("hoch") : QStringLiteral("tief");
@@ -214,10 +225,8 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
     parts << side("tief", figures.lowTime, figures.shortestLow, figures.longestLow);
     // The interrupts come on ACK's edge alone (--ack-interrupt).
     if (row == DiagramRows::FirstPin && store.keepsAckInterrupts()) {
-        const AckInterruptCount count = ackInterruptsIn(store, from, to);
-        parts << QStringLiteral("ACK-Interrupts: %1 in %2 Weckungen")
-                     .arg(german().toString(qint64(count.interrupts)),
-                          german().toString(qint64(count.wakeUps)));
+        parts << QStringLiteral("ACK-Interrupts: ") +
+                     interruptsWoken(ackInterruptsIn(store, from, to));
     }
     return stretch + u'\n' + parts.join(Separator);
 }
@@ -257,13 +266,12 @@ QString ackInterrupts(const ChangeStore &store, std::int64_t from, std::int64_t 
     const AckInterruptCount count = ackInterruptsIn(store, from, to);
     if (count.wakeUps == 0)
         return {};
-    const QString interrupts = german().toString(qint64(count.interrupts));
     if (count.wakeUps == 1)
         return QStringLiteral("ACK-Interrupts: %1 um %2")
-            .arg(interrupts, clock(store, count.first, withDate));
-    return QStringLiteral("ACK-Interrupts: %1 in %2 Weckungen von %3 bis %4")
-        .arg(interrupts, german().toString(qint64(count.wakeUps)),
-             clock(store, count.first, withDate), clock(store, count.last, withDate));
+            .arg(german().toString(qint64(count.interrupts)), clock(store, count.first, withDate));
+    return QStringLiteral("ACK-Interrupts: %1 von %2 bis %3")
+        .arg(interruptsWoken(count), clock(store, count.first, withDate),
+             clock(store, count.last, withDate));
 }
 
 } // namespace StatusText

@@ -63,7 +63,8 @@ public:
     };
     void startNoting(Noting noting);
     // A port held is let go, once the interrupts since the last wake-up are noted; this waits
-    // for that no longer than the answer limit.
+    // for that no longer than the answer limit. Where the kernel holds the thread up longer,
+    // the thread lets go later, and what it notes then is not taken.
     void stopNoting();
     // Never waits for a read.
     PortSamples takeSamples();

@@ -93,7 +93,8 @@ int main(int argc, char *argv[])
         commandLine.history ? std::make_unique<ChangeStore>(WindowRun::LiveChanges) : nullptr;
     // The run starts the source, which outlives the window: a port goes after the window has
     // saved the table.
-    WindowRun run(*source, recorder, {.history = history.get()});
+    WindowRun run(*source, recorder,
+                  {.history = history.get(), .ackInterrupts = commandLine.ackInterrupt});
     run.show();
     start.application->exec();
     // The table is written by now: the broker's bound holds up only the exit.

@@ -44,6 +44,8 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                      });
 
     if (ChangeStore *record = options.history) {
+        if (options.ackInterrupts)
+            record->keepAckInterrupts();
         history_ = std::make_unique<HistoryWindow>(
             *record, [record] { return record->axisTime(QDateTime::currentMSecsSinceEpoch()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
@@ -55,6 +57,8 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
         QObject::connect(
             &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
                 record->record(entry.msecsSinceEpoch, ChangeStore::state(entry.reading, entry.lit));
+                if (entry.ackInterrupts)
+                    record->recordAckInterrupts(entry.msecsSinceEpoch, entry.ackInterrupts->count);
             });
         // After the readings of a tick, and the last ones of a run.
         QObject::connect(window_.get(), &TForm1::ticked, history_.get(),

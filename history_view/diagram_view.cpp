@@ -1,5 +1,6 @@
 #include "history_view/diagram_view.h"
 
+#include "history_view/ack_marks_painting.h"
 #include "history_view/diagram_accessible.h"
 #include "history_view/ruler_painting.h"
 #include "measuring/status_text.h"
@@ -294,9 +295,15 @@ bool DiagramView::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         if (traces().contains(help->pos())) {
-            QToolTip::showText(help->globalPos(),
-                               StatusText::tooltip(store_, std::llround(timeAt(help->pos().x()))),
-                               this);
+            QString text = StatusText::tooltip(store_, std::llround(timeAt(help->pos().x())));
+            // The wake-ups of the marks under the pointer, which are a few pixels wide.
+            const int x = help->pos().x();
+            const QString interrupts = StatusText::ackInterrupts(
+                store_, std::llround(std::ceil(timeAt(x - AckMarkReach))),
+                std::llround(std::ceil(timeAt(x + AckMarkReach + 1))) - 1, true);
+            if (!interrupts.isEmpty())
+                text += u'\n' + interrupts;
+            QToolTip::showText(help->globalPos(), text, this);
         } else {
             QToolTip::hideText();
         }

@@ -12,6 +12,19 @@ constexpr std::int64_t RecentMsecs = 60'000;
 
 } // namespace
 
+void storeLogRecords(ChangeStore &store, const std::vector<LogRecord> &records, LogColumns columns)
+{
+    if (columns == LogColumns::AckInterrupts)
+        store.keepAckInterrupts();
+    for (const LogRecord &record : records) {
+        store.record(record.msecsSinceEpoch, record.value
+                                                 ? ChangeStore::state(*record.value, record.lit)
+                                                 : ChangeStore::noReading(record.lit));
+        if (record.ackInterrupts > 0)
+            store.recordAckInterrupts(record.msecsSinceEpoch, record.ackInterrupts);
+    }
+}
+
 std::int64_t followedEnd(const ChangeStore &store)
 {
     return store.empty() ? nowMsecs() : store.end() + Tick.count();

@@ -18,10 +18,11 @@ void InputLog::pollingStarted()
 }
 
 std::string_view InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading,
-                                  LampSet lit, std::optional<int> offsetSeconds)
+                                  LampSet lit, std::optional<int> offsetSeconds,
+                                  std::uint32_t ackInterrupts)
 {
     const Entry entry{reading.byte(), lit};
-    if (entry == lastWritten_)
+    if (entry == lastWritten_ && ackInterrupts == 0)
         return {};
     const LogTime time{msecsSinceEpoch, offsetSeconds ? *offsetSeconds : offsetAt(msecsSinceEpoch)};
     line_.clear();
@@ -29,6 +30,8 @@ std::string_view InputLog::record(std::int64_t msecsSinceEpoch, const PortReadin
         appendLogLine(line_, time, reading.value(), lit);
     else
         appendNoReadingLine(line_, time, lit);
+    if (columns_ == LogColumns::AckInterrupts)
+        appendAckInterrupts(line_, ackInterrupts);
     if (file_.isWriting() && gathering_) {
         gathered_ += line_;
         if (gathered_.size() >= GatheredBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
 
@@ -17,15 +18,19 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file) : file_(file) {}
+    explicit InputLog(LogFile &file, LogColumns columns = LogColumns::Plain)
+        : file_(file), columns_(columns)
+    {}
 
     void pollingStarted();
     // A reading at the time it was read, written in the local time, or in offsetSeconds from
     // UTC where given. Returns its line, "time,value,pins…,lamps\n", also when the file takes
     // none (--on-change without --log); empty when it makes none. The line lasts until the next
-    // call.
+    // call. A wake-up by the port's interrupt (ackInterrupts above 0) always makes a line, its
+    // count in the column of the interrupts.
     std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit,
-                            std::optional<int> offsetSeconds = std::nullopt);
+                            std::optional<int> offsetSeconds = std::nullopt,
+                            std::uint32_t ackInterrupts = 0);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.
@@ -45,6 +50,7 @@ private:
     int offsetAt(std::int64_t msecsSinceEpoch);
 
     LogFile &file_;
+    LogColumns columns_;
     std::optional<Entry> lastWritten_;
     std::string line_;
     bool gathering_ = false;

@@ -9,7 +9,9 @@
 #include <QMetaMethod>
 
 Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
-    : replayed_(commandLine.replayFile), diagnostics_(diagnostics), file_(diagnostics)
+    : replayed_(commandLine.replayFile),
+      columns_(commandLine.ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain),
+      diagnostics_(diagnostics), file_(diagnostics)
 {
     file_.whenReaderGone([this] { emit logReaderGone(); });
     if (commandLine.onChange) {
@@ -26,7 +28,7 @@ Recorder::~Recorder() = default;
 
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
-    return ::openLog(name, file_, standardOutputOpen, replayed_);
+    return ::openLog(name, file_, standardOutputOpen, replayed_, columns_);
 }
 
 bool Recorder::takesReadings() const
@@ -42,8 +44,9 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(
-        entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit, entry.offsetSeconds));
+    emit recorded(entry,
+                  log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit, entry.offsetSeconds,
+                              entry.ackInterrupts ? entry.ackInterrupts->count : 0));
 }
 
 void Recorder::awaitCommand()

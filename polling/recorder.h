@@ -88,9 +88,11 @@ signals:
 
 private:
     std::optional<QByteArray> replayed_;
+    // With --ack-interrupt, the log's lines have the column of the interrupts.
+    LogColumns columns_;
     std::ostream &diagnostics_;
     LogFile file_;
-    InputLog log_{file_};
+    InputLog log_{file_, columns_};
     std::unique_ptr<ChangeCommand> onChange_;
     std::unique_ptr<MqttPublisher> mqtt_;
 };

@@ -10,7 +10,8 @@
 // The inputs over time, as changes only: a change is the instant and the state that held from
 // then on, 10 bytes each. Times are on a drawing axis in milliseconds that never goes
 // backwards: where the clock was set back, the record goes on in order a tick after its newest
-// instant, and the jump is kept so that clock times and a mark can still be shown.
+// instant, and the jump is kept so that clock times and a mark can still be shown. Beside the
+// changes, a record of --ack-interrupt keeps each wake-up by the port's interrupt with its count.
 class ChangeStore
 {
 public:
@@ -45,6 +46,13 @@ public:
     {
         std::int64_t at;    // on the axis: where the clock was set back
         std::int64_t shift; // axis minus clock from there on
+    };
+    // A wake-up by the port's interrupt on ACK: its axis time and the interrupts it took.
+    struct AckMark
+    {
+        std::int64_t time;
+        std::uint32_t count;
+        bool operator==(const AckMark &) const = default;
     };
     // A stretch of axis time covered by readings, from the first to the last, which stands for
     // its tick; between runs nothing is known.
@@ -87,6 +95,19 @@ public:
     // Counts the times the kept changes changed other than at their end (cleared, the oldest
     // dropped): a picture of them drawn before is then out of date beyond its right end.
     std::uint64_t generation() const { return generation_; }
+
+    // Whether the record is one of --ack-interrupt, whose stretches are written with the column
+    // of the interrupts, also where none came; until clear().
+    void keepAckInterrupts() { keepsAckInterrupts_ = true; }
+    bool keepsAckInterrupts() const { return keepsAckInterrupts_; }
+    // The interrupts of a wake-up at a clock time, once its reading is recorded.
+    void recordAckInterrupts(std::int64_t clockMsecs, std::uint32_t count)
+    {
+        ackMarks_.push_back({axisTime(clockMsecs), count});
+    }
+    const std::vector<AckMark> &ackMarks() const { return ackMarks_; }
+    // The first wake-up at or after an axis time, ackMarks().size() if none.
+    std::size_t firstAckMarkFrom(std::int64_t time) const;
 
     std::size_t size() const { return changes_.size(); }
     bool empty() const { return changes_.empty(); }
@@ -152,7 +173,9 @@ private:
     std::vector<State> blocks_; // the bits that change within each Block of changes
     std::vector<Run> runs_;
     std::vector<ClockJump> jumps_;
+    std::vector<AckMark> ackMarks_;
     std::int64_t shift_ = 0;
     bool runStarting_ = true;
+    bool keepsAckInterrupts_ = false;
     std::uint64_t generation_ = 0;
 };

@@ -268,7 +268,10 @@ std::string listLine(const ParallelPort &port)
                               : port.access == ParallelPort::Access::Held
                                   ? "not readable now: " + obstacle(port, de).en
                                   : "not readable: " + obstacle(port, de).en;
-    return port.name + " " + hex(port.base) + " " + port.deviceFile + " " + state + "\n";
+    // As parport_pc's option names it.
+    const std::string irq = port.irq < 0 ? "irq=none" : "irq=" + std::to_string(port.irq);
+    return port.name + " " + hex(port.base) + " " + port.deviceFile + " " + irq + " " + state +
+           "\n";
 }
 
 std::string unknownPortLine(const std::string &wanted, const std::vector<ParallelPort> &ports)

@@ -55,6 +55,14 @@ void TestSampleMerge::merge_data()
     QTest::newRow("the held sample takes the lamps of the table at the look")
         << QList<Look>{{{{{10, 4}}, 100}}, {{{}, 200}, 1}}
         << QList<Entry>{{10, 4, LampSet(4)}, {100, 4, LampSet(4)}, {200, 4, LampSet(5)}};
+    // Changed or not, with the status read after it; the look's entry is a reading, not one.
+    const AckInterrupts two{15'250, 2};
+    QTest::newRow("a wake-up by the interrupt keeps its count and time")
+        << QList<Look>{{{{{10, 4}, {15, 4, two}}, 100}}}
+        << QList<Entry>{
+               {10, 4, LampSet(4)},
+               {.msecsSinceEpoch = 15, .reading = 4, .lit = LampSet(4), .ackInterrupts = two},
+               {100, 4, LampSet(4)}};
     QTest::newRow("a new run of polling holds nothing of the run before")
         << QList<Look>{{{{{10, 4}}, 100}}, {{{}, 900}, 0, true}, {{{{950, 6}}, 1000}}}
         << QList<Entry>{{10, 4, LampSet(4)},

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+class ChangeStore;
+
+// The wake-ups by the port's interrupt within a stretch of the record, both ends included, and
+// the interrupts they took: a binary search to the stretch and one pass over its wake-ups.
+struct AckInterruptCount
+{
+    std::int64_t wakeUps = 0;
+    std::int64_t interrupts = 0;
+    std::int64_t first = 0; // the axis times of the first and last wake-up, where there are any
+    std::int64_t last = 0;
+};
+
+AckInterruptCount ackInterruptsIn(const ChangeStore &store, std::int64_t from, std::int64_t to);

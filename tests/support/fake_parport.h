@@ -32,7 +32,7 @@
 struct Machine
 {
     QList<unsigned long> bases{0x378};
-    QList<int> irqs{7, 7}; // /proc's irq of each port, -1 for none
+    QList<int> irqs{7, 7}; // /proc's irq of each port; -1, or left out, for none
     QList<int> openErrors{0, 0};
     QList<QString> holders{"none", "none"};
     QString group = "lp";
@@ -97,7 +97,7 @@ inline std::optional<std::string> machineLine(const std::string &path)
     if (path.ends_with("/devices/active"))
         return machine.holders[index].toStdString();
     if (path.ends_with("/irq"))
-        return std::to_string(machine.irqs[index]);
+        return std::to_string(index < machine.irqs.size() ? machine.irqs[index] : -1);
     return std::nullopt;
 }
 

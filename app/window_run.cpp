@@ -9,7 +9,6 @@
 #include "table/table_exit_status.h"
 #include "window/window_placement.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -45,7 +44,7 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
 
     if (ChangeStore *record = options.history) {
         history_ = std::make_unique<HistoryWindow>(
-            *record, [record] { return record->axisTime(QDateTime::currentMSecsSinceEpoch()); });
+            *record, [record] { return record->axisTime(nowToTheMillisecond()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
         history_->setAttribute(Qt::WA_QuitOnClose, false);
         // Form1 keeps the keyboard.
@@ -54,7 +53,8 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                          [record] { record->startRun(); });
         QObject::connect(
             &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
-                record->record(entry.msecsSinceEpoch, ChangeStore::state(entry.reading, entry.lit));
+                record->record(RecordTime(std::chrono::milliseconds(entry.msecsSinceEpoch)),
+                               ChangeStore::state(entry.reading, entry.lit));
             });
         // After the readings of a tick, and the last ones of a run.
         QObject::connect(window_.get(), &TForm1::ticked, history_.get(),

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,10 +26,12 @@ public:
         text_ = logHeader();
     }
 
-    bool line(std::int64_t axisTime, ChangeStore::State state)
+    bool line(RecordTime axisTime, ChangeStore::State state)
     {
-        const std::int64_t clock = store_.clockTime(axisTime);
-        const LogTime time{clock, offsets_.at(clock)};
+        const RecordTime clock = store_.clockTime(axisTime);
+        const LogTime time{
+            std::chrono::floor<std::chrono::milliseconds>(clock).time_since_epoch().count(),
+            offsets_.at(clock)};
         if (ChangeStore::isReading(state))
             appendLogLine(text_, time, ChangeStore::valueOf(state), ChangeStore::litOf(state));
         else
@@ -42,37 +45,37 @@ public:
         text_.clear();
         return written;
     }
-    std::int64_t lastTime() const { return lastTime_; }
+    RecordTime lastTime() const { return lastTime_; }
 
 private:
     const ChangeStore &store_;
     const std::function<bool(std::string_view)> &write_;
     LocalOffsets offsets_;
     std::string text_;
-    std::int64_t lastTime_ = std::numeric_limits<std::int64_t>::min();
+    RecordTime lastTime_ = RecordTime::min();
 };
 
 } // namespace
 
-bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
+bool writeRangeLog(const ChangeStore &store, RecordTime from, RecordTime to,
                    const std::function<bool(std::string_view)> &write)
 {
     RangeWriter writer(store, write);
     const std::vector<RunPart> parts = runPartsIn(store, from, to);
     for (auto part = parts.begin(); part != parts.end(); ++part) {
-        const std::int64_t begin = part->begin;
-        const std::int64_t end = part->end;
+        const RecordTime begin = part->begin;
+        const RecordTime end = part->end;
         // The state in force at the run's part of the stretch, then its changes.
-        std::size_t change = store.firstFrom(begin + 1) - 1;
+        std::size_t change = store.firstFrom(begin + 1us) - 1;
         if (!writer.line(begin, store.stateAt(change)))
             return false;
-        const std::size_t past = store.firstFrom(std::min(part->run.end, end) + 1);
+        const std::size_t past = store.firstFrom(std::min(part->run.end, end) + 1us);
         for (++change; change < past; ++change) {
             if (!writer.line(store.time(change), store.stateAt(change)))
                 return false;
         }
         // A log's last line stands for its tick: the part reads back to its end.
-        const std::int64_t last = end - Tick.count();
+        const RecordTime last = end - Tick;
         if (writer.lastTime() < last && !writer.line(last, store.stateAt(past - 1)))
             return false;
         // Nothing read until the next run: a line without a value, as the log has for ticks

@@ -13,10 +13,14 @@
 #include <charconv>
 #include <string>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr std::size_t PieceSize = 1 << 20;
 constexpr int ValueBits = 8;
+// The unit of the dump's times, as $timescale says.
+using TimeUnit = std::chrono::milliseconds;
 
 // The signals in the order they are declared: the value's bits from the highest, the pins,
 // the lamps. Each is named by one printable character from '!' on.
@@ -103,7 +107,7 @@ public:
         text_ += "$end\n";
     }
     // The signals that differ from what the dump gave last, at a time after the start.
-    bool at(std::int64_t time, const Levels &levels)
+    bool at(RecordDuration time, const Levels &levels)
     {
         if (levels == levels_)
             return true;
@@ -111,7 +115,7 @@ public:
         changes(levels);
         return text_.size() < PieceSize || flush();
     }
-    bool end(std::int64_t time)
+    bool end(RecordDuration time)
     {
         stamp(time);
         return flush();
@@ -119,12 +123,13 @@ public:
     const Levels &levels() const { return levels_; }
 
 private:
-    void stamp(std::int64_t time)
+    void stamp(RecordDuration time)
     {
         if (time == stamped_)
             return;
         char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, time);
+        const auto result = std::to_chars(digits, digits + sizeof digits,
+                                          std::chrono::duration_cast<TimeUnit>(time).count());
         text_ += '#';
         text_.append(digits, result.ptr);
         text_ += '\n';
@@ -150,20 +155,24 @@ private:
     const std::function<bool(std::string_view)> &write_;
     std::string text_;
     Levels levels_ = unknown();
-    std::int64_t stamped_ = 0;
+    RecordDuration stamped_{0};
 };
 
 // The clock time of an axis time as a log's line gives it: "2026-12-14T08:15:02.123+01:00".
-std::string dateOf(const ChangeStore &store, std::int64_t axisTime)
+std::string dateOf(const ChangeStore &store, RecordTime axisTime)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(store.clockTime(axisTime), Qt::LocalTime);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::floor<std::chrono::milliseconds>(store.clockTime(axisTime))
+            .time_since_epoch()
+            .count(),
+        Qt::LocalTime);
     const std::string line = logLine(time, 0, {});
     return line.substr(0, line.find(','));
 }
 
 } // namespace
 
-bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
+bool writeVcd(const ChangeStore &store, RecordTime from, RecordTime to,
               const std::function<bool(std::string_view)> &write)
 {
     if (to < from)
@@ -172,9 +181,9 @@ bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
     vcd.header(dateOf(store, from));
     bool started = false;
     for (const RunPart &part : runPartsIn(store, from, to)) {
-        const std::int64_t begin = part.begin;
-        const std::int64_t end = part.end;
-        std::size_t change = store.firstFrom(begin + 1) - 1;
+        const RecordTime begin = part.begin;
+        const RecordTime end = part.end;
+        std::size_t change = store.firstFrom(begin + 1us) - 1;
         const Levels atBegin = levelsOf(store.stateAt(change));
         if (!started) {
             vcd.first(begin == from ? atBegin : unknown());
@@ -182,7 +191,7 @@ bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
         }
         if (!vcd.at(begin - from, atBegin))
             return false;
-        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1);
+        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1us);
         for (++change; change < past; ++change) {
             if (!vcd.at(store.time(change) - from, levelsOf(store.stateAt(change))))
                 return false;

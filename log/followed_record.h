@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include "vocabulary/record_time.h"
 
 class ChangeStore;
 
@@ -8,8 +8,6 @@ class ChangeStore;
 
 // The newest instant on the axis: the end of the last line's tick, or now while the record
 // holds none, so that an empty record shows the present.
-std::int64_t followedEnd(const ChangeStore &store);
+RecordTime followedEnd(const ChangeStore &store);
 // Whether the last line is over a minute old, so that the log is not being written now.
 bool lastLineIsOld(const ChangeStore &store);
-// Milliseconds since the epoch, now.
-std::int64_t nowMsecs();

@@ -55,7 +55,7 @@ bool StreamFollower::readToEnd()
     return true;
 }
 
-std::int64_t StreamFollower::end() const
+RecordTime StreamFollower::end() const
 {
     return followedEnd(store_);
 }
@@ -111,9 +111,9 @@ void StreamFollower::readAvailable()
 void StreamFollower::storeRecords()
 {
     for (const LogRecord &record : records_) {
-        store_.record(record.msecsSinceEpoch, record.value
-                                                  ? ChangeStore::state(*record.value, record.lit)
-                                                  : ChangeStore::noReading(record.lit));
+        store_.record(RecordTime(std::chrono::milliseconds(record.msecsSinceEpoch)),
+                      record.value ? ChangeStore::state(*record.value, record.lit)
+                                   : ChangeStore::noReading(record.lit));
     }
 }
 

@@ -15,6 +15,8 @@
 
 namespace StatusText {
 
+using namespace std::chrono;
+
 namespace {
 
 const QString Separator = QStringLiteral(" · ");
@@ -31,9 +33,9 @@ QString decimal(double number, int decimals)
 }
 
 // The state in force at an axis time, if readings cover it.
-std::optional<ChangeStore::State> stateAt(const ChangeStore &store, std::int64_t axisTime)
+std::optional<ChangeStore::State> stateAt(const ChangeStore &store, RecordTime axisTime)
 {
-    const std::size_t next = store.firstFrom(axisTime + 1);
+    const std::size_t next = store.firstFrom(axisTime + 1us);
     if (next == 0 || !store.covered(axisTime))
         return std::nullopt;
     return store.stateAt(next - 1);
@@ -56,8 +58,9 @@ QString level(bool high)
 
 } // namespace
 
-QString duration(std::int64_t msecs)
+QString duration(RecordDuration length)
 {
+    auto msecs = std::int64_t(duration_cast<milliseconds>(length).count());
     const QString sign = msecs < 0 ? QStringLiteral("-") : QString();
     msecs = std::abs(msecs);
     if (msecs < 1000)
@@ -76,11 +79,12 @@ QString duration(std::int64_t msecs)
            seconds;
 }
 
-QString frequency(std::int64_t periodMsecs)
+QString frequency(RecordDuration period)
 {
-    if (periodMsecs == 0)
+    if (period == RecordDuration(0))
         return {};
-    double hertz = 1000.0 / double(std::abs(periodMsecs));
+    constexpr double PerSecond = double(RecordDuration(seconds(1)).count());
+    double hertz = PerSecond / double(std::abs(period.count()));
     const char *units[] = {"kHz", "Hz", "mHz", "µHz", "nHz"};
     int unit = 1;
     if (hertz >= 1000) {
@@ -94,17 +98,18 @@ QString frequency(std::int64_t periodMsecs)
     return decimal(hertz, decimals) + u' ' + QString::fromUtf8(units[unit]);
 }
 
-QString percent(std::int64_t part, std::int64_t whole)
+QString percent(RecordDuration part, RecordDuration whole)
 {
-    if (whole <= 0)
+    if (whole <= RecordDuration(0))
         return QStringLiteral("– %");
-    return decimal(100.0 * double(part) / double(whole), 1) + QStringLiteral(" %");
+    return decimal(100.0 * double(part.count()) / double(whole.count()), 1) + QStringLiteral(" %");
 }
 
-QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate)
+QString clock(const ChangeStore &store, RecordTime axisTime, bool withDate)
 {
-    const std::int64_t clockTime = store.clockTime(axisTime);
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(clockTime, Qt::LocalTime);
+    const RecordTime clockTime = store.clockTime(axisTime);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(
+        floor<milliseconds>(clockTime).time_since_epoch().count(), Qt::LocalTime);
     const QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
                                                 : QStringLiteral("hh:mm:ss.zzz"));
     if (!localTimeRepeats(clockTime))
@@ -122,7 +127,7 @@ bool needsDate(const ChangeStore &store)
            spansMidnight(store.clockTime(store.begin()), store.clockTime(store.end()));
 }
 
-QString state(const ChangeStore &store, std::int64_t axisTime)
+QString state(const ChangeStore &store, RecordTime axisTime)
 {
     const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
     if (!state)
@@ -141,7 +146,7 @@ QString state(const ChangeStore &store, std::int64_t axisTime)
     return parts.join(Separator);
 }
 
-QString rowState(const ChangeStore &store, int row, std::int64_t axisTime)
+QString rowState(const ChangeStore &store, int row, RecordTime axisTime)
 {
     const QString label = DiagramRows::label(row);
     const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
@@ -157,15 +162,15 @@ QString rowState(const ChangeStore &store, int row, std::int64_t axisTime)
     return label + u' ' + level(DiagramRows::high(*state, row));
 }
 
-QString delta(std::int64_t a, std::int64_t b)
+QString delta(RecordTime a, RecordTime b)
 {
-    const std::int64_t between = std::abs(b - a);
+    const RecordDuration between = abs(b - a);
     const QString text = QStringLiteral("Δ ") + duration(between);
     const QString hertz = frequency(between);
     return hertz.isEmpty() ? text : text + Separator + hertz;
 }
 
-QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to,
+QString figures(const ChangeStore &store, int row, RecordTime from, RecordTime to,
                 const PulseFigures &figures, bool withDate)
 {
     if (store.empty())
@@ -176,9 +181,9 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
             .arg(DiagramRows::label(row), clock(store, from, withDate), clock(store, to, withDate),
                  duration(to - from - figures.clockJumpTime));
     QStringList without;
-    if (figures.unreadTime > 0)
+    if (figures.unreadTime > RecordDuration(0))
         without << QStringLiteral("ohne Messwert %1").arg(duration(figures.unreadTime));
-    if (figures.gapTime > 0)
+    if (figures.gapTime > RecordDuration(0))
         without << QStringLiteral("nicht gelesen %1").arg(duration(figures.gapTime));
     if (!without.isEmpty())
         stretch += QStringLiteral(", davon ") + without.join(QStringLiteral(", "));
@@ -197,7 +202,8 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
     parts << QStringLiteral("Flanken: %1 steigend, %2 fallend")
                  .arg(german().toString(qint64(figures.rising)),
                       german().toString(qint64(figures.falling)));
-    const auto side = [&](const char *name, std::int64_t time, const std::optional<Pulse> &shortest,
+    const auto side = [&](const char *name, RecordDuration time,
+                          const std::optional<Pulse> &shortest,
                           const std::optional<Pulse> &longest) {
         QString text =
             QStringLiteral("%1 %2 (%3)")
@@ -221,7 +227,7 @@ QString pulse(const ChangeStore &store, const QString &which, const Pulse &pulse
              clock(store, pulse.end, withDate));
 }
 
-QString tooltip(const ChangeStore &store, std::int64_t axisTime)
+QString tooltip(const ChangeStore &store, RecordTime axisTime)
 {
     const QString when = clock(store, axisTime, true);
     const std::optional<ChangeStore::State> state = stateAt(store, axisTime);

@@ -26,10 +26,11 @@ const qint64 Begin =
 std::string written(const ChangeStore &store, qint64 from, qint64 to)
 {
     std::string text;
-    const bool done = writeRangeLog(store, from, to, [&text](std::string_view piece) {
-        text += piece;
-        return true;
-    });
+    const bool done =
+        writeRangeLog(store, atMsecs(from), atMsecs(to), [&text](std::string_view piece) {
+            text += piece;
+            return true;
+        });
     if (!done)
         qWarning("the writer said no");
     return text;
@@ -142,16 +143,16 @@ void TestRangeLog::aGapReadsBackWithItsGap()
     QVERIFY(follower.open(QFile::encodeName(name)));
     QCOMPARE(diagnostics.str(), "");
     const int ack = DiagramRows::FirstPin;
-    const PulseFigures before = pulseFigures(store, ack, from, to);
-    const PulseFigures after = pulseFigures(reopened, ack, from, to);
+    const PulseFigures before = pulseFigures(store, ack, atMsecs(from), atMsecs(to));
+    const PulseFigures after = pulseFigures(reopened, ack, atMsecs(from), atMsecs(to));
     QVERIFY(!after.longestLow);
     QCOMPARE(after.lowTime, before.lowTime);
     QCOMPARE(after.highTime, before.highTime);
     QCOMPARE(after.falling, before.falling);
     // The rise at 5.5 s follows a low read in the run after the gap: an edge in both.
     QCOMPARE(after.rising, before.rising);
-    QCOMPARE(before.gapTime, 3400);
-    QCOMPARE(after.unreadTime, 3400);
+    QCOMPARE(before.gapTime, std::chrono::milliseconds(3400));
+    QCOMPARE(after.unreadTime, std::chrono::milliseconds(3400));
 
     const QString python = QStringLiteral("/usr/bin/python3");
     QProcess pandas;
@@ -179,7 +180,8 @@ void TestRangeLog::manyChangesInPieces()
     store.startRun();
     constexpr int Changes = 900'000;
     for (int i = 0; i < Changes; ++i)
-        store.record(start + qint64(i) * 100, ChangeStore::state(i % 256, LampSet(i % 32)));
+        store.record(atMsecs(start + qint64(i) * 100),
+                     ChangeStore::state(i % 256, LampSet(i % 32)));
     int pieces = 0;
     std::string text;
     QVERIFY(writeRangeLog(store, store.begin(), store.end(), [&](std::string_view piece) {

@@ -19,7 +19,7 @@ const qint64 Begin =
 QString written(const ChangeStore &store, qint64 from, qint64 to)
 {
     std::string text;
-    const bool done = writeVcd(store, from, to, [&text](std::string_view piece) {
+    const bool done = writeVcd(store, atMsecs(from), atMsecs(to), [&text](std::string_view piece) {
         text += piece;
         return true;
     });
@@ -160,7 +160,7 @@ void TestVcdWriter::sigrokReadsTheLevels()
     const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(written(store, Begin, store.end() + 100).toUtf8());
+    file.write(written(store, Begin, msecsOf(store.end()) + 100).toUtf8());
     file.close();
     QProcess sigrok;
     sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
@@ -197,7 +197,7 @@ void TestVcdWriter::gtkwaveTakesItWithoutAWarning()
     const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(written(store, Begin - 50, store.end() + 100).toUtf8());
+    file.write(written(store, Begin - 50, msecsOf(store.end()) + 100).toUtf8());
     file.close();
     QProcess convert;
     convert.start(vcd2fst, {name, folder.filePath(QStringLiteral("verlauf.fst"))});

@@ -2,6 +2,7 @@
 #include "log/stream_follower.h"
 #include "record/change_store.h"
 #include "tests/support/pipe.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -60,7 +61,7 @@ void TestStreamFollower::readsLineByLineUntilTheStreamEnds()
         // A pause: nothing waits for the next line.
         QTRY_COMPARE(following.store.size(), std::size_t(tenths + 1));
         QCOMPARE(following.store.time(std::size_t(tenths)),
-                 Begin.toMSecsSinceEpoch() + tenths * 1000);
+                 atMsecs(Begin.toMSecsSinceEpoch() + tenths * 1000));
     }
     QVERIFY(following.pipe.send("kaputt\n"));
     QTRY_COMPARE(following.diagnostics.str(),
@@ -124,7 +125,7 @@ void TestStreamFollower::readsAWholeStreamForAnExport()
     pipe.closeWriting();
     QVERIFY(follower.readToEnd());
     QCOMPARE(store.size(), std::size_t(3));
-    QCOMPARE(follower.end(), Begin.toMSecsSinceEpoch() + 2000 + 100);
+    QCOMPARE(follower.end(), atMsecs(Begin.toMSecsSinceEpoch() + 2000 + 100));
     QCOMPARE(diagnostics.str(), "");
 }
 

@@ -11,10 +11,14 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
 // 10:04:12.345 on 14 December 2026 in Berlin.
-const qint64 Begin =
+const qint64 BeginMsecs =
     QDateTime::fromString(QStringLiteral("2026-12-14T10:04:12.345+01:00"), Qt::ISODateWithMs)
         .toMSecsSinceEpoch();
+const RecordTime Begin = atMsecs(BeginMsecs);
 
 } // namespace
 
@@ -62,7 +66,7 @@ void TestStatusText::duration()
 {
     QFETCH(qint64, msecs);
     QFETCH(QString, text);
-    QCOMPARE(StatusText::duration(msecs), text);
+    QCOMPARE(StatusText::duration(milliseconds(msecs)), text);
 }
 
 void TestStatusText::deltaAndFrequency_data()
@@ -87,7 +91,7 @@ void TestStatusText::deltaAndFrequency()
     QFETCH(qint64, a);
     QFETCH(qint64, b);
     QFETCH(QString, text);
-    QCOMPARE(StatusText::delta(a, b), text);
+    QCOMPARE(StatusText::delta(atMsecs(a), atMsecs(b)), text);
 }
 
 void TestStatusText::stateAtACursor_data()
@@ -143,8 +147,8 @@ void TestStatusText::stateAtACursor()
     QFETCH(QString, lampRow);
     QFETCH(QString, tooltipLines);
 
-    const ChangeStore shifted = recordFromTable(record, Begin);
-    const qint64 time = Begin + at;
+    const ChangeStore shifted = recordFromTable(record, BeginMsecs);
+    const RecordTime time = Begin + milliseconds(at);
     QCOMPARE(StatusText::clock(shifted, time, false) + QStringLiteral(" · ") +
                  StatusText::state(shifted, time),
              text);
@@ -163,26 +167,27 @@ void TestStatusText::figuresOfAStretch()
     store.startRun();
     // ACK: low, high for 52 ms, low for 248 ms, high for 20 ms, low to the end of a second.
     for (const auto &[at, value] : {std::pair{0, 0}, {100, 64}, {152, 0}, {400, 64}, {420, 0}})
-        store.record(Begin + at, ChangeStore::state(value, {}));
-    store.record(Begin + 1000, ChangeStore::state(0, {}));
-    const PulseFigures figures = pulseFigures(store, DiagramRows::FirstPin, Begin, Begin + 1000);
-    QCOMPARE(StatusText::figures(store, DiagramRows::FirstPin, Begin, Begin + 1000, figures, false),
-             "Pin 10 ACK von 10:04:12.345 bis 10:04:13.345 (1,000 s)\n"
-             "Flanken: 2 steigend, 2 fallend · hoch 72 ms (7,2 %), kürzester Puls 20 ms um "
-             "10:04:12.745, längster 52 ms um 10:04:12.445 · tief 928 ms (92,8 %), kürzester "
-             "Puls 248 ms um 10:04:12.497, längster 248 ms um 10:04:12.497");
+        store.record(Begin + milliseconds(at), ChangeStore::state(value, {}));
+    store.record(Begin + 1000ms, ChangeStore::state(0, {}));
+    const PulseFigures figures = pulseFigures(store, DiagramRows::FirstPin, Begin, Begin + 1000ms);
+    QCOMPARE(
+        StatusText::figures(store, DiagramRows::FirstPin, Begin, Begin + 1000ms, figures, false),
+        "Pin 10 ACK von 10:04:12.345 bis 10:04:13.345 (1,000 s)\n"
+        "Flanken: 2 steigend, 2 fallend · hoch 72 ms (7,2 %), kürzester Puls 20 ms um "
+        "10:04:12.745, längster 52 ms um 10:04:12.445 · tief 928 ms (92,8 %), kürzester "
+        "Puls 248 ms um 10:04:12.497, längster 248 ms um 10:04:12.497");
     QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
              "kürzester Puls hoch: 20 ms, von 10:04:12.745 bis 10:04:12.765");
     // The last reading holds for its tick; a stretch that reaches past it says how much of it
     // nothing was read, and a read that gave nothing is said apart.
-    const PulseFigures longer = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1500);
-    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1500, longer, false),
+    const PulseFigures longer = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1500ms);
+    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1500ms, longer, false),
              "Wert von 10:04:12.345 bis 10:04:13.845 (1,500 s), davon nicht gelesen 400 ms\n"
              "4 Wertwechsel");
-    store.record(Begin + 1100, ChangeStore::noReading({}));
-    store.record(Begin + 1600, ChangeStore::state(0, {}));
-    const PulseFigures unread = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1700);
-    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700, unread, false),
+    store.record(Begin + 1100ms, ChangeStore::noReading({}));
+    store.record(Begin + 1600ms, ChangeStore::state(0, {}));
+    const PulseFigures unread = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1700ms);
+    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700ms, unread, false),
              "Wert von 10:04:12.345 bis 10:04:14.045 (1,700 s), davon ohne Messwert 500 ms\n"
              "4 Wertwechsel");
 }
@@ -191,24 +196,24 @@ void TestStatusText::figuresOfAStretch()
 // lasts half a second, and the offsets say so.
 void TestStatusText::offsetWhereTheClockRepeats()
 {
-    const qint64 back =
+    const RecordTime back = atMsecs(
         QDateTime::fromString(QStringLiteral("2026-10-25T03:00:00.000+02:00"), Qt::ISODateWithMs)
-            .toMSecsSinceEpoch();
+            .toMSecsSinceEpoch());
     ChangeStore store;
     store.startRun();
-    store.record(back - 3'600'000, ChangeStore::state(0, {}));
-    store.record(back - 500, ChangeStore::state(64, {}));
+    store.record(back - 1h, ChangeStore::state(0, {}));
+    store.record(back - 500ms, ChangeStore::state(64, {}));
     store.record(back, ChangeStore::state(0, {}));
-    store.record(back + 3'600'000, ChangeStore::state(0, {}));
+    store.record(back + 1h, ChangeStore::state(0, {}));
     const PulseFigures figures =
         pulseFigures(store, DiagramRows::FirstPin, store.begin(), store.end());
     QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
              "kürzester Puls hoch: 500 ms, von 02:59:59.500 +02:00 bis 02:00:00.000 +01:00");
     // Times that come once keep their short form.
-    QCOMPARE(StatusText::clock(store, back + 3'600'000, false), "03:00:00.000");
-    QCOMPARE(StatusText::clock(store, back - 3'600'001, true), "25.10.2026 01:59:59.999");
-    QCOMPARE(StatusText::clock(store, back - 3'600'000, true), "25.10.2026 02:00:00.000 +02:00");
-    QVERIFY(StatusText::tooltip(store, back + 1000).startsWith("25.10.2026 02:00:01.000 +01:00\n"));
+    QCOMPARE(StatusText::clock(store, back + 1h, false), "03:00:00.000");
+    QCOMPARE(StatusText::clock(store, back - 3'600'001ms, true), "25.10.2026 01:59:59.999");
+    QCOMPARE(StatusText::clock(store, back - 1h, true), "25.10.2026 02:00:00.000 +02:00");
+    QVERIFY(StatusText::tooltip(store, back + 1s).startsWith("25.10.2026 02:00:01.000 +01:00\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStatusText)

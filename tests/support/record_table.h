@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/change_store.h"
+#include "tests/support/record_times.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ inline ChangeStore recordFromTable(const QString &table, qint64 origin = 0)
             last = ChangeStore::noReading(LampSet(1));
             break;
         }
-        store.record(time, last);
+        store.record(atMsecs(time), last);
         if (token.back() == u'|')
             store.startRun();
     }

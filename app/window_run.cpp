@@ -53,8 +53,7 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                          [record] { record->startRun(); });
         QObject::connect(
             &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
-                record->record(RecordTime(std::chrono::milliseconds(entry.msecsSinceEpoch)),
-                               ChangeStore::state(entry.reading, entry.lit));
+                record->record(entry.time, ChangeStore::state(entry.reading, entry.lit));
             });
         // After the readings of a tick, and the last ones of a run.
         QObject::connect(window_.get(), &TForm1::ticked, history_.get(),

@@ -95,8 +95,9 @@ const QString &manyChangesPath()
         const std::int64_t begin = QDateTime::currentMSecsSinceEpoch() - 2 * 86'400'000;
         const int offset = QDateTime::currentDateTime().offsetFromUtc();
         for (int i = 0; i < ManyChanges; ++i) {
-            appendLogLine(text, {begin + std::int64_t(i) * 10, offset}, (i * 37) & 0xff,
-                          LampSet(unsigned(i) % 32));
+            appendLogLine(
+                text, {RecordTime(std::chrono::milliseconds(begin + std::int64_t(i) * 10)), offset},
+                (i * 37) & 0xff, LampSet(unsigned(i) % 32));
             if (text.size() > (1 << 22)) {
                 file.write(text.data(), qint64(text.size()));
                 text.clear();

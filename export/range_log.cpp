@@ -29,9 +29,7 @@ public:
     bool line(RecordTime axisTime, ChangeStore::State state)
     {
         const RecordTime clock = store_.clockTime(axisTime);
-        const LogTime time{
-            std::chrono::floor<std::chrono::milliseconds>(clock).time_since_epoch().count(),
-            offsets_.at(clock)};
+        const LogTime time{clock, offsets_.at(clock)};
         if (ChangeStore::isReading(state))
             appendLogLine(text_, time, ChangeStore::valueOf(state), ChangeStore::litOf(state));
         else

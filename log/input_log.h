@@ -2,6 +2,7 @@
 
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
+#include "vocabulary/record_time.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,7 @@ public:
     // A reading at the time it was read. Returns its line, "time,value,pins…,lamps\n", also
     // when the file takes none (--on-change without --log); empty when it makes none. The line
     // lasts until the next call.
-    std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit);
+    std::string_view record(RecordTime time, const PortReading &reading, LampSet lit);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.
@@ -40,7 +41,7 @@ private:
 
     // The local time's offset from UTC at an instant. It changes only on a quarter hour, so it
     // is asked of the time zone once for each.
-    int offsetAt(std::int64_t msecsSinceEpoch);
+    int offsetAt(RecordTime time);
 
     LogFile &file_;
     std::optional<Entry> lastWritten_;

@@ -112,9 +112,8 @@ bool LogFollower::readOn(Reading reading)
 void LogFollower::storeRecords()
 {
     for (const LogRecord &record : records_) {
-        store_.record(RecordTime(std::chrono::milliseconds(record.msecsSinceEpoch)),
-                      record.value ? ChangeStore::state(*record.value, record.lit)
-                                   : ChangeStore::noReading(record.lit));
+        store_.record(record.time, record.value ? ChangeStore::state(*record.value, record.lit)
+                                                : ChangeStore::noReading(record.lit));
     }
 }
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using std::chrono::milliseconds;
+
 constexpr std::int64_t MsecsPerDay = 86'400'000;
 
 // "00" to "99".
@@ -57,7 +59,9 @@ char *writeDate(char *out, std::int64_t days)
 // "2026-12-14T08:15:02.123+01:00,"
 char *writeTime(char *out, LogTime time)
 {
-    const std::int64_t local = time.msecsSinceEpoch + std::int64_t(time.offsetSeconds) * 1000;
+    const std::int64_t local =
+        std::chrono::floor<milliseconds>(time.time).time_since_epoch().count() +
+        std::int64_t(time.offsetSeconds) * 1000;
     const std::int64_t day = floorDiv(local, MsecsPerDay);
     const auto sinceMidnight = int(local - day * MsecsPerDay);
     out = writeDate(out, day);
@@ -139,7 +143,7 @@ constexpr std::size_t LineRoom = 30 + 2 * sizeof(Piece::text);
 
 LogTime logTime(const QDateTime &time)
 {
-    return {time.toMSecsSinceEpoch(), time.offsetFromUtc()};
+    return {RecordTime(milliseconds(time.toMSecsSinceEpoch())), time.offsetFromUtc()};
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
+#include "vocabulary/record_time.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ std::string noReadingLine(const QDateTime &time, LampSet lit);
 // An instant and the local time's offset from UTC then, as a line shows it.
 struct LogTime
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     int offsetSeconds;
 };
 

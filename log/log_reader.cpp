@@ -97,8 +97,8 @@ bool timeHasItsForm(const char *text)
     return text[OffsetAt] == '+' || text[OffsetAt] == '-';
 }
 
-// Milliseconds since the epoch at the start of the line's day in its offset.
-std::optional<std::int64_t> dayStart(const char *text)
+// The start of the line's day in its offset.
+std::optional<RecordTime> dayStart(const char *text)
 {
     using namespace std::chrono;
     const year_month_day date{year(twoDigits(text) * 100 + twoDigits(text + 2)),
@@ -110,17 +110,17 @@ std::optional<std::int64_t> dayStart(const char *text)
     if (!date.ok() || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
     const minutes offset((text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
-    return milliseconds(sys_days(date).time_since_epoch() - offset).count();
+    return RecordTime(sys_days(date) - offset);
 }
 
-std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
+std::optional<RecordTime> parseTime(std::string_view text, LogDayCache &cache)
 {
     if (!timeHasItsForm(text.data()))
         return std::nullopt;
     // Lines of one day in one offset share the date's conversion.
     if (!cache.valid || std::memcmp(text.data(), cache.key.data(), DateLength) != 0 ||
         std::memcmp(text.data() + OffsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
-        const std::optional<std::int64_t> start = dayStart(text.data());
+        const std::optional<RecordTime> start = dayStart(text.data());
         if (!start)
             return std::nullopt;
         std::memcpy(cache.key.data(), text.data(), DateLength);
@@ -134,7 +134,8 @@ std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const int msec = twoDigits(text.data() + 20) * 10 + (text[22] - '0');
-    return cache.dayStart + ((hour * 60 + minute) * 60 + second) * 1000 + msec;
+    return cache.dayStart +
+           std::chrono::milliseconds(((hour * 60 + minute) * 60 + second) * 1000 + msec);
 }
 
 // Decimal 0 to 255 without sign or leading zeros, as portValueText() writes it; -1 if not.
@@ -184,7 +185,7 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
     line = withoutCarriageReturn(line);
     if (line.size() < ShortestLine || line[TimeLength] != ',')
         return false;
-    const std::optional<std::int64_t> time = parseTime(line, cache);
+    const std::optional<RecordTime> time = parseTime(line, cache);
     std::string_view rest = line.substr(TimeLength + 1);
     if (!time)
         return false;

@@ -2,6 +2,7 @@
 
 #include "log/line_splitter.h"
 #include "vocabulary/lamp_set.h"
+#include "vocabulary/record_time.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,7 @@
 // the pins empty.
 struct LogRecord
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     std::optional<std::uint8_t> value;
     LampSet lit;
     bool operator==(const LogRecord &) const = default;
@@ -24,7 +25,7 @@ struct LogRecord
 struct LogDayCache
 {
     std::array<char, 16> key{};
-    std::int64_t dayStart = 0;
+    RecordTime dayStart;
     bool valid = false;
 };
 

@@ -111,9 +111,8 @@ void StreamFollower::readAvailable()
 void StreamFollower::storeRecords()
 {
     for (const LogRecord &record : records_) {
-        store_.record(RecordTime(std::chrono::milliseconds(record.msecsSinceEpoch)),
-                      record.value ? ChangeStore::state(*record.value, record.lit)
-                                   : ChangeStore::noReading(record.lit));
+        store_.record(record.time, record.value ? ChangeStore::state(*record.value, record.lit)
+                                                : ChangeStore::noReading(record.lit));
     }
 }
 

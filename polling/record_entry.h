@@ -2,14 +2,13 @@
 
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
-
-#include <cstdint>
+#include "vocabulary/record_time.h"
 
 // A reading as it goes into the record: when it was read, what it gave, and the lamps the
 // table lit for it.
 struct RecordEntry
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     PortReading reading;
     LampSet lit;
 

@@ -39,7 +39,7 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(entry, log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit));
+    emit recorded(entry, log_.record(entry.time, entry.reading, entry.lit));
 }
 
 void Recorder::awaitCommand()

@@ -5,7 +5,7 @@ std::vector<SampleMerge::Entry> SampleMerge::merge(const PortSamples &samples,
 {
     std::vector<Entry> entries;
     for (const PortSample &sample : samples.changes)
-        entries.push_back({sample.msecsSinceEpoch, sample.reading, lampsFor(sample.reading)});
+        entries.push_back({sample.time, sample.reading, lampsFor(sample.reading)});
     if (!samples.changes.empty())
         lastSample_ = samples.changes.back().reading;
     if (lastSample_)

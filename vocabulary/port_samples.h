@@ -1,14 +1,14 @@
 #pragma once
 
 #include "vocabulary/port_reading.h"
+#include "vocabulary/record_time.h"
 
-#include <cstdint>
 #include <vector>
 
 // A change of the status register, with the wall-clock time it was read.
 struct PortSample
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     PortReading reading;
 };
 
@@ -17,5 +17,5 @@ struct PortSample
 struct PortSamples
 {
     std::vector<PortSample> changes;
-    std::int64_t until;
+    RecordTime until;
 };

@@ -32,13 +32,6 @@ void blockSignals()
     ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
 }
 
-std::int64_t wallMsecs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Rings the reader's thread for a request, for sampling or for its end. A descriptor, so that one
 // ppoll() waits for it beside the time of the next sample and any other descriptor: a sample's
 // wake-up is that one system call. A condition variable would hand the thread back its mutex
@@ -146,7 +139,7 @@ struct PortReaderThread::Shared
             return;
         sampling->lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
-        changes.push_back({wallMsecs(), reading});
+        changes.push_back({nowToTheMillisecond(), reading});
     }
 
     // With the mutex held: an asker goes without an answer, turned away at once (HungInKernel)
@@ -305,7 +298,7 @@ void PortReaderThread::stopSampling()
 PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
-    return {std::exchange(shared_->changes, {}), wallMsecs()};
+    return {std::exchange(shared_->changes, {}), nowToTheMillisecond()};
 }
 
 std::chrono::steady_clock::duration PortReaderThread::busyFor() const

@@ -49,7 +49,7 @@ QStringList readBack(const std::string &text)
     QStringList lines;
     for (const LogRecord &record : records) {
         lines << QStringLiteral("%1:%2")
-                     .arg(record.msecsSinceEpoch - Begin)
+                     .arg(msecsOf(record.time) - Begin)
                      .arg(record.value ? QString::number(*record.value) : QStringLiteral("-"));
     }
     return lines;
@@ -196,7 +196,7 @@ void TestRangeLog::manyChangesInPieces()
     QCOMPARE(reader.skippedLines(), 0);
     QCOMPARE(records.size(), std::size_t(Changes));
     for (int i = 0; i < Changes; i += 997) {
-        QCOMPARE(records[std::size_t(i)].msecsSinceEpoch, start + qint64(i) * 100);
+        QCOMPARE(records[std::size_t(i)].time, atMsecs(start + qint64(i) * 100));
         QCOMPARE(int(*records[std::size_t(i)].value), i % 256);
         QCOMPARE(records[std::size_t(i)].lit, LampSet(i % 32));
     }

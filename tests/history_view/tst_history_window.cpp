@@ -574,12 +574,10 @@ void TestHistoryWindow::savesTheRangeInView()
     QCOMPARE(reader.header(), LogReader::Header::Found);
     QCOMPARE(reader.skippedLines(), 0);
     QCOMPARE(records.size(), 3u);
-    QCOMPARE(records[0], (LogRecord{msecsOf(shown.record.begin), std::uint8_t(0), LampSet()}));
-    QCOMPARE(records[1],
-             (LogRecord{msecsOf(shown.record.begin) + 5000, std::uint8_t(64), LampSet(1)}));
+    QCOMPARE(records[0], (LogRecord{shown.record.begin, std::uint8_t(0), LampSet()}));
+    QCOMPARE(records[1], (LogRecord{shown.record.begin + 5s, std::uint8_t(64), LampSet(1)}));
     // The view ends at 10 s: the last line stands for the tick before.
-    QCOMPARE(records[2],
-             (LogRecord{msecsOf(shown.record.begin) + 9900, std::uint8_t(64), LampSet(1)}));
+    QCOMPARE(records[2], (LogRecord{shown.record.begin + 9900ms, std::uint8_t(64), LampSet(1)}));
 }
 
 void TestHistoryWindow::savesPictures()

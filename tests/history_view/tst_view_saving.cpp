@@ -24,7 +24,7 @@ QStringList readBack(const QByteArray &text)
         return {QStringLiteral("not read whole")};
     QStringList lines;
     for (const LogRecord &record : records)
-        lines << QStringLiteral("%1:%2").arg(record.msecsSinceEpoch - Begin).arg(*record.value);
+        lines << QStringLiteral("%1:%2").arg(msecsOf(record.time) - Begin).arg(*record.value);
     return lines;
 }
 

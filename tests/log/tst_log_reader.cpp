@@ -1,6 +1,7 @@
 #include "log/log_line.h"
 #include "log/log_reader.h"
 #include "tests/support/lamp_digits.h"
+#include "tests/support/record_times.h"
 #include "vocabulary/status_pins.h"
 
 #include <QDateTime>
@@ -148,7 +149,7 @@ void TestLogReader::line()
     QFETCH(qint64, time);
     QFETCH(int, value);
     QFETCH(QString, lit);
-    QCOMPARE(record->msecsSinceEpoch, time);
+    QCOMPARE(record->time, atMsecs(time));
     QCOMPARE(record->value ? int(*record->value) : -1, value);
     QCOMPARE(record->lit, lampsFromDigits(lit));
 }
@@ -179,8 +180,8 @@ void TestLogReader::roundTrip()
             const std::optional<LogRecord> record =
                 parseLogLine(std::string_view(line).substr(0, line.size() - 1));
             QVERIFY2(record, line.c_str());
-            QCOMPARE(*record,
-                     (LogRecord{time.toMSecsSinceEpoch(), std::uint8_t(value), LampSet(lit)}));
+            QCOMPARE(*record, (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::uint8_t(value),
+                                         LampSet(lit)}));
         }
     }
     for (unsigned long lit = 0; lit < 32; ++lit) {
@@ -188,7 +189,8 @@ void TestLogReader::roundTrip()
         const std::optional<LogRecord> record =
             parseLogLine(std::string_view(line).substr(0, line.size() - 1));
         QVERIFY2(record, line.c_str());
-        QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::nullopt, LampSet(lit)}));
+        QCOMPARE(*record,
+                 (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::nullopt, LampSet(lit)}));
     }
 }
 
@@ -299,7 +301,7 @@ void TestLogReader::file()
         QVERIFY2(result.header == header, where);
         QList<qint64> read;
         for (const LogRecord &record : result.records)
-            read << record.msecsSinceEpoch;
+            read << msecsOf(record.time);
         QVERIFY2(read == times, where);
         QVERIFY2(result.skipped == skipped, where);
         QVERIFY2(result.firstSkipped == firstSkipped, where);

@@ -68,7 +68,7 @@ void TestReplayWithoutWindow::offsetChangesWithSummerTime()
     std::vector<LogRecord> records;
     std::uint8_t value = 0;
     for (const std::int64_t at : {end - 60'000, end - 1, end, end + 60'000})
-        records.push_back({at, ++value, LampSet()});
+        records.push_back({RecordTime(std::chrono::milliseconds(at)), ++value, LampSet()});
     Recorder recorder{CommandLine()};
     QStringList times;
     QObject::connect(&recorder, &Recorder::recorded,

@@ -5,6 +5,7 @@
 #include "polling/recorder.h"
 #include "process/command_line.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,8 @@ QList<RecordEntry> entries(const QList<int> &values)
     for (const int value : values) {
         const PortReading reading =
             value < 0 ? PortReading(NoReading::NoAnswerInTime) : PortReading(std::uint8_t(value));
-        result.append({Start + 1000 * result.size(), reading, LampSet(value < 0 ? 16 : value % 8)});
+        result.append(
+            {atMsecs(Start + 1000 * result.size()), reading, LampSet(value < 0 ? 16 : value % 8)});
     }
     return result;
 }
@@ -76,7 +78,7 @@ void TestRecorder::outputsGetWhatTheLogGets()
         QObject::connect(
             &recorder, &Recorder::recorded,
             [&, output](const RecordEntry &entry, std::string_view line) {
-                told.append(QStringLiteral("%1 %2").arg(output).arg(entry.msecsSinceEpoch - Start));
+                told.append(QStringLiteral("%1 %2").arg(output).arg(msecsOf(entry.time) - Start));
                 if (output == QLatin1String("first"))
                     toldLines += line;
             });

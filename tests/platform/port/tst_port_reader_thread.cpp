@@ -30,11 +30,10 @@ PortReaderThread::MakeReader makeBlocking(std::shared_ptr<PortGate> gate)
     return [gate] { return std::make_unique<BlockingPortReader>(gate); };
 }
 
-std::int64_t wallNow()
+// The wall clock as the thread reads it for the record.
+RecordTime wallNow()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return nowToTheMillisecond();
 }
 
 // The samples taken so far, gathered over the looks at them.
@@ -224,21 +223,21 @@ void TestPortReaderThread::samplingNotesEachChangeOnceWithItsTime()
     PortReaderThread reader(makeBlocking(gate), kNeverReached);
     SampleLog log{reader, {}};
 
-    const std::int64_t before = wallNow();
+    const RecordTime before = wallNow();
     reader.startSampling(1ms);
     QTRY_VERIFY(gate->readsBegun() >= 5);
     // The asker's reads count among the readings, and make no line of their own.
     QCOMPARE(reader.read(StatusPort), PortReading(1));
-    const std::int64_t changedAt = wallNow();
+    const RecordTime changedAt = wallNow();
     gate->setValue(2);
     QTRY_COMPARE(log.bytes(), QList<int>({1, 2}));
     const int begun = gate->readsBegun();
     QTRY_VERIFY(gate->readsBegun() >= begun + 5);
-    const std::int64_t after = wallNow();
+    const RecordTime after = wallNow();
     QCOMPARE(log.bytes(), QList<int>({1, 2}));
-    QVERIFY(log.samples[0].msecsSinceEpoch >= before);
-    QVERIFY(log.samples[1].msecsSinceEpoch >= changedAt);
-    QVERIFY(log.samples[1].msecsSinceEpoch <= after);
+    QVERIFY(log.samples[0].time >= before);
+    QVERIFY(log.samples[1].time >= changedAt);
+    QVERIFY(log.samples[1].time <= after);
 
     // Stopped, it notes nothing more, though the asker still reads; started again, its first
     // reading counts as a change.
@@ -271,10 +270,10 @@ void TestPortReaderThread::aStallStopsSamplingUntilReadsReturn()
     QCOMPARE(gate->readsBegun(), begun);
     QCOMPARE(log.bytes(), QList<int>({1, -1}));
 
-    const std::int64_t reopened = wallNow();
+    const RecordTime reopened = wallNow();
     gate->setShut(false);
     QTRY_COMPARE(log.bytes(), QList<int>({1, -1, 2}));
-    QVERIFY(log.samples[2].msecsSinceEpoch >= reopened);
+    QVERIFY(log.samples[2].time >= reopened);
 }
 
 // Between samples the thread sleeps until the next is due; a read asked meanwhile must not wait

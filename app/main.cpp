@@ -80,18 +80,24 @@ int main(int argc, char *argv[])
     if (!start.application)
         return start.exitStatus;
 
-    // The log opens before the port and the window.
+    // The broker's check, then the log, before the port and the window.
     Recorder recorder(commandLine);
+    if (commandLine.mqtt && !recorder.openMqtt(*commandLine.mqtt))
+        return 2;
     if (commandLine.logFile && !recorder.openLog(*commandLine.logFile, standardOutputOpen))
         return 2;
+    recorder.startMqtt();
 
     // "Verlauf"'s record outlives its window.
     const std::unique_ptr<ChangeStore> history =
         commandLine.history ? std::make_unique<ChangeStore>(WindowRun::LiveChanges) : nullptr;
     // The run starts the source, which outlives the window: a port goes after the window has
     // saved the table.
-    WindowRun run(*source, recorder, {.history = history.get()});
+    WindowRun run(*source, recorder,
+                  {.history = history.get(), .ackInterrupts = commandLine.ackInterrupt});
     run.show();
     start.application->exec();
+    // The table is written by now: the broker's bound holds up only the exit.
+    recorder.stopMqtt();
     return run.exitStatus();
 }

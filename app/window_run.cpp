@@ -43,6 +43,8 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                      });
 
     if (ChangeStore *record = options.history) {
+        if (options.ackInterrupts)
+            record->keepAckInterrupts();
         history_ = std::make_unique<HistoryWindow>(
             *record, [record] { return record->axisTime(nowToTheMillisecond()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
@@ -54,6 +56,8 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
         QObject::connect(
             &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
                 record->record(entry.time, ChangeStore::state(entry.reading, entry.lit));
+                if (entry.ackInterrupts)
+                    record->recordAckInterrupts(entry.time, entry.ackInterrupts->count);
             });
         // After the readings of a tick, and the last ones of a run.
         QObject::connect(window_.get(), &TForm1::ticked, history_.get(),
@@ -63,7 +67,11 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
     }
 }
 
-WindowRun::~WindowRun() = default;
+WindowRun::~WindowRun()
+{
+    // Closed while polling: what was read since the last tick goes into the record too.
+    polling_.pollingStopped();
+}
 
 void WindowRun::show()
 {

@@ -27,6 +27,8 @@ public:
     {
         // "Verlauf"'s record: "Verlauf" opens beside Form1 and draws it; none for no "Verlauf".
         ChangeStore *history = nullptr;
+        // --ack-interrupt: the record keeps the wake-ups by the port's interrupt.
+        bool ackInterrupts = false;
     };
 
     // Starts the source, whose log in recorder is open by now, and builds Form1 over it, which

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include <sys/eventfd.h>
+
 namespace {
 
 // Function pointers carry no state: the one fake port lives at file scope.
@@ -18,6 +20,12 @@ std::size_t nextValue = 0;
 parport port{
     .name = "parport0", .base_addr = 0x378, .hibase_addr = 0, .priv = nullptr, .filename = nullptr};
 parport *portList[] = {&port};
+
+int silentInterrupt()
+{
+    static const int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return descriptor;
+}
 
 int findPorts(parport_list *list, int)
 {
@@ -42,6 +50,13 @@ const Ieee1284Api kLibrary{
     .release = [](parport *) {},
     .readData = [](parport *) { return 0; },
     .readStatus = readStatus,
+    // An interrupt that never comes: what --ack-interrupt costs without edges.
+    .irqDescriptor = [](parport *) { return silentInterrupt(); },
+    .clearIrq =
+        [](parport *, unsigned int *count) {
+            *count = 0;
+            return int(E1284_OK);
+        },
 };
 
 // The real system's ways with the files, sent to the folder's stand-in for /proc's holder file.
@@ -71,5 +86,6 @@ std::unique_ptr<PortReader> makeFakeParportReader(const std::string &folder,
     chosen.base = 0x378;
     chosen.deviceFile = deviceFile;
     chosen.access = ParallelPort::Access::Ppdev;
+    chosen.irq = 7;
     return std::make_unique<Ieee1284PortReader>(chosen, kLibrary, kSystem);
 }

@@ -291,6 +291,39 @@ def main():
             ratio_row(f"CPU, --sample 1 via port reader, {kind}, vs wake", own, wake, 1.25,
                       percent)
 
+    @part
+    def fifty_benches():
+        # bench/mqtt_fleet.py: 50 runs without a window on one broker, beside the same 50
+        # without --mqtt.
+        fleet = fields((work / "mqtt-fleet.txt").read_text())
+        benches = f"{fleet['benches']:.0f} benches"
+        arrived = fleet["arrived_percent"]
+        rows.append((f"{benches} on one broker, lines that arrive", f"{arrived:.2f} %", "", "",
+                     "100 %", "yes" if arrived == 100 else "no"))
+        goal_row(f"{benches}, a line's write to a subscriber, p99", fleet["delay_ms_p99"] * 1e6,
+                 50)
+        for name, measure in (("delay_ms_median", "median"), ("delay_ms_max", "longest")):
+            rows.append((f"{benches}, a line's write to a subscriber, {measure}",
+                         duration(fleet[name] * 1e6), "", "", "(context)", ""))
+        core = lambda cpu_s: f"{100 * cpu_s / fleet['cpu_window_s']:.3f} %"
+        rows.append((f"{benches}, CPU of a run, --mqtt against without, median run",
+                     core(fleet["mqtt_cpu_s_median"]), core(fleet["plain_cpu_s_median"]),
+                     f"{fleet['cpu_ratio_median']:.2f}x", "<= 1.5x",
+                     "yes" if fleet["cpu_ratio_median"] <= 1.5 else "no"))
+        rows.append((f"{benches}, CPU of a run, --mqtt against without, worst run", "", "",
+                     f"{fleet['cpu_ratio_max']:.2f}x", "<= 1.5x",
+                     "yes" if fleet["cpu_ratio_max"] <= 1.5 else "no"))
+        ratio_row("memory of --no-window --mqtt against --no-window (RSS)",
+                  fleet["mqtt_rss_kb_median"] / 1024, fleet["plain_rss_kb_median"] / 1024, 1.2,
+                  lambda v: f"{v:.1f} MiB")
+        replay = f"{benches} replaying {fleet['replay_lines'] / fleet['benches']:,.0f} lines at once"
+        rows.append((f"{replay}, lines that arrive", f"{fleet['replay_arrived_percent']:.2f} %",
+                     "", "", "(context)", ""))
+        rows.append((f"{replay}, the last at the subscriber",
+                     duration(fleet["replay_last_arrived_s"] * 1e9), "", "", "(context)", ""))
+        rows.append((f"{replay}, CPU, --mqtt against without", "", "",
+                     f"{fleet['replay_cpu_ratio_of_medians']:.2f}x", "(context)", ""))
+
     header = ("measure", "portlampen", "floor / bare", "ratio", "goal", "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"

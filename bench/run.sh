@@ -168,6 +168,15 @@ step wake measure wake.txt wake_cpu "$seconds" 1
 step poll_sample_port measure poll-sample-port.txt poll_cpu "$seconds" 1000 sample port
 step poll_sample_port_steady measure poll-sample-port-steady.txt poll_cpu "$seconds" 1000 steady sample port
 
+# 50 benches publishing to one broker beside the same 50 without --mqtt, and each replaying a
+# record at once; ten briefly in a smoke run.
+echo "measuring 50 benches on one MQTT broker for $seconds s" >&2
+measure_fleet() {
+    python3 "$here/bench/mqtt_fleet.py" "$build" "$seconds" ${smoke:+10 200} \
+        >"$work/mqtt-fleet.txt" 2>>"$log"
+}
+step mqtt_fleet measure_fleet
+
 echo "measuring the run without a window for $seconds s each" >&2
 measure_without_window() {
     sh "$here/bench/no_window.sh" "$build" "$seconds" >"$work/no-window.txt" 2>>"$log"

@@ -16,7 +16,9 @@ class ChangeStore;
 // state a tick before to, so that the stretch reads back to its end, as a log's last line
 // stands for its tick (unless a change falls into that last tick: it is written, and the
 // stretch reads back up to a tick longer). A run's last reading covers its tick; where
-// nothing covers from or to, no line stands for them.
+// nothing covers from or to, no line stands for them. A record of --ack-interrupt is written
+// with the column of the interrupts: each wake-up within a run's part of the stretch is a line,
+// the line of a change at its time or one of its own, so that the lines sum up to the same.
 //
 // The text is handed to write in pieces of about a megabyte; false from write stops it, and
 // is returned.

@@ -27,6 +27,10 @@ using TimeUnit = std::chrono::milliseconds;
 constexpr std::size_t FirstPin = ValueBits;
 constexpr std::size_t FirstLamp = FirstPin + StatusPins.size();
 constexpr std::size_t SignalCount = FirstLamp + LampCount;
+// A record of --ack-interrupt adds an event at each wake-up by the port's interrupt, and the
+// count of the interrupts since the dump's start.
+constexpr std::size_t AckEvent = SignalCount;
+constexpr std::size_t AckCount = SignalCount + 1;
 constexpr char codeOf(std::size_t signal)
 {
     return char('!' + signal);
@@ -71,7 +75,8 @@ Levels unread(const Levels &before)
 class VcdText
 {
 public:
-    explicit VcdText(const std::function<bool(std::string_view)> &write) : write_(write)
+    VcdText(const std::function<bool(std::string_view)> &write, bool ackInterrupts)
+        : write_(write), ackInterrupts_(ackInterrupts)
     {
         text_.reserve(PieceSize + 256);
     }
@@ -96,6 +101,14 @@ public:
             text_ += std::string("$var wire 1 ") + codeOf(FirstLamp + lamp) + " lamp" +
                      std::to_string(lamp + 1) + " $end\n";
         }
+        // GTKWave draws the event as an arrow and the count as a number. sigrok reads wires of
+        // one bit only: it leaves both out, and reads on past a real's values, where a vector's
+        // would end its reading.
+        if (ackInterrupts_) {
+            text_ += std::string("$var event 1 ") + codeOf(AckEvent) + " ack_interrupt $end\n";
+            text_ += std::string("$var real 64 ") + codeOf(AckCount) + ' ' +
+                     std::string(AckInterruptsColumn) + " $end\n";
+        }
         text_ += "$upscope $end\n$enddefinitions $end\n";
     }
     // The levels at the dump's start, every signal.
@@ -104,6 +117,8 @@ public:
         text_ += "#0\n$dumpvars\n";
         levels_.fill(0);
         changes(levels);
+        if (ackInterrupts_)
+            count(0);
         text_ += "$end\n";
     }
     // The signals that differ from what the dump gave last, at a time after the start.
@@ -113,6 +128,17 @@ public:
             return true;
         stamp(time);
         changes(levels);
+        return text_.size() < PieceSize || flush();
+    }
+    // A wake-up by the port's interrupt, which took count of them.
+    bool ackInterrupts(RecordDuration time, std::uint32_t count)
+    {
+        stamp(time);
+        text_ += '1';
+        text_ += codeOf(AckEvent);
+        text_ += '\n';
+        ackCount_ += count;
+        this->count(ackCount_);
         return text_.size() < PieceSize || flush();
     }
     bool end(RecordDuration time)
@@ -135,6 +161,15 @@ private:
         text_ += '\n';
         stamped_ = time;
     }
+    void count(std::uint64_t interrupts)
+    {
+        // A whole number, exact as a real up to 2^53.
+        text_ += 'r';
+        text_ += std::to_string(interrupts);
+        text_ += ' ';
+        text_ += codeOf(AckCount);
+        text_ += '\n';
+    }
     void changes(const Levels &levels)
     {
         for (std::size_t signal = 0; signal < SignalCount; ++signal) {
@@ -153,9 +188,11 @@ private:
     }
 
     const std::function<bool(std::string_view)> &write_;
+    const bool ackInterrupts_;
     std::string text_;
     Levels levels_ = unknown();
     RecordDuration stamped_{0};
+    std::uint64_t ackCount_ = 0;
 };
 
 // The clock time of an axis time as a log's line gives it: "2026-12-14T08:15:02.123+01:00".
@@ -177,8 +214,9 @@ bool writeVcd(const ChangeStore &store, RecordTime from, RecordTime to,
 {
     if (to < from)
         std::swap(from, to);
-    VcdText vcd(write);
+    VcdText vcd(write, store.keepsAckInterrupts());
     vcd.header(dateOf(store, from));
+    const std::vector<ChangeStore::AckMark> &marks = store.ackMarks();
     bool started = false;
     for (const RunPart &part : runPartsIn(store, from, to)) {
         const RecordTime begin = part.begin;
@@ -191,11 +229,25 @@ bool writeVcd(const ChangeStore &store, RecordTime from, RecordTime to,
         }
         if (!vcd.at(begin - from, atBegin))
             return false;
-        const std::size_t past = store.firstFrom(std::min(part.run.end, end) + 1us);
+        const RecordTime lastRead = std::min(part.run.end, end);
+        std::size_t mark = store.firstAckMarkFrom(begin);
+        const std::size_t marksPast = store.firstAckMarkFrom(lastRead + 1us);
+        // The wake-ups before time, those at a change's time after its levels.
+        const auto marksBefore = [&](RecordTime time) {
+            for (; mark < marksPast && marks[mark].time < time; ++mark) {
+                if (!vcd.ackInterrupts(marks[mark].time - from, marks[mark].count))
+                    return false;
+            }
+            return true;
+        };
+        const std::size_t past = store.firstFrom(lastRead + 1us);
         for (++change; change < past; ++change) {
-            if (!vcd.at(store.time(change) - from, levelsOf(store.stateAt(change))))
+            if (!marksBefore(store.time(change)) ||
+                !vcd.at(store.time(change) - from, levelsOf(store.stateAt(change))))
                 return false;
         }
+        if (!marksBefore(lastRead + 1us))
+            return false;
         if (part.unreadAfter && !vcd.at(end - from, unread(vcd.levels())))
             return false;
     }

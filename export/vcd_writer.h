@@ -12,7 +12,9 @@ class ChangeStore;
 // five lamps as wires, named as the log's columns are. Times count in milliseconds from
 // from, whose clock time $date gives as a log's line does. Where a read gave nothing, and
 // where nothing was read at all, the value and the pins are x; before the record everything
-// is. A run's last reading holds for its tick. The dump ends with the time of to.
+// is. A run's last reading holds for its tick. The dump ends with the time of to. A record of
+// --ack-interrupt adds the event ack_interrupt at each wake-up by the port's interrupt and
+// ack_interrupts, the count of interrupts since the dump's start (a real, which sigrok skips).
 //
 // The text is handed to write in pieces of about a megabyte; false from write stops it, and
 // is returned.

@@ -1,5 +1,6 @@
 #include "history_view/diagram_view.h"
 
+#include "history_view/ack_marks_painting.h"
 #include "history_view/diagram_accessible.h"
 #include "history_view/ruler_painting.h"
 #include "measuring/status_text.h"
@@ -24,6 +25,8 @@ using namespace std::chrono_literals;
 
 // Where the view makes an instant of a place: the record's step.
 constexpr RecordDuration InstantStep = 1ms;
+// The marks of the wake-ups are at the record's own times.
+constexpr RecordDuration MarkStep = 1us;
 constexpr double ZoomStep = 2;
 // A live view drawn on every tick would cost more than the tick itself: it moves on by about
 // this many pixels at a time, at most every tick and at least once a second.
@@ -301,10 +304,16 @@ bool DiagramView::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         if (traces().contains(help->pos())) {
-            QToolTip::showText(
-                help->globalPos(),
-                StatusText::tooltip(store_, nearestInstant(timeAt(help->pos().x()), InstantStep)),
-                this);
+            QString text =
+                StatusText::tooltip(store_, nearestInstant(timeAt(help->pos().x()), InstantStep));
+            // The wake-ups of the marks under the pointer, which are a few pixels wide.
+            const int x = help->pos().x();
+            const QString interrupts = StatusText::ackInterrupts(
+                store_, instantFrom(timeAt(x - AckMarkReach), MarkStep),
+                instantFrom(timeAt(x + AckMarkReach + 1), MarkStep) - MarkStep, true);
+            if (!interrupts.isEmpty())
+                text += u'\n' + interrupts;
+            QToolTip::showText(help->globalPos(), text, this);
         } else {
             QToolTip::hideText();
         }

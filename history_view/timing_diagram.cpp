@@ -1,5 +1,6 @@
 #include "history_view/timing_diagram.h"
 
+#include "history_view/ack_marks_painting.h"
 #include "history_view/drawn_columns.h"
 #include "history_view/pixel_columns.h"
 #include "history_view/ruler_painting.h"
@@ -391,6 +392,7 @@ void paint(QPainter &painter, const QRect &area, const QRect &traces, const Chan
         else
             paintLamp(painter, place, columns, row, brushes, drawn);
     }
+    paintAckMarks(painter, rowRect(traces, DiagramRows::FirstPin), exposed, store, view, palette);
     // The rows apart, over the labels' column too.
     QColor separator = palette.color(QPalette::Mid);
     separator.setAlpha(140);

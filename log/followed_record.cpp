@@ -10,6 +10,18 @@ constexpr std::chrono::minutes Recent{1};
 
 } // namespace
 
+void storeLogRecords(ChangeStore &store, const std::vector<LogRecord> &records, LogColumns columns)
+{
+    if (columns == LogColumns::AckInterrupts)
+        store.keepAckInterrupts();
+    for (const LogRecord &record : records) {
+        store.record(record.time, record.value ? ChangeStore::state(*record.value, record.lit)
+                                               : ChangeStore::noReading(record.lit));
+        if (record.ackInterrupts > 0)
+            store.recordAckInterrupts(record.time, record.ackInterrupts);
+    }
+}
+
 RecordTime followedEnd(const ChangeStore &store)
 {
     return store.empty() ? nowToTheMillisecond() : store.end() + Tick;

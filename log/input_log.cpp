@@ -17,17 +17,20 @@ void InputLog::pollingStarted()
     lastWritten_.reset();
 }
 
-std::string_view InputLog::record(RecordTime time, const PortReading &reading, LampSet lit)
+std::string_view InputLog::record(RecordTime time, const PortReading &reading, LampSet lit,
+                                  std::optional<int> offsetSeconds, std::uint32_t ackInterrupts)
 {
     const Entry entry{reading.byte(), lit};
-    if (entry == lastWritten_)
+    if (entry == lastWritten_ && ackInterrupts == 0)
         return {};
-    const LogTime logTime{time, offsetAt(time)};
+    const LogTime logTime{time, offsetSeconds ? *offsetSeconds : offsetAt(time)};
     line_.clear();
     if (reading)
         appendLogLine(line_, logTime, reading.value(), lit);
     else
         appendNoReadingLine(line_, logTime, lit);
+    if (columns_ == LogColumns::AckInterrupts)
+        appendAckInterrupts(line_, ackInterrupts);
     if (file_.isWriting() && gathering_) {
         gathered_ += line_;
         if (gathered_.size() >= GatheredBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
 #include "vocabulary/record_time.h"
@@ -18,13 +19,19 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file) : file_(file) {}
+    explicit InputLog(LogFile &file, LogColumns columns = LogColumns::Plain)
+        : file_(file), columns_(columns)
+    {}
 
     void pollingStarted();
-    // A reading at the time it was read. Returns its line, "time,value,pins…,lamps\n", also
-    // when the file takes none (--on-change without --log); empty when it makes none. The line
-    // lasts until the next call.
-    std::string_view record(RecordTime time, const PortReading &reading, LampSet lit);
+    // A reading at the time it was read, written in the local time, or in offsetSeconds from
+    // UTC where given. Returns its line, "time,value,pins…,lamps\n", also when the file takes
+    // none (--on-change without --log); empty when it makes none. The line lasts until the next
+    // call. A wake-up by the port's interrupt (ackInterrupts above 0) always makes a line, its
+    // count in the column of the interrupts.
+    std::string_view record(RecordTime time, const PortReading &reading, LampSet lit,
+                            std::optional<int> offsetSeconds = std::nullopt,
+                            std::uint32_t ackInterrupts = 0);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.
@@ -44,6 +51,7 @@ private:
     int offsetAt(RecordTime time);
 
     LogFile &file_;
+    LogColumns columns_;
     std::optional<Entry> lastWritten_;
     std::string line_;
     bool gathering_ = false;

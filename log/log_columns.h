@@ -18,6 +18,15 @@ std::string pinColumnName(const StatusPin &pin);
 // The pins' columns as the byte gives them, made once from the pin table.
 std::string_view pinColumns(std::uint8_t value);
 
+// Which columns a log has: those of every log, or with --ack-interrupt one more after the lamps,
+// the interrupts of ACK that the line's wake-up took, 0 on a line that no wake-up made.
+enum class LogColumns : std::uint8_t
+{
+    Plain,
+    AckInterrupts,
+};
+inline constexpr std::string_view AckInterruptsColumn = "ack_interrupts";
+
 // A line without a reading: after the time's comma, an empty value and empty pins, each with
 // its comma.
 inline constexpr std::string_view NoReadingColumns = ",,,,,,";

@@ -1,12 +1,14 @@
 #include "log/log_file.h"
 
+#include "log/reader_backlog.h"
 #include "platform/file/quoted_file_name.h"
+#include "table/table_file_clash.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,16 @@ std::string quoted(const QByteArray &name)
     return quotedFileName(name.toStdString());
 }
 
+std::int64_t linesIn(std::string_view bytes)
+{
+    return std::count(bytes.begin(), bytes.end(), '\n');
+}
+
+std::string linesText(std::int64_t lines, const char *what)
+{
+    return std::to_string(lines) + (lines == 1 ? " line was " : " lines were ") + what;
+}
+
 // Opening a FIFO without O_NONBLOCK waits for a reader; with it, ENXIO says there is none.
 std::string openFailure(const QByteArray &path, int error)
 {
@@ -26,6 +38,15 @@ std::string openFailure(const QByteArray &path, int error)
     if (error == ENXIO && ::stat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode))
         return "no program reads from this FIFO";
     return std::strerror(error);
+}
+
+// The mode goes through the umask, as for any file a program creates. O_NONBLOCK keeps a FIFO
+// without a reader from holding the start for ever, and a reader that stops reading from
+// holding the run; O_NOCTTY a terminal from becoming the service's own.
+int openByName(const QByteArray &name)
+{
+    return ::open(name.constData(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
 }
 
 // Whether the last byte of a regular file of that size is not a line end. The log's own
@@ -52,14 +73,14 @@ LogFileCalls systemLogFileCalls()
 
 LogFile::LogFile(std::ostream &diagnostics, LogFileCalls calls)
     : diagnostics_(diagnostics), calls_(calls)
-{}
+{
+    retry_.setInterval(RetryInterval);
+    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { retry(); });
+}
 
 LogFile::~LogFile()
 {
-    if (ownsDescriptor_ && calls_.close(descriptor_) != 0) {
-        diagnostics_ << "portlampen: cannot close the log file " << quoted(name_) << ": "
-                     << std::strerror(errno) << "; its last lines may be lost\n";
-    }
+    finish();
 }
 
 bool LogFile::open(const QByteArray &name, std::string_view header)
@@ -69,11 +90,7 @@ bool LogFile::open(const QByteArray &name, std::string_view header)
     if (name == "-") {
         descriptor_ = StandardOutput;
     } else {
-        // The mode goes through the umask, as for any file a program creates. O_NONBLOCK keeps
-        // a FIFO without a reader from holding the start for ever, and a reader that stops
-        // reading from holding the window.
-        descriptor_ =
-            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        descriptor_ = openByName(name);
         if (descriptor_ < 0) {
             diagnostics_ << "portlampen: cannot open the log file " << quoted(name) << ": "
                          << openFailure(name, errno) << '\n';
@@ -81,59 +98,149 @@ bool LogFile::open(const QByteArray &name, std::string_view header)
         }
         ownsDescriptor_ = true;
     }
-    struct stat status = {};
-    regularFile_ = ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
-    // A pipe or a terminal starts empty for its reader.
-    if (!regularFile_ || status.st_size == 0)
-        write(header);
-    else
-        lineEndMissing_ = endsInsideALine(descriptor_, status.st_size);
+    startWriting();
     return true;
 }
 
-bool LogFile::reopen()
+// Once the descriptor is open: a pipe or a terminal starts empty for its reader, and a file
+// may end inside a line.
+void LogFile::startWriting()
+{
+    backlog_.reset();
+    struct stat status = {};
+    regularFile_ = ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+    lineEndMissing_ = false;
+    if (regularFile_) {
+        expectedEnd_ = status.st_size;
+        if (status.st_size == 0)
+            writeToFile(header_, 0);
+        else
+            lineEndMissing_ = endsInsideALine(descriptor_, status.st_size);
+        return;
+    }
+    if (descriptor_ == StandardOutput) {
+        // A descriptor of its own that does not block leaves the flags of what the program was
+        // given alone (a shell's terminal); a socket cannot be opened again, so its own flags
+        // change, and are put back at the end.
+        const int own = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (own >= 0) {
+            descriptor_ = own;
+            ownsDescriptor_ = true;
+        } else if (const int flags = ::fcntl(StandardOutput, F_GETFL);
+                   flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+                   ::fcntl(StandardOutput, F_SETFL, flags | O_NONBLOCK) == 0) {
+            standardOutputFlags_ = flags;
+        }
+    }
+    backlog_ = std::make_unique<ReaderBacklog>(
+        descriptor_, calls_.write,
+        ReaderBacklog::Events{
+            .dropping =
+                [this] {
+                    diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_)
+                                 << ": its reader does not keep up; lines are dropped until it "
+                                    "reads again\n"
+                                 << std::flush;
+                },
+            .takenAgain =
+                [this](std::int64_t dropped) { sayTakenAgain(linesText(dropped, "dropped")); },
+            .failed = [this](int error) { readerFailed(error); },
+        });
+    backlog_->add(header_);
+    if (waitForReader_)
+        backlog_->drain(std::nullopt);
+}
+
+std::string LogFile::reopen()
 {
     if (name_ == "-")
-        return isWriting();
-    if (ownsDescriptor_ && calls_.close(descriptor_) != 0) {
-        diagnostics_ << "portlampen: cannot close the log file " << quoted(name_) << ": "
-                     << std::strerror(errno) << "; its last lines may be lost\n";
+        return {};
+    retry_.stop();
+    reopening_ = false;
+    closeDescriptor();
+    const std::string failure = openAgain();
+    if (failure.empty()) {
+        if (linesLost_ > 0)
+            sayTakenAgain(linesText(std::exchange(linesLost_, 0), "lost"));
+        failing_ = false;
+        return {};
     }
-    descriptor_ = -1;
-    ownsDescriptor_ = false;
-    lineEndMissing_ = false;
-    return open(name_, header_);
+    if (keepTrying_) {
+        reopening_ = true;
+        retry_.start();
+    }
+    return failure;
+}
+
+// Opens the log by its name again; why not, or empty.
+std::string LogFile::openAgain()
+{
+    // The table file would take the log's lines, and the close would write the table over them.
+    if (logIsTableFile(name_))
+        return TableFileClash;
+    const int opened = openByName(name_);
+    if (opened < 0)
+        return openFailure(name_, errno);
+    descriptor_ = opened;
+    ownsDescriptor_ = true;
+    startWriting();
+    return {};
+}
+
+void LogFile::retry()
+{
+    if (!openAgain().empty())
+        return;
+    retry_.stop();
+    reopening_ = false;
+    failing_ = false;
+    diagnostics_ << "portlampen: opened the log file " << quoted(name_) << " again; "
+                 << (linesLost_ == 0 ? std::string("no line was lost")
+                                     : linesText(linesLost_, "lost meanwhile"))
+                 << '\n'
+                 << std::flush;
+    linesLost_ = 0;
 }
 
 void LogFile::writeLine(std::string_view line)
 {
-    if (!isWriting())
+    const std::int64_t lines = linesIn(line);
+    if (reopening_) {
+        linesLost_ += lines;
         return;
+    }
+    if (descriptor_ < 0)
+        return;
+    if (backlog_) {
+        backlog_->add(line);
+        if (waitForReader_)
+            backlog_->drain(std::nullopt);
+        return;
+    }
     struct stat status = {};
-    if (regularFile_ && ::fstat(descriptor_, &status) == 0 && status.st_size == 0) {
+    if (::fstat(descriptor_, &status) == 0) {
         // Cut back to empty by another program: without a header it would be no log.
-        write(header_ + std::string(line));
-        return;
-    }
-    if (lineEndMissing_) {
-        write('\n' + std::string(line));
-        return;
-    }
-    write(line);
-}
-
-void LogFile::write(std::string_view bytes)
-{
-    // Standard output may be a pipe or a terminal that blocks; a line short enough for one
-    // pipe write goes in whole whenever there is room, and no room means a reader that does not
-    // keep up: the window must not wait for it.
-    if (!regularFile_) {
-        pollfd room = {descriptor_, POLLOUT, 0};
-        if (::poll(&room, 1, 0) == 0) {
-            fail(EAGAIN);
+        if (status.st_size == 0) {
+            expectedEnd_ = 0;
+            writeToFile(header_ + std::string(line), lines);
             return;
         }
+        // Cut inside a line, or added to without a line end.
+        if (status.st_size != expectedEnd_) {
+            expectedEnd_ = status.st_size;
+            lineEndMissing_ = endsInsideALine(descriptor_, status.st_size);
+        }
     }
+    if (lineEndMissing_) {
+        writeToFile('\n' + std::string(line), lines);
+        return;
+    }
+    writeToFile(line, lines);
+}
+
+// Of bytes, lines are lines of the record, whose loss is counted; the rest goes before them.
+void LogFile::writeToFile(std::string_view bytes, std::int64_t lines)
+{
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t result =
@@ -148,15 +255,14 @@ void LogFile::write(std::string_view bytes)
         // A write that takes nothing and reports nothing would be tried for ever.
         const int error = result < 0 ? errno : 0;
         takeBack(written);
-        fail(error);
+        fail(error, lines);
         return;
     }
+    expectedEnd_ += off_t(written);
     lineEndMissing_ = false;
-    if (linesLost_ > 0) {
-        diagnostics_ << "portlampen: the log file " << quoted(name_) << " takes lines again; "
-                     << linesLost_ << (linesLost_ == 1 ? " line was" : " lines were") << " lost\n"
-                     << std::flush;
-        linesLost_ = 0;
+    if (failing_ && !reopening_) {
+        failing_ = false;
+        sayTakenAgain(linesText(std::exchange(linesLost_, 0), "lost"));
     }
 }
 
@@ -164,7 +270,7 @@ void LogFile::write(std::string_view bytes)
 // was appended after it.
 void LogFile::takeBack(std::size_t written)
 {
-    if (written == 0 || !regularFile_)
+    if (written == 0)
         return;
     const off_t end = ::lseek(descriptor_, 0, SEEK_CUR);
     struct stat status = {};
@@ -172,24 +278,70 @@ void LogFile::takeBack(std::size_t written)
         static_cast<void>(::ftruncate(descriptor_, end - off_t(written)));
 }
 
-void LogFile::fail(int error)
+void LogFile::fail(int error, std::int64_t lines)
 {
-    // Also for a reader of standard output that has gone (--log - | head): the log stops while
-    // the program goes on, which is worth a line.
-    const char *reason = error == 0        ? "the system took none of the line"
-                         : error == EPIPE  ? "its reader has gone"
-                         : error == EAGAIN ? "its reader does not keep up"
-                                           : std::strerror(error);
-    if (keepTrying_ && regularFile_) {
-        if (linesLost_++ == 0)
+    const char *reason = error == 0 ? "the system took none of the line" : std::strerror(error);
+    if (keepTrying_) {
+        if (!std::exchange(failing_, true))
             diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": "
                          << reason << "; lines are lost until it takes them again\n"
                          << std::flush;
+        linesLost_ += lines;
         return;
     }
     diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": " << reason
                  << "; logging stops\n";
     stop();
+}
+
+void LogFile::sayTakenAgain(std::string_view lostOrDropped)
+{
+    diagnostics_ << "portlampen: the log file " << quoted(name_) << " takes lines again; "
+                 << lostOrDropped << '\n'
+                 << std::flush;
+}
+
+// Also for a reader of standard output that has gone (--log - | head): the log stops while
+// the program goes on, which is worth a line.
+void LogFile::readerFailed(int error)
+{
+    const char *reason = error == 0       ? "the system took none of the line"
+                         : error == EPIPE ? "its reader has gone"
+                                          : std::strerror(error);
+    diagnostics_ << "portlampen: cannot write to the log file " << quoted(name_) << ": " << reason
+                 << "; logging stops\n"
+                 << std::flush;
+    // The backlog that tells this stays until the end: it is inside its own call.
+    closeDescriptor();
+    if (error == EPIPE && readerGone_)
+        readerGone_();
+}
+
+void LogFile::finish()
+{
+    retry_.stop();
+    reopening_ = false;
+    std::int64_t lost = std::exchange(linesLost_, 0);
+    if (backlog_ && descriptor_ >= 0)
+        lost += backlog_->drain(std::chrono::milliseconds(FinalPatience));
+    if (lost > 0)
+        diagnostics_ << "portlampen: " << lost << (lost == 1 ? " line" : " lines")
+                     << " did not reach the log file " << quoted(name_) << " before the end\n"
+                     << std::flush;
+    closeDescriptor();
+    backlog_.reset();
+    if (standardOutputFlags_)
+        ::fcntl(StandardOutput, F_SETFL, *std::exchange(standardOutputFlags_, std::nullopt));
+}
+
+void LogFile::closeDescriptor()
+{
+    if (ownsDescriptor_ && calls_.close(descriptor_) != 0) {
+        diagnostics_ << "portlampen: cannot close the log file " << quoted(name_) << ": "
+                     << std::strerror(errno) << "; its last lines may be lost\n";
+    }
+    descriptor_ = -1;
+    ownsDescriptor_ = false;
 }
 
 // After a failure already reported, so a failing close adds nothing.

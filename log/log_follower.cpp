@@ -111,10 +111,7 @@ bool LogFollower::readOn(Reading reading)
 
 void LogFollower::storeRecords()
 {
-    for (const LogRecord &record : records_) {
-        store_.record(record.time, record.value ? ChangeStore::state(*record.value, record.lit)
-                                                : ChangeStore::noReading(record.lit));
-    }
+    storeLogRecords(store_, records_, reader_.columns());
 }
 
 void LogFollower::check()

@@ -148,12 +148,22 @@ LogTime logTime(const QDateTime &time)
 
 } // namespace
 
-std::string logHeader()
+std::string logHeader(LogColumns columns)
 {
     std::string header = "time,value,";
     for (const StatusPin &pin : StatusPins)
         header += pinColumnName(pin) + ',';
-    return header + "lamps\n";
+    header += "lamps";
+    if (columns == LogColumns::AckInterrupts)
+        header += ',' + std::string(AckInterruptsColumn);
+    return header + '\n';
+}
+
+void appendAckInterrupts(std::string &text, std::uint32_t count)
+{
+    text.back() = ',';
+    text += std::to_string(count);
+    text += '\n';
 }
 
 void appendLogLine(std::string &text, LogTime time, int shownValue, LampSet lit)

@@ -12,7 +12,7 @@ class QDateTime;
 
 // The log is CSV as spreadsheets and pandas read it without options: a comma between fields,
 // nothing quoted, LF at the end of each line.
-std::string logHeader();
+std::string logHeader(LogColumns columns = LogColumns::Plain);
 
 // The bytes of the shortest line logLine() writes with a reading: the time with milliseconds and
 // offset (2026-12-14T08:15:02.123+01:00, 29), a comma, a one-digit value and its comma, the five
@@ -38,3 +38,6 @@ struct LogTime
 // The same lines appended to text, for writing many: no QDateTime per line.
 void appendLogLine(std::string &text, LogTime time, int shownValue, LampSet lit);
 void appendNoReadingLine(std::string &text, LogTime time, LampSet lit);
+// Ends the line just appended to text with the column of a log with LogColumns::AckInterrupts:
+// ",3\n" in place of its LF.
+void appendAckInterrupts(std::string &text, std::uint32_t count);

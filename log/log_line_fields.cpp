@@ -22,5 +22,6 @@ LogLineFields logLineFields(std::string_view line)
     for (std::string_view &pin : fields.pins)
         pin = nextField(line);
     fields.lamps = nextField(line);
+    fields.ackInterrupts = nextField(line);
     return fields;
 }

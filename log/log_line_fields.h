@@ -12,6 +12,8 @@ struct LogLineFields
     std::array<std::string_view, 5> pins;
     // The lit lamps' numbers, empty when none.
     std::string_view lamps;
+    // The interrupts of ACK in a log of --ack-interrupt; empty in a log without them.
+    std::string_view ackInterrupts;
 };
 
 // The fields of one line, its LF or not; fields a line lacks are empty.

@@ -5,6 +5,7 @@
 #include "vocabulary/byte_order_mark.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -12,9 +13,11 @@ namespace {
 // Longer than any line logLine() writes, short enough to keep.
 constexpr std::size_t MaximumLineLength = 128;
 
-std::string_view headerLine()
+std::string_view headerLine(LogColumns columns)
 {
-    static const std::string header = logHeader();
+    static const std::string plain = logHeader(LogColumns::Plain);
+    static const std::string withAckInterrupts = logHeader(LogColumns::AckInterrupts);
+    const std::string &header = columns == LogColumns::Plain ? plain : withAckInterrupts;
     return std::string_view(header).substr(0, header.size() - 1);
 }
 
@@ -97,8 +100,14 @@ bool timeHasItsForm(const char *text)
     return text[OffsetAt] == '+' || text[OffsetAt] == '-';
 }
 
-// The start of the line's day in its offset.
-std::optional<RecordTime> dayStart(const char *text)
+struct DayStart
+{
+    RecordTime time;
+    int offsetSeconds;
+};
+
+// The start of the line's day in its offset, and that offset.
+std::optional<DayStart> dayStart(const char *text)
 {
     using namespace std::chrono;
     const year_month_day date{year(twoDigits(text) * 100 + twoDigits(text + 2)),
@@ -110,7 +119,7 @@ std::optional<RecordTime> dayStart(const char *text)
     if (!date.ok() || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
     const minutes offset((text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
-    return RecordTime(sys_days(date) - offset);
+    return DayStart{RecordTime(sys_days(date) - offset), int(seconds(offset).count())};
 }
 
 std::optional<RecordTime> parseTime(std::string_view text, LogDayCache &cache)
@@ -120,12 +129,13 @@ std::optional<RecordTime> parseTime(std::string_view text, LogDayCache &cache)
     // Lines of one day in one offset share the date's conversion.
     if (!cache.valid || std::memcmp(text.data(), cache.key.data(), DateLength) != 0 ||
         std::memcmp(text.data() + OffsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
-        const std::optional<RecordTime> start = dayStart(text.data());
+        const std::optional<DayStart> start = dayStart(text.data());
         if (!start)
             return std::nullopt;
         std::memcpy(cache.key.data(), text.data(), DateLength);
         std::memcpy(cache.key.data() + DateLength, text.data() + OffsetAt, OffsetLength);
-        cache.dayStart = *start;
+        cache.dayStart = start->time;
+        cache.offsetSeconds = start->offsetSeconds;
         cache.valid = true;
     }
     const int hour = twoDigits(text.data() + 11);
@@ -178,11 +188,37 @@ bool pinsAgree(std::string_view text, int value)
     return text.starts_with(pinColumns(std::uint8_t(value)));
 }
 
+// The count of the column of the interrupts, as std::to_string writes it; none if not.
+std::optional<std::uint32_t> parseCount(std::string_view text)
+{
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    std::uint64_t count = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return std::nullopt;
+        count = count * 10 + std::uint64_t(c - '0');
+    }
+    if (count > UINT32_MAX)
+        return std::nullopt;
+    return std::uint32_t(count);
+}
+
 } // namespace
 
-bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record, LogColumns columns)
 {
     line = withoutCarriageReturn(line);
+    std::uint32_t ackInterrupts = 0;
+    if (columns == LogColumns::AckInterrupts) {
+        const std::size_t comma = line.rfind(',');
+        const std::optional<std::uint32_t> count =
+            comma == std::string_view::npos ? std::nullopt : parseCount(line.substr(comma + 1));
+        if (!count)
+            return false;
+        ackInterrupts = *count;
+        line = line.substr(0, comma);
+    }
     if (line.size() < ShortestLine || line[TimeLength] != ',')
         return false;
     const std::optional<RecordTime> time = parseTime(line, cache);
@@ -193,7 +229,7 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
         const int lit = parseLamps(rest.substr(NoReadingColumns.size()));
         if (lit < 0)
             return false;
-        record = {*time, std::nullopt, LampSet(unsigned(lit))};
+        record = {*time, std::nullopt, LampSet(unsigned(lit)), cache.offsetSeconds, ackInterrupts};
         return true;
     }
     const std::size_t comma = rest.find(',');
@@ -206,15 +242,16 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record)
     const int lit = parseLamps(rest.substr(PinColumnsLength));
     if (lit < 0)
         return false;
-    record = {*time, std::uint8_t(value), LampSet(unsigned(lit))};
+    record = {*time, std::uint8_t(value), LampSet(unsigned(lit)), cache.offsetSeconds,
+              ackInterrupts};
     return true;
 }
 
-std::optional<LogRecord> parseLogLine(std::string_view line)
+std::optional<LogRecord> parseLogLine(std::string_view line, LogColumns columns)
 {
     LogDayCache cache;
     LogRecord record;
-    if (!parseLogLine(line, cache, record))
+    if (!parseLogLine(line, cache, record, columns))
         return std::nullopt;
     return record;
 }
@@ -237,9 +274,10 @@ void LogReader::read(std::string_view bytes, std::vector<LogRecord> &records)
     // header: there is no need to wait for its end.
     if (header_ == Header::Awaited) {
         const std::optional<std::string_view> start = splitter_.unfinished();
-        if (!start ||
-            !(ByteOrderMark.starts_with(*start) ||
-              headerLine().starts_with(withoutCarriageReturn(withoutByteOrderMark(*start)))))
+        // Each header begins as the plain one does.
+        if (!start || !(ByteOrderMark.starts_with(*start) ||
+                        headerLine(LogColumns::AckInterrupts)
+                            .starts_with(withoutCarriageReturn(withoutByteOrderMark(*start)))))
             header_ = Header::Foreign;
     }
 }
@@ -264,7 +302,7 @@ void LogReader::readLine(std::string_view line, std::vector<LogRecord> &records)
     }
     ++lineNumber_;
     LogRecord &record = records.emplace_back();
-    if (!parseLogLine(line, day_, record)) {
+    if (!parseLogLine(line, day_, record, columns_)) {
         records.pop_back();
         skip();
     }
@@ -276,8 +314,12 @@ void LogReader::readFirstLine(std::string_view line)
     if (header_ == Header::Foreign)
         return;
     ++lineNumber_;
-    header_ = withoutCarriageReturn(withoutByteOrderMark(line)) == headerLine() ? Header::Found
-                                                                                : Header::Foreign;
+    const std::string_view first = withoutCarriageReturn(withoutByteOrderMark(line));
+    header_ = Header::Found;
+    if (first == headerLine(LogColumns::AckInterrupts))
+        columns_ = LogColumns::AckInterrupts;
+    else if (first != headerLine(LogColumns::Plain))
+        header_ = Header::Foreign;
 }
 
 void LogReader::skipOverlong()

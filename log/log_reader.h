@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/line_splitter.h"
+#include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/record_time.h"
 
@@ -12,12 +13,16 @@
 
 // One line of the log: when, the shown port value and the lit lamps. The pin columns follow
 // from the value. A tick whose read gave nothing has no value: its line leaves the value and
-// the pins empty.
+// the pins empty. The time's offset from UTC, as the line wrote it, lets a record played again
+// write its time as it was.
 struct LogRecord
 {
     RecordTime time;
     std::optional<std::uint8_t> value;
     LampSet lit;
+    int offsetSeconds = 0;
+    // In a log of --ack-interrupt: the interrupts of the line's wake-up, 0 where it had none.
+    std::uint32_t ackInterrupts = 0;
     bool operator==(const LogRecord &) const = default;
 };
 
@@ -26,20 +31,23 @@ struct LogDayCache
 {
     std::array<char, 16> key{};
     RecordTime dayStart;
+    int offsetSeconds = 0;
     bool valid = false;
 };
 
 // A line as logLine() or noReadingLine() writes it, without its LF (a CR before it is allowed, as
-// an editor may add one); nothing for a line that is torn, edited into another form, or whose pins
-// disagree with its value.
-std::optional<LogRecord> parseLogLine(std::string_view line);
+// an editor may add one), in a log of those columns; nothing for a line that is torn, edited into
+// another form, or whose pins disagree with its value.
+std::optional<LogRecord> parseLogLine(std::string_view line,
+                                      LogColumns columns = LogColumns::Plain);
 // The same for a line among others, into record; false for a line that cannot be read.
-bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record);
+bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record,
+                  LogColumns columns = LogColumns::Plain);
 
 // Reads a log as its bytes come, from one piece for a whole file or piece by piece as a file
 // grows: only complete lines are read, so a line still being written waits for its end. The
 // first line must be the header, a UTF-8 byte order mark before it allowed; lines that cannot
-// be read are counted and skipped.
+// be read are counted and skipped. The header says which columns the lines have.
 class LogReader
 {
 public:
@@ -59,6 +67,8 @@ public:
     void finish(std::vector<LogRecord> &records);
 
     Header header() const { return header_; }
+    // As the header found names them.
+    LogColumns columns() const { return columns_; }
     std::int64_t skippedLines() const { return skipped_; }
     // Counted from 1 for the header; 0 while none was skipped.
     std::int64_t firstSkippedLine() const { return firstSkipped_; }
@@ -70,6 +80,7 @@ private:
     void skip();
 
     Header header_ = Header::Awaited;
+    LogColumns columns_ = LogColumns::Plain;
     std::int64_t lineNumber_ = 0;
     std::int64_t skipped_ = 0;
     std::int64_t firstSkipped_ = 0;

@@ -110,10 +110,7 @@ void StreamFollower::readAvailable()
 
 void StreamFollower::storeRecords()
 {
-    for (const LogRecord &record : records_) {
-        store_.record(record.time, record.value ? ChangeStore::state(*record.value, record.lit)
-                                                : ChangeStore::noReading(record.lit));
-    }
+    storeLogRecords(store_, records_, reader_.columns());
 }
 
 bool StreamFollower::refusedAtEnd(std::int64_t bytes)

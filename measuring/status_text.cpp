@@ -1,6 +1,7 @@
 #include "measuring/status_text.h"
 
 #include "log/local_offsets.h"
+#include "measuring/ack_interrupt_count.h"
 #include "measuring/pulse_figures.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
@@ -49,6 +50,17 @@ QString lampList(LampSet lit)
             lamps << QString::number(lamp + 1);
     }
     return lamps.join(QStringLiteral(", "));
+}
+
+// The interrupts with the wake-ups that took them: "3 (2-mal geweckt)".
+QString interruptsWoken(const AckInterruptCount &count)
+{
+    const QString interrupts = german().toString(qint64(count.interrupts));
+    if (count.wakeUps == 0)
+        return interrupts;
+    return interrupts + (count.wakeUps == 1 ? QStringLiteral(" (einmal geweckt)")
+                                            : QStringLiteral(" (%1-mal geweckt)")
+                                                  .arg(german().toString(qint64(count.wakeUps))));
 }
 
 QString level(bool high)
@@ -217,6 +229,11 @@ QString figures(const ChangeStore &store, int row, RecordTime from, RecordTime t
     };
     parts << side("hoch", figures.highTime, figures.shortestHigh, figures.longestHigh);
     parts << side("tief", figures.lowTime, figures.shortestLow, figures.longestLow);
+    // The interrupts come on ACK's edge alone (--ack-interrupt).
+    if (row == DiagramRows::FirstPin && store.keepsAckInterrupts()) {
+        parts << QStringLiteral("ACK-Interrupts: ") +
+                     interruptsWoken(ackInterruptsIn(store, from, to));
+    }
     return stretch + u'\n' + parts.join(Separator);
 }
 
@@ -248,6 +265,19 @@ QString tooltip(const ChangeStore &store, RecordTime axisTime)
     }
     lines << lamps;
     return lines.join(u'\n');
+}
+
+QString ackInterrupts(const ChangeStore &store, RecordTime from, RecordTime to, bool withDate)
+{
+    const AckInterruptCount count = ackInterruptsIn(store, from, to);
+    if (count.wakeUps == 0)
+        return {};
+    if (count.wakeUps == 1)
+        return QStringLiteral("ACK-Interrupts: %1 um %2")
+            .arg(german().toString(qint64(count.interrupts)), clock(store, count.first, withDate));
+    return QStringLiteral("ACK-Interrupts: %1 von %2 bis %3")
+        .arg(interruptsWoken(count), clock(store, count.first, withDate),
+             clock(store, count.last, withDate));
 }
 
 } // namespace StatusText

@@ -46,4 +46,10 @@ QString pulse(const ChangeStore &store, const QString &which, const Pulse &pulse
 // The tooltip: the date and time, then the value, each pin and the lamps, a line each.
 QString tooltip(const ChangeStore &store, RecordTime axisTime);
 
+// The wake-ups by the port's interrupt in a stretch, as the pixel under the pointer holds them,
+// for the tooltip: "ACK-Interrupts: 3 um 10:04:12.345", "ACK-Interrupts: 5 (2-mal geweckt) von
+// 10:04:12.345 bis 10:04:12.349"; empty where none came. The figures of pin 10 ACK end with
+// "ACK-Interrupts: 5 (2-mal geweckt)" in a record of --ack-interrupt.
+QString ackInterrupts(const ChangeStore &store, RecordTime from, RecordTime to, bool withDate);
+
 } // namespace StatusText

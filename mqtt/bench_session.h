@@ -36,6 +36,8 @@ public:
     void publishOffline(mosquitto *connection);
     void acknowledged(int messageId);
     bool allAcknowledged() const { return inFlight_.empty(); }
+    // Whether the broker's acknowledgements are needed soon, to make room for more lines.
+    bool awaitsAcknowledgements() const { return inFlight_.size() >= InFlightLimit / 2; }
     // Lines handed to libmosquitto that the broker did not acknowledge: they may not have reached
     // it.
     std::uint64_t unacknowledgedLines() const;

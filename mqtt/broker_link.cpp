@@ -88,6 +88,9 @@ std::optional<std::string> BrokerLink::setUp()
     mosquitto_connect_callback_set(mosquitto_, onConnect);
     mosquitto_publish_callback_set(mosquitto_, onPublish);
     mosquitto_log_callback_set(mosquitto_, onLog);
+    // All the session keeps in flight goes out at once: libmosquitto's own limit would hold
+    // some of it until its loop ran again.
+    mosquitto_max_inflight_messages_set(mosquitto_, BenchSession::InFlightLimit);
     int result = mosquitto_will_set(mosquitto_, topics().availability.c_str(), int(Offline.size()),
                                     Offline.data(), AtLeastOnce, true);
     if (result == MOSQ_ERR_SUCCESS && broker.user)
@@ -123,8 +126,16 @@ void BrokerLink::run()
         } else {
             if (sessionUp_)
                 publishWaiting();
-            waitForNetwork(Watch);
-            result = mosquitto_loop(mosquitto_, 0, 1);
+            // A line wakes the thread and goes out at once; the broker's acknowledgements do not
+            // wake it, and its loop reads them a second later at most, unless their room is
+            // needed or the session is not up yet: each wake-up and each look costs a core tens
+            // of microseconds, more than a line does.
+            const bool socketSaid =
+                waitForNetwork(Watch, !sessionUp_ || session_.awaitsAcknowledgements());
+            if (socketSaid || Clock::now() >= nextLoop_) {
+                result = mosquitto_loop(mosquitto_, 0, 1);
+                nextLoop_ = Clock::now() + Watch;
+            }
         }
         if (result != MOSQ_ERR_SUCCESS) {
             if (!failed(result, errno))
@@ -168,15 +179,17 @@ void BrokerLink::publishWaiting()
 {
     if (!online())
         return;
-    if (const std::uint64_t dropped = session_.publishWaiting(mosquitto_))
-        tell({Event::Kind::Dropped, {}, dropped});
+    const std::uint64_t dropped = session_.publishWaiting(mosquitto_);
+    if (dropped && !tell({Event::Kind::Dropped, {}, dropped}))
+        droppedUntold_ += dropped;
 }
 
-void BrokerLink::waitForNetwork(std::chrono::milliseconds limit)
+bool BrokerLink::waitForNetwork(std::chrono::milliseconds limit, bool answersAwaited)
 {
     pollfd watched[] = {
         {mosquitto_socket(mosquitto_),
-         short(POLLIN | (mosquitto_want_write(mosquitto_) ? POLLOUT : 0)), 0},
+         short((answersAwaited ? POLLIN : 0) | (mosquitto_want_write(mosquitto_) ? POLLOUT : 0)),
+         0},
         {wake_.get(), POLLIN, 0},
     };
     ::poll(watched, 2, int(limit.count()));
@@ -184,6 +197,7 @@ void BrokerLink::waitForNetwork(std::chrono::milliseconds limit)
         std::uint64_t wakeUps = 0;
         [[maybe_unused]] const ssize_t read = ::read(wake_.get(), &wakeUps, sizeof wakeUps);
     }
+    return watched[0].revents != 0;
 }
 
 void BrokerLink::wakeUp()
@@ -209,11 +223,12 @@ bool BrokerLink::giveVerdict(Verdict::Kind kind, const std::string &reason)
     return true;
 }
 
-void BrokerLink::tell(const Event &event)
+bool BrokerLink::tell(const Event &event)
 {
     const std::lock_guard lock(mutex_);
     if (notify_)
         notify_(event);
+    return bool(notify_);
 }
 
 bool BrokerLink::stopping()
@@ -253,7 +268,8 @@ void BrokerLink::finish()
         mosquitto_disconnect(mosquitto_);
     mosquitto_destroy(mosquitto_);
     const std::lock_guard lock(mutex_);
-    ending_ = Ending{true, queue_.size() + queue_.takeDropped() + session_.unacknowledgedLines()};
+    ending_ = Ending{true, queue_.size() + queue_.takeDropped() + droppedUntold_ +
+                               session_.unacknowledgedLines()};
     changed_.notify_all();
 }
 

@@ -96,14 +96,16 @@ private:
     bool failed(int mosquittoError, int systemError);
     void connected();
     void publishWaiting();
-    // Until the socket or the wake-up says something, at most for limit.
-    void waitForNetwork(std::chrono::milliseconds limit);
+    // Until the wake-up or the socket says something, at most for limit; the broker's answers
+    // wake it only where awaited. Whether the socket said something.
+    bool waitForNetwork(std::chrono::milliseconds limit, bool answersAwaited = true);
     void wakeUp();
     // The back-off between two tries, cut short by stop().
     void waitOut(std::chrono::seconds delay);
     // Gives the verdict unless there is one: whether this one counts.
     bool giveVerdict(Verdict::Kind kind, const std::string &reason);
-    void tell(const Event &event);
+    // Whether anyone was told.
+    bool tell(const Event &event);
     bool stopping();
     bool online();
     void finish();
@@ -128,7 +130,11 @@ private:
     mosquitto *mosquitto_ = nullptr;
     bool socketOpen_ = false;
     bool sessionUp_ = false;
+    // When libmosquitto's loop is due, whatever the socket says.
+    std::chrono::steady_clock::time_point nextLoop_;
     bool refusalTold_ = false;
+    // Dropped once nobody listened any more: the ending counts them.
+    std::uint64_t droppedUntold_ = 0;
     std::optional<int> connackCode_;
     std::string libraryMessage_;
 };

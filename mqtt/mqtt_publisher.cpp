@@ -2,6 +2,7 @@
 
 #include "mqtt/mqtt_settings.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTime>
 
@@ -98,6 +99,9 @@ void MqttPublisher::stop()
         return;
     stopped_ = true;
     link_->setNotify({});
+    // What the network thread said until now is said, though no event loop ran since (a replay);
+    // what it would say from now on the ending counts.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const BrokerLink::Ending ending = link_->stop(StopLimit);
     if (ending.unsent > 0)
         say(diagnostics_,

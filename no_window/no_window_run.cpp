@@ -25,7 +25,10 @@ void NoWindowRun::start()
 
 void NoWindowRun::stop()
 {
+    if (!ticks_.isActive())
+        return;
     ticks_.stop();
+    tick();
     polling_.pollingStopped();
 }
 

@@ -21,7 +21,8 @@ public:
 
     // Reads werte.dat, saying on standard error when it cannot, and starts polling.
     void start();
-    // Polling ends: no more ticks, and the source's last samples go into the record.
+    // The run ends: one last tick reads the port, and polling stops, so that every reading
+    // since the last tick is in the record before the program ends.
     void stop();
     // Reads werte.dat again, as after an edit; returns what came of it.
     TableReading readTable() { return readTableWithoutWindow(table_); }

@@ -11,7 +11,7 @@ void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable 
     for (const LogRecord &record : records) {
         const PortReading reading =
             record.value ? PortReading(*record.value) : PortReading(NoReading::NotRecorded);
-        recorder.record({record.time, reading, lampsLitFor(table, reading)});
+        recorder.record({record.time, reading, lampsLitFor(table, reading), record.offsetSeconds});
     }
     recorder.flush();
 }

@@ -2,18 +2,32 @@
 
 #include "log/log_line_fields.h"
 
+#include <utility>
+
 ServiceStatus::ServiceStatus(Send send, std::unique_ptr<Deadline> deadline)
     : send_(std::move(send)), deadline_(std::move(deadline))
 {}
 
 void ServiceStatus::lineLogged(std::string_view line)
 {
+    line_ = line;
+    changed();
+}
+
+void ServiceStatus::brokerChanged(const std::string &status)
+{
+    broker_ = status;
+    changed();
+}
+
+void ServiceStatus::changed()
+{
     // A record played through at once makes many lines: only the last of them is worth a text.
     if (pausing_) {
-        waiting_ = std::string(line);
+        waiting_ = true;
         return;
     }
-    send_(serviceStatusText(line));
+    send_(text());
     pausing_ = true;
     deadline_->set(Pause, [this] { pauseOver(); });
 }
@@ -21,13 +35,16 @@ void ServiceStatus::lineLogged(std::string_view line)
 void ServiceStatus::pauseOver()
 {
     pausing_ = false;
-    if (!waiting_)
-        return;
-    const std::string status = serviceStatusText(*waiting_);
-    waiting_.reset();
-    send_(status);
-    pausing_ = true;
-    deadline_->set(Pause, [this] { pauseOver(); });
+    if (std::exchange(waiting_, false))
+        changed();
+}
+
+std::string ServiceStatus::text() const
+{
+    if (!line_)
+        return broker_;
+    const std::string status = serviceStatusText(*line_);
+    return broker_.empty() ? status : status + "; " + broker_;
 }
 
 std::string serviceStatusText(std::string_view line)

@@ -42,6 +42,8 @@ void ChangeCommand::lineLogged(std::string_view line)
         start(environment);
         return;
     }
+    if (waiting_)
+        addAckInterrupts(*waiting_, environment);
     waiting_ = std::move(environment);
     ++linesWaiting_;
 }

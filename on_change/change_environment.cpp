@@ -6,6 +6,8 @@
 
 namespace {
 
+const QString AckInterrupts = QStringLiteral("PORTLAMPEN_ACK_INTERRUPTS");
+
 QString text(std::string_view field)
 {
     return QString::fromUtf8(field.data(), qsizetype(field.size()));
@@ -26,5 +28,16 @@ QProcessEnvironment changeEnvironment(std::string_view line, std::string_view pr
     environment.insert(QStringLiteral("PORTLAMPEN_LAMPS"), text(fields.lamps));
     environment.insert(QStringLiteral("PORTLAMPEN_PREVIOUS_LAMPS"),
                        text(logLineFields(previousLine).lamps));
+    if (!fields.ackInterrupts.empty())
+        environment.insert(AckInterrupts, text(fields.ackInterrupts));
     return environment;
+}
+
+void addAckInterrupts(const QProcessEnvironment &earlier, QProcessEnvironment &later)
+{
+    if (!earlier.contains(AckInterrupts) || !later.contains(AckInterrupts))
+        return;
+    const qulonglong sum =
+        earlier.value(AckInterrupts).toULongLong() + later.value(AckInterrupts).toULongLong();
+    later.insert(AckInterrupts, QString::number(sum));
 }

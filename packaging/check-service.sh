@@ -4,7 +4,9 @@
 # units, starts the program installed with it, and again after a failure, within a limit of
 # starts; as systemd and logrotate read them, the unit
 # passes "systemd-analyze verify" without a word, its exposure is 2.0 or less, and logrotate
-# takes the rotation file.
+# takes the rotation file. With the drop-in that opens the network for one MQTT broker
+# (portlampen-record-mqtt.conf, which README.md and the man page show), the unit passes verify
+# too and its exposure is 2.5 or less.
 # Usage: check-service.sh CMAKE BUILD_DIR PACKAGING_DIR SCRATCH_DIR
 set -eu
 cmake=$1
@@ -62,6 +64,34 @@ if ! systemd-analyze security --offline=yes --threshold=20 "$unit" >"$scratch/se
     fail "the unit's exposure is above 2.0"
 fi
 grep 'Overall exposure level' "$scratch/security.log"
+
+# The drop-in as the documents show it: from its [Service] on, each line in README.md's block
+# (indented by four) and in the man page's (its escaped hyphens read as hyphens).
+drop_in=$packaging/portlampen-record-mqtt.conf
+sed -n '/^\[Service\]$/,$p' "$drop_in" >"$scratch/drop-in.txt"
+[ -s "$scratch/drop-in.txt" ] || fail "the drop-in has no [Service] section"
+sed 's/\\-/-/g; s/\\\\/\\/g' "$packaging/portlampen.1" >"$scratch/man.txt"
+while IFS= read -r line; do
+    grep -qxF "    $line" "$packaging/../README.md" || fail "README.md does not show the drop-in's line: $line"
+    grep -qxF "$line" "$scratch/man.txt" || fail "the man page does not show the drop-in's line: $line"
+done <"$scratch/drop-in.txt"
+
+# verify and security read drop-ins from the folder beside the unit they are given.
+mkdir "$scratch/portlampen-record.service.d"
+sed "s|^ExecStart=/usr/bin/portlampen |ExecStart=$root/usr/local/bin/portlampen |" "$drop_in" \
+    >"$scratch/portlampen-record.service.d/mqtt.conf"
+if ! systemd-analyze verify --man=no "$unit" >"$scratch/verify-mqtt.log" 2>&1 || [ -s "$scratch/verify-mqtt.log" ]; then
+    cat "$scratch/verify-mqtt.log" >&2
+    fail "systemd-analyze verify objects to the unit with the MQTT drop-in"
+fi
+echo "systemd-analyze verify with the MQTT drop-in: clean"
+if ! systemd-analyze security --offline=yes --threshold=25 "$unit" >"$scratch/security-mqtt.log" 2>&1; then
+    cat "$scratch/security-mqtt.log" >&2
+    fail "with the MQTT drop-in the unit's exposure is above 2.5"
+fi
+grep -q 'PrivateNetwork=.*access to the host' "$scratch/security-mqtt.log" ||
+    fail "systemd-analyze security did not read the MQTT drop-in"
+grep 'Overall exposure level' "$scratch/security-mqtt.log" | sed 's/$/ (with the MQTT drop-in)/'
 
 if ! logrotate --debug --state "$scratch/logrotate.state" "$packaging/portlampen.logrotate" \
         >"$scratch/logrotate.log" 2>&1 || grep -qi 'error' "$scratch/logrotate.log"; then

@@ -3,6 +3,8 @@
 #include "polling/recorder.h"
 #include "sources/input_source.h"
 
+#include <utility>
+
 namespace {
 
 PortReader &started(InputSource &source, std::ostream &diagnostics)
@@ -18,7 +20,11 @@ Polling::Polling(InputSource &source, Recorder &recorder, LampsFor lampsFor,
                  std::ostream &diagnostics)
     : source_(source), recorder_(recorder), lampsFor_(std::move(lampsFor)),
       reader_(started(source, diagnostics))
-{}
+{
+    // A line reaches the log as soon as its change was read, not at the next tick: a stop or a
+    // crash meanwhile would lose it.
+    connect(&source, &InputSource::samplesNoted, this, &Polling::takeNotedSamples);
+}
 
 void Polling::pollingStarted()
 {
@@ -26,6 +32,7 @@ void Polling::pollingStarted()
     source_.pollingStarted();
     sampleMerge_.restart();
     recorder_.pollingStarted();
+    running_ = true;
 }
 
 void Polling::tick(const PortReading &shown, LampSet lit)
@@ -42,8 +49,20 @@ void Polling::tick(const PortReading &shown, LampSet lit)
 
 void Polling::pollingStopped()
 {
+    if (!std::exchange(running_, false))
+        return;
     // The source has stopped sampling when the last samples are taken.
     source_.pollingStopped();
+    const auto samples = source_.takeSamples();
+    if (samples && recorder_.takesReadings())
+        record(sampleMerge_.merge(*samples, lampsFor_));
+}
+
+void Polling::takeNotedSamples()
+{
+    // Those of a run that has stopped went into the record at its stop.
+    if (!running_)
+        return;
     const auto samples = source_.takeSamples();
     if (samples && recorder_.takesReadings())
         record(sampleMerge_.merge(*samples, lampsFor_));

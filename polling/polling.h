@@ -16,9 +16,10 @@ class Recorder;
 // The polling of a run, written once for the window's run and the run without a window, which
 // each add only their own: the tick's timer and the table it lights the lamps by. Made, it has
 // started the source and said where the values come from. While polling runs, each tick puts
-// the tick's reading into the record; from a source that samples (--sample), the samples since
-// the last tick instead, each at the time it was read (polling/sample_merge.h), and the last
-// ones when polling stops. The walk of one value is in README.md ("How the code is laid out").
+// the tick's reading into the record; from a source that samples (--sample), the samples
+// instead, each at the time it was read (polling/sample_merge.h), as soon as the source says
+// it has noted them, at each tick, and the last ones when polling stops. The walk of one value
+// is in README.md ("How the code is laid out").
 class Polling : public QObject
 {
     Q_OBJECT
@@ -37,9 +38,12 @@ public:
     void pollingStarted();
     // A tick: the value it read, and the lamps it lit.
     void tick(const PortReading &shown, LampSet lit);
+    // Also as a run ends, so that what was read since the last tick is in the record; nothing
+    // where polling has stopped already.
     void pollingStopped();
 
 private:
+    void takeNotedSamples();
     void record(const std::vector<RecordEntry> &entries);
 
     InputSource &source_;
@@ -47,4 +51,5 @@ private:
     LampsFor lampsFor_;
     PortReader &reader_;
     SampleMerge sampleMerge_;
+    bool running_ = false;
 };

@@ -1,14 +1,19 @@
 #include "polling/recorder.h"
 
 #include "log/open_log.h"
+#include "mqtt/mqtt_publisher.h"
 #include "on_change/change_command.h"
 #include "process/command_line.h"
 
 #include <QEventLoop>
 #include <QMetaMethod>
 
-Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics) : file_(diagnostics)
+Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
+    : replayed_(commandLine.replayFile),
+      columns_(commandLine.ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain),
+      diagnostics_(diagnostics), file_(diagnostics)
 {
+    file_.whenReaderGone([this] { emit logReaderGone(); });
     if (commandLine.onChange) {
         onChange_ = std::make_unique<ChangeCommand>(*commandLine.onChange, diagnostics);
         connect(this, &Recorder::recorded, onChange_.get(),
@@ -23,7 +28,7 @@ Recorder::~Recorder() = default;
 
 bool Recorder::openLog(const QByteArray &name, bool standardOutputOpen)
 {
-    return ::openLog(name, file_, standardOutputOpen);
+    return ::openLog(name, file_, standardOutputOpen, replayed_, columns_);
 }
 
 bool Recorder::takesReadings() const
@@ -39,7 +44,8 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(entry, log_.record(entry.time, entry.reading, entry.lit));
+    emit recorded(entry, log_.record(entry.time, entry.reading, entry.lit, entry.offsetSeconds,
+                                     entry.ackInterrupts ? entry.ackInterrupts->count : 0));
 }
 
 void Recorder::awaitCommand()
@@ -52,4 +58,36 @@ void Recorder::awaitCommand()
             loop.quit();
     });
     loop.exec();
+}
+
+bool Recorder::openMqtt(const MqttOptions &options)
+{
+    mqtt_ = MqttPublisher::open(options, diagnostics_);
+    if (!mqtt_)
+        return false;
+    connect(
+        this, &Recorder::recorded, mqtt_.get(),
+        [this](const RecordEntry &entry, std::string_view line) {
+            if (!line.empty())
+                mqtt_->publish({line.substr(0, line.find(',')), entry.reading, entry.lit, line});
+        });
+    connect(mqtt_.get(), &MqttPublisher::statusChanged, this, &Recorder::mqttStatusChanged);
+    return true;
+}
+
+void Recorder::startMqtt()
+{
+    if (mqtt_)
+        mqtt_->start();
+}
+
+void Recorder::stopMqtt()
+{
+    if (mqtt_)
+        mqtt_->stop();
+}
+
+std::string Recorder::mqttStatus() const
+{
+    return mqtt_ ? mqtt_->statusText() : std::string();
 }

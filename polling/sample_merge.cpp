@@ -5,7 +5,10 @@ std::vector<SampleMerge::Entry> SampleMerge::merge(const PortSamples &samples,
 {
     std::vector<Entry> entries;
     for (const PortSample &sample : samples.changes)
-        entries.push_back({sample.time, sample.reading, lampsFor(sample.reading)});
+        entries.push_back({.time = sample.time,
+                           .reading = sample.reading,
+                           .lit = lampsFor(sample.reading),
+                           .ackInterrupts = sample.ackInterrupts});
     if (!samples.changes.empty())
         lastSample_ = samples.changes.back().reading;
     if (lastSample_)

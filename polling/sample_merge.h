@@ -9,10 +9,11 @@
 #include <optional>
 #include <vector>
 
-// The record of a source that samples (--sample) is made of its samples alone, the ticks' own
-// reads among them: each change at the time it was read, and the last one once more at the time
-// of every look, with the lamps the table lights for it then. So the record reaches the look,
-// and a table edited meanwhile shows in it.
+// The record of a source that samples (--sample), or wakes for the port's interrupt
+// (--ack-interrupt), is made of its samples alone, the ticks' own reads among them: each change
+// at the time it was read, each wake-up with its interrupts, and the last one once more at the
+// time of every look, with the lamps the table lights for it then. So the record reaches the
+// look, and a table edited meanwhile shows in it.
 class SampleMerge
 {
 public:

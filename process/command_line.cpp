@@ -212,6 +212,13 @@ auto programOptions()
                        "Not with --replay or --show-log.")
             .arg(Tick.count()),
         QStringLiteral("ms"));
+    const QCommandLineOption ackInterrupt(
+        QStringLiteral("ack-interrupt"),
+        QStringLiteral("While \"lesen\" is ticked, hold the port and put each of its interrupts "
+                       "on ACK, pin 10, into the log (a column ack_interrupts), \"Verlauf\" and "
+                       "--on-change: at the time the program woke for it, with the count the "
+                       "kernel gives and the status read at once. The port stays held while "
+                       "reading, and print jobs wait. Not with --replay or --show-log."));
     const QCommandLineOption history(
         QStringLiteral("history"),
         QStringLiteral("Open the window \"Verlauf\" beside or below the main window as well: a "
@@ -280,8 +287,8 @@ auto programOptions()
         QStringLiteral("mqtt-no-discovery"),
         QStringLiteral("With --mqtt: publish nothing for Home Assistant's discovery."));
     return std::array{
-        listPorts, port, log,      sample,           history, showLog,         exportFile, noWindow,
-        onChange,  mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
+        listPorts, port,     log,  sample,   ackInterrupt,     history, showLog,         exportFile,
+        noWindow,  onChange, mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
 }
 
 } // namespace
@@ -303,12 +310,12 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const auto [listPorts, port, log, sample, history, showLog, exportFile, noWindow, onChange,
-                mqtt, mqttName, mqttPasswordFile, mqttCa, mqttNoDiscovery, replay] =
+    const auto [listPorts, port, log, sample, ackInterrupt, history, showLog, exportFile, noWindow,
+                onChange, mqtt, mqttName, mqttPasswordFile, mqttCa, mqttNoDiscovery, replay] =
         programOptions();
     const QList<QCommandLineOption> ownOptions{
-        listPorts, port, log,      sample,           history, showLog,         exportFile, noWindow,
-        onChange,  mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
+        listPorts, port,     log,  sample,   ackInterrupt,     history, showLog,         exportFile,
+        noWindow,  onChange, mqtt, mqttName, mqttPasswordFile, mqttCa,  mqttNoDiscovery, replay};
     parser.addOptions(ownOptions);
 
     QStringList parsedArguments;
@@ -331,6 +338,7 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         commandLine.logFile = bytesOf(parser.value(log));
     if (parser.isSet(sample))
         commandLine.samplePeriod = samplePeriodOf(textOf(parser.value(sample)));
+    commandLine.ackInterrupt = parser.isSet(ackInterrupt);
     commandLine.history = parser.isSet(history);
     if (parser.isSet(showLog))
         commandLine.showLog = bytesOf(parser.value(showLog));
@@ -374,12 +382,12 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
             "--no-window shows no window, neither \"Verlauf\" (--history, --show-log) nor another");
     } else if (parser.isSet(showLog) &&
                (parser.isSet(port) || parser.isSet(log) || parser.isSet(sample) ||
-                parser.isSet(history) || parser.isSet(replay) || parser.isSet(onChange) ||
-                parser.isSet(mqtt))) {
+                parser.isSet(ackInterrupt) || parser.isSet(history) || parser.isSet(replay) ||
+                parser.isSet(onChange) || parser.isSet(mqtt))) {
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral(
-            "--show-log goes with none of --port, --log, --sample, --history, --replay, "
-            "--on-change, --mqtt");
+            "--show-log goes with none of --port, --log, --sample, --ack-interrupt, --history, "
+            "--replay, --on-change, --mqtt");
     } else if (!parser.isSet(mqtt) &&
                (parser.isSet(mqttName) || parser.isSet(mqttCa) || parser.isSet(mqttPasswordFile) ||
                 parser.isSet(mqttNoDiscovery))) {
@@ -398,6 +406,11 @@ CommandLine parseCommandLine(const QByteArrayList &arguments)
         commandLine.request = CommandLine::Request::Fail;
         commandLine.text = QStringLiteral("--sample reads a port between the ticks, and --replay "
                                           "reads no port");
+    } else if (parser.isSet(ackInterrupt) && parser.isSet(replay)) {
+        // A replay has no port whose interrupt could wake it.
+        commandLine.request = CommandLine::Request::Fail;
+        commandLine.text = QStringLiteral("--ack-interrupt waits for a port's interrupt, and "
+                                          "--replay reads no port");
     }
     return commandLine;
 }

@@ -41,6 +41,8 @@ struct CommandLine
     // How often the port is also read between the window's ticks while polling, for the log and
     // "Verlauf"; none for only the ticks.
     std::optional<std::chrono::milliseconds> samplePeriod;
+    // Whether the port is held while polling and each of its interrupts on ACK recorded.
+    bool ackInterrupt = false;
     // Whether the "Verlauf" window opens beside the main window.
     bool history = false;
     // A log to show in the "Verlauf" window alone, without the port and the main window.

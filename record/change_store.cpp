@@ -45,9 +45,19 @@ void ChangeStore::clear()
     blocks_.clear();
     runs_.clear();
     jumps_.clear();
+    ackMarks_.clear();
     shift_ = RecordDuration(0);
     runStarting_ = true;
+    keepsAckInterrupts_ = false;
     ++generation_;
+}
+
+std::size_t ChangeStore::firstAckMarkFrom(RecordTime time) const
+{
+    const auto found =
+        std::partition_point(ackMarks_.begin(), ackMarks_.end(),
+                             [time](const AckMark &mark) { return mark.time < time; });
+    return std::size_t(found - ackMarks_.begin());
 }
 
 std::size_t ChangeStore::firstFrom(RecordTime time, std::size_t searchFrom) const
@@ -130,6 +140,7 @@ void ChangeStore::dropOldest()
         blocks_.back() |= changedAt(index);
     }
     const RecordTime first = time(0);
+    ackMarks_.erase(ackMarks_.begin(), ackMarks_.begin() + std::ptrdiff_t(firstAckMarkFrom(first)));
     // The run that held the oldest kept change now begins there.
     auto run = std::partition_point(runs_.begin(), runs_.end(),
                                     [first](const Run &r) { return r.end < first; });

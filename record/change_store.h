@@ -11,7 +11,8 @@
 // The inputs over time, as changes only: a change is the instant and the state that held from
 // then on, 10 bytes each. Times are on a drawing axis of record times that never goes backwards:
 // where the clock was set back, the record goes on in order a tick after its newest instant, and
-// the jump is kept so that clock times and a mark can still be shown.
+// the jump is kept so that clock times and a mark can still be shown. Beside the changes, a
+// record of --ack-interrupt keeps each wake-up by the port's interrupt with its count.
 class ChangeStore
 {
 public:
@@ -46,6 +47,13 @@ public:
     {
         RecordTime at;        // on the axis: where the clock was set back
         RecordDuration shift; // axis minus clock from there on
+    };
+    // A wake-up by the port's interrupt on ACK: its axis time and the interrupts it took.
+    struct AckMark
+    {
+        RecordTime time;
+        std::uint32_t count;
+        bool operator==(const AckMark &) const = default;
     };
     // A stretch of axis time covered by readings, from the first to the last, which stands for
     // its tick; between runs nothing is known.
@@ -88,6 +96,19 @@ public:
     // Counts the times the kept changes changed other than at their end (cleared, the oldest
     // dropped): a picture of them drawn before is then out of date beyond its right end.
     std::uint64_t generation() const { return generation_; }
+
+    // Whether the record is one of --ack-interrupt, whose stretches are written with the column
+    // of the interrupts, also where none came; until clear().
+    void keepAckInterrupts() { keepsAckInterrupts_ = true; }
+    bool keepsAckInterrupts() const { return keepsAckInterrupts_; }
+    // The interrupts of a wake-up at a clock time, once its reading is recorded.
+    void recordAckInterrupts(RecordTime clock, std::uint32_t count)
+    {
+        ackMarks_.push_back({axisTime(clock), count});
+    }
+    const std::vector<AckMark> &ackMarks() const { return ackMarks_; }
+    // The first wake-up at or after an axis time, ackMarks().size() if none.
+    std::size_t firstAckMarkFrom(RecordTime time) const;
 
     std::size_t size() const { return changes_.size(); }
     bool empty() const { return changes_.empty(); }
@@ -157,7 +178,9 @@ private:
     std::vector<State> blocks_; // the bits that change within each Block of changes
     std::vector<Run> runs_;
     std::vector<ClockJump> jumps_;
+    std::vector<AckMark> ackMarks_;
     RecordDuration shift_{0};
     bool runStarting_ = true;
+    bool keepsAckInterrupts_ = false;
     std::uint64_t generation_ = 0;
 };

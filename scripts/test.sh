@@ -62,8 +62,8 @@ cmake --build "$asan"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
-# Its one suppression names a test function, which only whole stacks show (see lsan.supp).
+# Its suppressions name test functions, which only whole stacks show (see lsan.supp).
+whole_stacks='^(tst_portlampen_application|tst_lamp)$'
 ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
-    ctest --test-dir "$asan" --output-on-failure --timeout 300 -R '^tst_portlampen_application$'
-ctest --test-dir "$asan" --output-on-failure --timeout 300 -L unit \
-    -E '^tst_portlampen_application$'
+    ctest --test-dir "$asan" --output-on-failure --timeout 300 -R "$whole_stacks"
+ctest --test-dir "$asan" --output-on-failure --timeout 300 -L unit -E "$whole_stacks"

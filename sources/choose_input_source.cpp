@@ -28,7 +28,8 @@ bool replayRefused(const CommandLine &commandLine, std::ostream &errors)
 std::unique_ptr<InputSource> chooseInputSource(const CommandLine &commandLine, std::ostream &errors)
 {
     if (!commandLine.replayFile)
-        return PortSource::choose(commandLine.port, commandLine.samplePeriod, errors);
+        return PortSource::choose(commandLine.port, commandLine.samplePeriod,
+                                  commandLine.ackInterrupt, errors);
     if (replayRefused(commandLine, errors))
         return nullptr;
     return ReplaySource::open(*commandLine.replayFile, errors);

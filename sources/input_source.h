@@ -39,4 +39,7 @@ public slots:
 signals:
     // What the tooltips say has changed, as when a read hangs and when reads come back.
     void noteChanged(const QString &note);
+    // A source that samples has noted changes since the last look: takeSamples() has them now,
+    // ahead of the next tick.
+    void samplesNoted();
 };

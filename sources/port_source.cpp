@@ -1,7 +1,9 @@
 #include "sources/port_source.h"
 
+#include "platform/port/ack_interrupt_diagnosis.h"
 #include "platform/port/port_choice.h"
 #include "sources/port_stall_report.h"
+#include "sources/samples_bell.h"
 
 #include <ostream>
 #include <utility>
@@ -30,8 +32,8 @@ std::string within(const PortDiagnosis &diagnosis)
 } // namespace
 
 std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &port,
-                                               SamplePeriod samplePeriod, std::ostream &errors,
-                                               PortPlatform platform)
+                                               SamplePeriod samplePeriod, bool ackInterrupt,
+                                               std::ostream &errors, PortPlatform platform)
 {
     const std::vector<ParallelPort> ports = surveyParports(platform.parports);
     std::optional<ParallelPort> chosen = defaultParport(ports);
@@ -45,14 +47,14 @@ std::unique_ptr<PortSource> PortSource::choose(const std::optional<QString> &por
         }
     }
     return std::make_unique<PortSource>(std::move(chosen), samplePeriod, std::move(wanted),
-                                        std::move(platform), errors);
+                                        std::move(platform), errors, ackInterrupt);
 }
 
 PortSource::PortSource(std::optional<ParallelPort> chosen, SamplePeriod samplePeriod,
                        std::optional<std::string> wanted, PortPlatform platform,
-                       std::ostream &diagnostics)
-    : chosen_(std::move(chosen)), samplePeriod_(samplePeriod), wanted_(std::move(wanted)),
-      platform_(std::move(platform)), diagnostics_(diagnostics)
+                       std::ostream &diagnostics, bool ackInterrupt)
+    : chosen_(std::move(chosen)), samplePeriod_(samplePeriod), ackInterrupt_(ackInterrupt),
+      wanted_(std::move(wanted)), platform_(std::move(platform)), diagnostics_(diagnostics)
 {
     lookAgain_.setInterval(platform_.lookAgainEvery);
     connect(&lookAgain_, &QTimer::timeout, this, &PortSource::lookAgain);
@@ -62,6 +64,10 @@ PortSource::~PortSource() = default;
 
 PortReader &PortSource::start()
 {
+    if (notes()) {
+        samplesNoted_ = std::make_unique<SamplesBell>();
+        connect(samplesNoted_.get(), &SamplesBell::rung, this, &InputSource::samplesNoted);
+    }
     open(chosen_);
     lookAgainWhileUnreadable();
     return current_;
@@ -78,7 +84,7 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     stalls_.reset();
     if (port_ && sampling_) {
         // Nothing read before is lost to the record.
-        port_->stopSampling();
+        port_->stopNoting();
         const PortSamples left = port_->takeSamples();
         earlierChanges_.insert(earlierChanges_.end(), left.changes.begin(), left.changes.end());
     }
@@ -87,9 +93,16 @@ void PortSource::open(std::optional<ParallelPort> chosen)
     chosen_ = std::move(chosen);
     port_ = platform_.open(chosen_);
     current_.port = port_.get();
+    if (samplesNoted_)
+        port_->whenNoted([bell = samplesNoted_.get()] { bell->ring(); });
     if (sampling_)
-        port_->startSampling(*samplePeriod_);
+        port_->startNoting(noting());
+    // Those of the port before go into the record now, not at the next tick.
+    if (!earlierChanges_.empty())
+        samplesNoted_->ring();
     diagnosis_ = diagnosePort(chosen_);
+    if (ackInterrupt_)
+        ackDiagnosis_ = diagnoseAckInterrupt(chosen_);
     stalls_ = std::make_unique<PortStallReport>(*port_, chosen_, diagnostics_, platform_.parports);
     connect(stalls_.get(), &PortStallReport::noteChanged, this, &InputSource::noteChanged);
 }
@@ -118,7 +131,7 @@ void PortSource::lookAgain()
     diagnostics_ << (readsWhenFree(chosen_)
                          ? OwnPrefix + "the port can be read now: " + within(diagnosis_) + '\n'
                          : diagnosis_.line)
-                 << std::flush;
+                 << ackDiagnosis_.line << std::flush;
     emit noteChanged(note());
     lookAgainWhileUnreadable();
 }
@@ -133,17 +146,26 @@ std::string PortSource::openAgain()
 
 std::string PortSource::startLine() const
 {
-    return diagnosis_.line;
+    return diagnosis_.line + ackDiagnosis_.line;
 }
 
 QString PortSource::note() const
 {
-    return QString::fromStdString(diagnosis_.toolTip);
+    if (ackDiagnosis_.toolTip.empty())
+        return QString::fromStdString(diagnosis_.toolTip);
+    return QString::fromStdString(diagnosis_.toolTip + '\n' + ackDiagnosis_.toolTip);
+}
+
+PortReaderThread::Noting PortSource::noting() const
+{
+    return {.samplePeriod = samplePeriod_ ? std::optional<std::chrono::microseconds>(*samplePeriod_)
+                                          : std::nullopt,
+            .ackInterrupts = ackInterrupt_};
 }
 
 std::optional<PortSamples> PortSource::takeSamples()
 {
-    if (!samplePeriod_)
+    if (!notes())
         return std::nullopt;
     PortSamples samples = port_->takeSamples();
     samples.changes.insert(samples.changes.begin(), earlierChanges_.begin(), earlierChanges_.end());
@@ -153,16 +175,16 @@ std::optional<PortSamples> PortSource::takeSamples()
 
 void PortSource::pollingStarted()
 {
-    if (!samplePeriod_)
+    if (!notes())
         return;
     sampling_ = true;
-    port_->startSampling(*samplePeriod_);
+    port_->startNoting(noting());
 }
 
 void PortSource::pollingStopped()
 {
-    if (!samplePeriod_)
+    if (!notes())
         return;
     sampling_ = false;
-    port_->stopSampling();
+    port_->stopNoting();
 }

@@ -352,6 +352,27 @@ report "copy c saves and ends on SIGTERM after that" \
     all 'gone "$pid_c"' '[ "$status" = 0 ]' 'cmp -s "$dir_c/werte.dat" <(printf "$table")'
 stop "$pid_c"
 
+# A strobe makes the emulated port's status go 0x58, 0x18 and back to 0xd8 over the next reads
+# (here, after the print, whose output would get the strobe's byte): a run that samples every
+# millisecond, stopped or killed 10 ms after it, has the three changes in its log, written as
+# they were read rather than at the next tick.
+for signal in TERM KILL; do
+    dir=$(scratch alice)
+    start_as alice "$dir" "$portlampen" --no-window --sample 1 --log "$dir/inputs.csv"
+    pid=$!
+    wait_until 30 grep -q '^portlampen:' "$dir/stderr"
+    sleep 1
+    control=$(inb 0x37a)
+    outb 0x37a $((control | 1))
+    outb 0x37a "$control"
+    sleep 0.01
+    kill -"$signal" "$pid"
+    wait_until 10 gone "$pid" && wait "$pid" 2>/dev/null
+    values=$(tail -n +2 "$dir/inputs.csv" | cut -d, -f2 | tr '\n' ' ')
+    report "--sample 1, SIG$signal 10 ms after a strobe: its changes in the log" "values $values" \
+        test "$values" = "216 88 24 216 "
+done
+
 # The claims in a loop have once left the whole emulated PC without progress before any
 # interrupt (a kernel stall, as after the interrupts below), so they run only when asked for.
 if [ "$interrupt" != interrupt ]; then

@@ -13,3 +13,9 @@ inline RecordTime nowToTheMillisecond()
 {
     return std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
+
+// The wall clock now, to the microsecond, as a wake-up by the port's interrupt takes it.
+inline RecordTime nowToTheMicrosecond()
+{
+    return std::chrono::floor<RecordDuration>(std::chrono::system_clock::now());
+}

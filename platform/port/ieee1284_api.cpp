@@ -13,5 +13,7 @@ Ieee1284Api realIeee1284Api()
         .release = ieee1284_release,
         .readData = ieee1284_read_data,
         .readStatus = ieee1284_read_status,
+        .irqDescriptor = ieee1284_get_irq_fd,
+        .clearIrq = ieee1284_clear_irq,
     };
 }

@@ -14,6 +14,10 @@ struct Ieee1284Api
     void (*release)(parport *port);
     int (*readData)(parport *port);
     int (*readStatus)(parport *port);
+    // The descriptor that poll() finds readable once the port's interrupt came, and the count of
+    // interrupts since the last call (ppdev's PPCLRIRQ), which sets it back to none.
+    int (*irqDescriptor)(parport *port);
+    int (*clearIrq)(parport *port, unsigned int *count);
 };
 
 Ieee1284Api realIeee1284Api();

@@ -78,6 +78,8 @@ bool Ieee1284PortReader::alone(std::chrono::steady_clock::time_point now)
 
 void Ieee1284PortReader::rest(std::optional<std::chrono::steady_clock::time_point> nextRead)
 {
+    if (holding_)
+        return;
     const auto now = std::chrono::steady_clock::now();
     keepBetweenReads_ = nextRead && *nextRead - now < waitLimit_.limit() && alone(now);
     if (!keepBetweenReads_)
@@ -86,6 +88,9 @@ void Ieee1284PortReader::rest(std::optional<std::chrono::steady_clock::time_poin
 
 Ieee1284PortReader::~Ieee1284PortReader()
 {
+    // A holder that goes without releasing, while a print waits for the port, can wedge the
+    // kernel's printer driver.
+    letGoOfPort();
     if (open_)
         api_.close(port_);
     if (ports_)
@@ -143,8 +148,14 @@ PortReading Ieee1284PortReader::readClaimed(int port)
         return *failed;
     if (heldByAnother() || !claim())
         return NoReading::PortHeld;
-    const int value = port == DataPort ? api_.readData(port_) : api_.readStatus(port_);
+    const PortReading reading = readRegister(port);
     api_.release(port_);
+    return reading;
+}
+
+PortReading Ieee1284PortReader::readRegister(int port)
+{
+    const int value = port == DataPort ? api_.readData(port_) : api_.readStatus(port_);
     // An error code of the library, the port claimed: the register did not let itself be read.
     if (value < 0)
         return NoReading::NoAccess;
@@ -161,10 +172,67 @@ PortReading Ieee1284PortReader::read(int port)
         return NoReading::NoPort;
     if (!mayTry(chosen_))
         return NoReading::NoAccess;
+    if (holding_) {
+        if (const std::optional<NoReading> refused = claimToHold())
+            return *refused;
+        return readRegister(port);
+    }
     if (const std::optional<NoReading> refused = hold())
         return *refused;
     const PortReading reading = readClaimed(port);
     if (!keepBetweenReads_)
         letGo();
     return reading;
+}
+
+void Ieee1284PortReader::holdPort()
+{
+    holding_ = true;
+}
+
+std::optional<NoReading> Ieee1284PortReader::claimToHold()
+{
+    if (claimedToHold_)
+        return std::nullopt;
+    if (const std::optional<NoReading> refused = hold())
+        return refused;
+    std::optional<NoReading> failed = setUp();
+    if (!failed && (heldByAnother() || !claim()))
+        failed = NoReading::PortHeld;
+    if (failed) {
+        letGo();
+        return failed;
+    }
+    // The turn stays taken while the port is held; the wait limit was for the claim.
+    waitLimit_.stop();
+    claimedToHold_ = true;
+    // Without ppdev (raw I/O) the library has no descriptor to give.
+    if (chosen_->irq >= 0) {
+        if (const int descriptor = api_.irqDescriptor(port_); descriptor >= 0)
+            irqDescriptor_ = descriptor;
+    }
+    return std::nullopt;
+}
+
+void Ieee1284PortReader::letGoOfPort()
+{
+    holding_ = false;
+    if (!claimedToHold_)
+        return;
+    irqDescriptor_.reset();
+    api_.release(port_);
+    claimedToHold_ = false;
+    giveTurn();
+}
+
+std::uint32_t Ieee1284PortReader::takeAckInterrupts()
+{
+    if (!irqDescriptor_)
+        return 0;
+    unsigned int count = 0;
+    if (api_.clearIrq(port_, &count) == E1284_OK)
+        return count;
+    // A count that cannot be taken would leave the descriptor readable, and the thread awake.
+    irqDescriptor_.reset();
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/port/wait_limit.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,11 @@
 // keeps its turn and lets the wait limit run on, started anew at each read: taking and giving
 // them cost four system calls a read. It looks for other copies every PresenceLook
 // (port_time_limits.h).
+//
+// Held for the port's interrupt (--ack-interrupt), the port stays claimed, with the turn, from
+// the first read that can claim it until letGoOfPort(): ppdev passes the interrupt on only to
+// the holder of the port, and switches it on with the claim. Printing and other copies wait
+// meanwhile.
 class Ieee1284PortReader : public PortReader
 {
 public:
@@ -41,6 +47,10 @@ public:
 
     PortReading read(int port) override;
     void rest(std::optional<std::chrono::steady_clock::time_point> nextRead) override;
+    void holdPort() override;
+    void letGoOfPort() override;
+    std::optional<int> interruptDescriptor() const override { return irqDescriptor_; }
+    std::uint32_t takeAckInterrupts() override;
 
 private:
     // These two wait for the port only while hold() holds. setUp() gives why it failed, nothing
@@ -58,6 +68,10 @@ private:
     bool alone(std::chrono::steady_clock::time_point now);
     // The byte as the library gives it, or why the port could not be claimed.
     PortReading readClaimed(int port);
+    // The register of a claimed port.
+    PortReading readRegister(int port);
+    // Claims the port to hold it, with its interrupt's descriptor; why not, nothing once held.
+    std::optional<NoReading> claimToHold();
 
     Ieee1284Api api_;
     ParportSystem system_;
@@ -70,6 +84,9 @@ private:
     std::optional<DeviceTurn> turn_;      // with other copies, for ppdev
     std::optional<ParportHolder> holder_; // for ppdev
     bool keepBetweenReads_ = false;       // as the last rest() found
+    bool holding_ = false;                // asked to hold the port
+    bool claimedToHold_ = false;
+    std::optional<int> irqDescriptor_; // the library's, while held with an interrupt
     bool othersPresent_ = true;
     std::chrono::steady_clock::time_point nextPresenceLook_;
 };

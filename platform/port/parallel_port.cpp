@@ -29,6 +29,17 @@ unsigned long baseAddress(const ParportSystem &system, const std::string &name)
     return line ? std::strtoul(line->c_str(), nullptr, 0) : 0;
 }
 
+int interruptLine(const ParportSystem &system, const std::string &name)
+{
+    // "7", or "-1" for a port without one (parport_pc irq=none).
+    const auto line = system.readLine(kParportFolder + name + "/irq");
+    if (!line || line->empty())
+        return -1;
+    char *end = nullptr;
+    const long irq = std::strtol(line->c_str(), &end, 10);
+    return *end == '\0' && irq >= 0 && irq < 1024 ? int(irq) : -1;
+}
+
 void findAccess(const ParportSystem &system, ParallelPort &port)
 {
     port.error = system.openError(port.deviceFile);
@@ -79,6 +90,7 @@ std::vector<ParallelPort> surveyParports(const ParportSystem &system)
         ParallelPort port;
         port.name = name;
         port.base = baseAddress(system, name);
+        port.irq = interruptLine(system, name);
         port.deviceFile = "/dev/" + name;
         findAccess(system, port);
         ports.push_back(port);

@@ -26,6 +26,9 @@ struct ParallelPort
     std::string group;         // the device file's group, for NoPermission
     bool groupMayOpen = false; // whether that group may read and write it
     int error = 0;             // errno of opening the device file
+    // The port's interrupt line as the kernel has it, -1 for none. libieee1284 offers
+    // CAP1284_IRQ where this is not -1; asking the library would cost a claim of the port.
+    int irq = -1;
 
     bool readable() const { return access == Access::Ppdev || access == Access::RawIo; }
 };

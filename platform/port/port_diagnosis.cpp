@@ -143,7 +143,7 @@ Words whoWaits(const StallParties &parties, const std::string &file, const Parpo
                 (parties.claimers.size() == 1 ? "Es wartet: " : "Es warten: ") +
                     named(parties.claimers, "PID") + "."};
     if (parties.unseen.empty() && system.isRoot())
-        return {"no program that /proc shows waits in a claim of it",
+        return {"no program that /proc shows waits in a claim of " + file,
                 "Kein Programm, das /proc zeigt, wartet über " + file +
                     " auf die Schnittstelle; woran das Lesen hängt, zeigt das System nicht."};
     if (parties.unseen.empty())
@@ -221,14 +221,23 @@ StuckReadDiagnosis diagnoseStuckRead(const std::optional<ParallelPort> &port,
                                       " beenden (Strg+C in seinem Terminal oder kill " +
                                       pids(parties.claimers, " ") + ")";
 
+    // Root sees every program: where none waits, the line and the tooltip name no program to
+    // end.
+    const bool noneWaits = parties.claimers.empty() && parties.unseen.empty() && system.isRoot();
     StuckReadDiagnosis diagnosis;
     diagnosis.line =
-        "portlampen: a read of " + label(*port) +
-        " has hung in the kernel for over a second: another program waits in a claim of " + file +
-        ", and ppdev serves no other call meanwhile; ending that program frees both (" + waits.en +
-        "; " + held.en + copies.en + "); until then reads give 255\n";
-    // Root sees every program: where none waits, the tooltip names no program to end.
-    const bool noneWaits = parties.claimers.empty() && parties.unseen.empty() && system.isRoot();
+        noneWaits ? "portlampen: a read of " + label(*port) +
+                        " has hung in the kernel for over a second: " + waits.en +
+                        ", so there is none to end, and the system does not show what the read "
+                        "waits for (" +
+                        held.en + copies.en + "); until it comes back reads give 255\n"
+                  : "portlampen: a read of " + label(*port) +
+                        " has hung in the kernel for over a second: another program waits in a "
+                        "claim of " +
+                        file +
+                        ", and ppdev serves no other call meanwhile; ending that program frees "
+                        "both (" +
+                        waits.en + "; " + held.en + copies.en + "); until then reads give 255\n";
     diagnosis.toolTip =
         noneWaits ? "Das Lesen von " + labelDe(*port) +
                         " hängt seit über einer Sekunde im Kernel. " + waits.de + "\n" + held.de +
@@ -259,7 +268,10 @@ std::string listLine(const ParallelPort &port)
                               : port.access == ParallelPort::Access::Held
                                   ? "not readable now: " + obstacle(port, de).en
                                   : "not readable: " + obstacle(port, de).en;
-    return port.name + " " + hex(port.base) + " " + port.deviceFile + " " + state + "\n";
+    // As parport_pc's option names it.
+    const std::string irq = port.irq < 0 ? "irq=none" : "irq=" + std::to_string(port.irq);
+    return port.name + " " + hex(port.base) + " " + port.deviceFile + " " + irq + " " + state +
+           "\n";
 }
 
 std::string unknownPortLine(const std::string &wanted, const std::vector<ParallelPort> &ports)

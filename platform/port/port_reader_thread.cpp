@@ -1,23 +1,19 @@
 #include "platform/port/port_reader_thread.h"
 
+#include "platform/port/doorbell.h"
 #include "vocabulary/lpt1.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <utility>
 
 #include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include <sys/prctl.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,54 +28,11 @@ void blockSignals()
     ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
 }
 
-// Rings the reader's thread for a request, for sampling or for its end. A descriptor, so that one
-// ppoll() waits for it beside the time of the next sample and any other descriptor: a sample's
-// wake-up is that one system call. A condition variable would hand the thread back its mutex
-// marked as contended, and every sample's unlock would become a system call of its own.
-class Doorbell
+// A wait of the thread ends as late as the kernel may make it: by default 50 µs after its time,
+// which at --sample 1 is a twentieth of the period. One nanosecond is the least it takes.
+void keepWakeUpsOnTime()
 {
-public:
-    Doorbell() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    {
-        if (fd_ < 0)
-            throw std::system_error(errno, std::generic_category(), "eventfd");
-    }
-    ~Doorbell() { ::close(fd_); }
-    Doorbell(const Doorbell &) = delete;
-    Doorbell &operator=(const Doorbell &) = delete;
-
-    void ring()
-    {
-        const std::uint64_t once = 1;
-        // Fails only once rung 2^64 - 2 times unheard.
-        [[maybe_unused]] const ssize_t written = ::write(fd_, &once, sizeof once);
-    }
-    pollfd watch() const { return {.fd = fd_, .events = POLLIN, .revents = 0}; }
-    // After a wait that heard it: quiet again, however often it was rung.
-    void quiet()
-    {
-        std::uint64_t rings = 0;
-        [[maybe_unused]] const ssize_t taken = ::read(fd_, &rings, sizeof rings);
-    }
-
-private:
-    int fd_;
-};
-
-// Waits until one of the descriptors watched can be read, or the deadline comes; also returns
-// early on a signal.
-void waitFor(std::span<pollfd> watched, std::optional<Clock::time_point> deadline)
-{
-    if (!deadline) {
-        ::ppoll(watched.data(), watched.size(), nullptr, nullptr);
-        return;
-    }
-    const auto left = std::max(*deadline - Clock::now(), Clock::duration::zero());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    const timespec timeout{.tv_sec = static_cast<time_t>(seconds.count()),
-                           .tv_nsec =
-                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-    ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 } // namespace
@@ -96,6 +49,7 @@ struct PortReaderThread::Shared
     {
         None,
         Sample,     // noted, when it comes back within the answer limit
+        AckWake,    // the interrupts of a wake-up and the status read after them: always noted
         Answer,     // answers the asker who waits for it, and is noted as a sample is
         AnswerOnly, // answers the asker who waits for it; another asker went without meanwhile
         Dropped,    // answers nobody and is not noted: an asker went without meanwhile
@@ -108,12 +62,35 @@ struct PortReaderThread::Shared
         Clock::time_point askedAt;
     };
 
-    // While sampling, the thread also reads the status register every period.
+    // While sampling, the thread also reads the status register every period; watching the
+    // port's interrupt, it holds the port.
     struct Sampling
     {
-        std::chrono::microseconds period;
+        std::optional<std::chrono::microseconds> period;
+        bool ackInterrupts;
         Clock::time_point nextAt;
         std::optional<PortReading> lastNoted;
+    };
+
+    // What the thread does next, besides waiting.
+    enum class Work : std::uint8_t
+    {
+        Read,    // the port a request or a sample names
+        Hold,    // holds the port and reads it, the first reading noted
+        AckWake, // takes the interrupts that woke it, and reads the status
+        LetGo,   // takes the interrupts since the last wake-up, reads the status, lets go
+    };
+    struct Job
+    {
+        Work work;
+        int port = StatusPort;
+        RecordTime wokeAt{}; // when the thread woke for the interrupts it takes
+    };
+    // What a job gave: its reading, where it made one, and the interrupts it took.
+    struct Done
+    {
+        PortReading value = NoReading::NoPort;
+        std::uint32_t ackInterrupts = 0;
     };
 
     explicit Shared(std::chrono::microseconds limit) : answerLimit(limit) {}
@@ -128,7 +105,10 @@ struct PortReaderThread::Shared
     Read underWay = Read::None;
     Clock::time_point underWaySince;
     std::optional<Sampling> sampling;
-    std::vector<PortSample> changes; // noted while sampling, until taken
+    std::vector<PortSample> changes;   // noted while sampling, until taken
+    std::function<void()> noted;       // told of the first of them
+    bool held = false;                 // from the job that holds the port to the one that lets go
+    std::optional<RecordTime> wokenAt; // by the interrupt, until taken up
     bool stop = false;
     bool ended = false;
 
@@ -140,6 +120,23 @@ struct PortReaderThread::Shared
         sampling->lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
         changes.push_back({nowToTheMillisecond(), reading});
+        if (changes.size() == 1 && noted)
+            noted();
+    }
+
+    // With the mutex held: a wake-up's interrupts, with the status read after them, or without a
+    // reading when that read came back too late to say when it read.
+    void noteAckWake(RecordTime wokeAt, const Done &done, bool inTime)
+    {
+        if (!sampling || done.ackInterrupts == 0)
+            return;
+        const AckInterrupts interrupts{inTime ? wokeAt : nowToTheMicrosecond(), done.ackInterrupts};
+        const PortReading reading = inTime ? done.value : PortReading(NoReading::HungInKernel);
+        sampling->lastNoted = reading;
+        changes.push_back(
+            {std::chrono::floor<std::chrono::milliseconds>(interrupts.time), reading, interrupts});
+        if (changes.size() == 1 && noted)
+            noted();
     }
 
     // With the mutex held: an asker goes without an answer, turned away at once (HungInKernel)
@@ -151,6 +148,8 @@ struct PortReaderThread::Shared
         switch (underWay) {
         case Read::None:
         case Read::Dropped:
+        // Its interrupts are the kernel's count, kept however late they come.
+        case Read::AckWake:
             break;
         case Read::Sample:
             underWay = Read::Dropped;
@@ -172,67 +171,129 @@ struct PortReaderThread::Shared
     {
         if (underWay == Read::None)
             return request.has_value();
-        if (underWay == Read::Sample)
+        if (underWay == Read::Sample || underWay == Read::AckWake)
             return request || now - underWaySince >= answerLimit;
         return true;
     }
 
-    // With the mutex held: the port to read now, the asker's before a sample; none before either
-    // is due.
-    std::optional<int> takeUpWork(Clock::time_point now)
+    bool holdWanted() const { return sampling && sampling->ackInterrupts; }
+
+    Job begin(Read read, Job job, Clock::time_point now)
     {
-        if (request) {
-            underWay = Read::Answer;
-            underWaySince = now;
-            return std::exchange(request, std::nullopt)->port;
-        }
-        if (!sampling || now < sampling->nextAt)
-            return std::nullopt;
-        underWay = Read::Sample;
+        underWay = read;
         underWaySince = now;
-        sampling->nextAt += sampling->period;
-        // After a stall, the next period starts now instead of a burst of those missed.
-        if (sampling->nextAt <= now)
-            sampling->nextAt = now + sampling->period;
-        return StatusPort;
+        return job;
     }
 
-    // With the mutex held: what becomes of the byte of the read under way.
-    void finish(int port, const PortReading &value)
+    // With the mutex held: what to do now, a wake-up's interrupts first, then the asker's read,
+    // a port to hold or let go, and a sample; nothing before any is due.
+    std::optional<Job> takeUpWork(Clock::time_point now)
+    {
+        if (const std::optional<RecordTime> woke = std::exchange(wokenAt, std::nullopt))
+            return begin(Read::AckWake, {.work = Work::AckWake, .wokeAt = *woke}, now);
+        if (request)
+            return begin(Read::Answer,
+                         {.work = Work::Read, .port = std::exchange(request, std::nullopt)->port},
+                         now);
+        if (holdWanted() && !held) {
+            held = true;
+            return begin(Read::Sample, {.work = Work::Hold}, now);
+        }
+        if (!holdWanted() && held)
+            return begin(Read::AckWake, {.work = Work::LetGo, .wokeAt = nowToTheMicrosecond()},
+                         now);
+        if (!sampling || !sampling->period || now < sampling->nextAt)
+            return std::nullopt;
+        sampling->nextAt += *sampling->period;
+        // After a stall, the next period starts now instead of a burst of those missed.
+        if (sampling->nextAt <= now)
+            sampling->nextAt = now + *sampling->period;
+        return begin(Read::Sample, {.work = Work::Read}, now);
+    }
+
+    // Without the mutex: the job's calls of the reader, which may hang in the kernel.
+    static Done perform(PortReader &reader, const Job &job)
+    {
+        Done done;
+        switch (job.work) {
+        case Work::Hold:
+            reader.holdPort();
+            done.value = reader.read(StatusPort);
+            break;
+        case Work::Read:
+            done.value = reader.read(job.port);
+            break;
+        case Work::AckWake:
+        case Work::LetGo:
+            done.ackInterrupts = reader.takeAckInterrupts();
+            if (done.ackInterrupts > 0)
+                done.value = reader.read(StatusPort);
+            if (job.work == Work::LetGo)
+                reader.letGoOfPort();
+            break;
+        }
+        return done;
+    }
+
+    // With the mutex held: what becomes of the job's reading and interrupts.
+    void finish(const Job &job, const Done &done)
     {
         const Read finished = std::exchange(underWay, Read::None);
         if (finished == Read::Answer || finished == Read::AnswerOnly)
-            answer = value;
+            answer = done.value;
         // A read that took longer than an asker waits may have read at any time in between.
         const bool inTime = Clock::now() - underWaySince < answerLimit;
-        if (port == StatusPort && inTime && (finished == Read::Sample || finished == Read::Answer))
-            note(value);
+        if (job.work == Work::LetGo)
+            held = false;
+        if (finished == Read::AckWake)
+            noteAckWake(job.wokeAt, done, inTime);
+        else if (job.port == StatusPort && inTime &&
+                 (finished == Read::Sample || finished == Read::Answer))
+            note(done.value);
         answered.notify_all();
+    }
+
+    // Without the mutex: until the doorbell rings, the next sample is due, or the port's
+    // interrupt came, whose time it notes at once.
+    void wait(PortReader &reader, std::optional<Clock::time_point> deadline, bool watchInterrupt)
+    {
+        reader.rest(deadline);
+        const std::optional<int> interrupt =
+            watchInterrupt ? reader.interruptDescriptor() : std::nullopt;
+        pollfd watched[] = {work.watch(),
+                            {.fd = interrupt.value_or(-1), .events = POLLIN, .revents = 0}};
+        waitFor(std::span(watched, interrupt ? 2 : 1), deadline);
+        const std::optional<RecordTime> woke = interrupt && watched[1].revents != 0
+                                                   ? std::optional(nowToTheMicrosecond())
+                                                   : std::nullopt;
+        if (watched[0].revents != 0)
+            work.quiet();
+        const std::lock_guard lock(mutex);
+        if (woke && held)
+            wokenAt = woke;
     }
 
     void serve(const MakeReader &make)
     {
         blockSignals();
+        keepWakeUpsOnTime();
         std::unique_ptr<PortReader> reader = make();
         std::unique_lock lock(mutex);
         while (!stop) {
-            const std::optional<int> port = takeUpWork(Clock::now());
-            if (!port) {
+            const std::optional<Job> job = takeUpWork(Clock::now());
+            if (!job) {
                 const std::optional<Clock::time_point> deadline =
-                    sampling ? std::optional(sampling->nextAt) : std::nullopt;
+                    sampling && sampling->period ? std::optional(sampling->nextAt) : std::nullopt;
+                const bool watchInterrupt = held;
                 lock.unlock();
-                reader->rest(deadline);
-                pollfd watched[] = {work.watch()};
-                waitFor(watched, deadline);
-                if (watched[0].revents != 0)
-                    work.quiet();
+                wait(*reader, deadline, watchInterrupt);
                 lock.lock();
                 continue;
             }
             lock.unlock();
-            const PortReading value = reader->read(*port);
+            const Done done = perform(*reader, *job);
             lock.lock();
-            finish(*port, value);
+            finish(*job, done);
         }
         lock.unlock();
         reader.reset();
@@ -251,6 +312,7 @@ PortReaderThread::~PortReaderThread()
 {
     std::unique_lock lock(shared_->mutex);
     shared_->stop = true;
+    shared_->noted = nullptr;
     shared_->work.ring();
     const bool ended =
         shared_->answered.wait_for(lock, shared_->answerLimit, [this] { return shared_->ended; });
@@ -280,25 +342,42 @@ PortReading PortReaderThread::read(int port)
     return shared.goWithout(port, NoReading::NoAnswerInTime);
 }
 
-void PortReaderThread::startSampling(std::chrono::microseconds period)
+void PortReaderThread::startNoting(Noting noting)
 {
     const std::lock_guard lock(shared_->mutex);
-    shared_->sampling = Shared::Sampling{.period = period, .nextAt = Clock::now(), .lastNoted = {}};
+    shared_->sampling = Shared::Sampling{.period = noting.samplePeriod,
+                                         .ackInterrupts = noting.ackInterrupts,
+                                         .nextAt = Clock::now(),
+                                         .lastNoted = {}};
     shared_->changes.clear();
     shared_->work.ring();
 }
 
-void PortReaderThread::stopSampling()
+void PortReaderThread::stopNoting()
 {
-    const std::lock_guard lock(shared_->mutex);
-    shared_->sampling.reset();
-    shared_->work.ring();
+    Shared &shared = *shared_;
+    std::unique_lock lock(shared.mutex);
+    if (shared.sampling && shared.held) {
+        // Still noting, for the interrupts that come with letting go.
+        shared.sampling->period.reset();
+        shared.sampling->ackInterrupts = false;
+        shared.work.ring();
+        shared.answered.wait_for(lock, shared.answerLimit, [&shared] { return !shared.held; });
+    }
+    shared.sampling.reset();
+    shared.work.ring();
 }
 
 PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
     return {std::exchange(shared_->changes, {}), nowToTheMillisecond()};
+}
+
+void PortReaderThread::whenNoted(std::function<void()> noted)
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->noted = std::move(noted);
 }
 
 std::chrono::steady_clock::duration PortReaderThread::busyFor() const

@@ -68,6 +68,8 @@ private slots:
     void noReadingLineAsTheLogWritesIt();
     void aGapReadsBackWithItsGap();
     void manyChangesInPieces();
+    void eachWakeUpByTheInterruptIsALine_data();
+    void eachWakeUpByTheInterruptIsALine();
 };
 
 void TestRangeLog::initTestCase()
@@ -167,6 +169,58 @@ print(" ".join("-" if pd.isna(v) else str(int(v)) for v in log["value"]))
         QSKIP("pandas is not installed (python3-pandas)");
     QCOMPARE(pandas.exitCode(), 0);
     QCOMPARE(pandas.readAllStandardOutput().trimmed(), "64 0 0 - 0 64 64");
+}
+
+void TestRangeLog::eachWakeUpByTheInterruptIsALine_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("lines"); // "milliseconds:value:interrupts"
+
+    // The wake-up at 100 read the change to H, as a wake-up's status read does; those at 120
+    // and 130 read nothing new.
+    const QString record = QStringLiteral("0L 100H 100i2 120i1 130i4 150L 200| 400H 420i1 500e");
+    QTest::newRow("all of it") << record << 0 << 600
+                               << QStringList{"0:0:0",    "100:64:2", "120:64:1", "130:64:4",
+                                              "150:0:0",  "200:0:0",  "300:-:0",  "400:64:0",
+                                              "420:64:1", "500:64:0"};
+    QTest::newRow("a stretch that begins on one")
+        << record << 120 << 160 << QStringList{"120:64:1", "130:64:4", "150:0:0"};
+    QTest::newRow("a stretch after the last of them")
+        << record << 140 << 300 << QStringList{"140:64:0", "150:0:0", "200:0:0"};
+    // It stands for its tick, as the last line does: the stretch reads back a little longer.
+    QTest::newRow("one within the stretch's last tick")
+        << QStringLiteral("0L 1000i3 2000e") << 0 << 1050 << QStringList{"0:0:0", "1000:0:3"};
+    QTest::newRow("one before the stretch's last tick")
+        << QStringLiteral("0L 900i3 2000e") << 0 << 1050
+        << QStringList{"0:0:0", "900:0:3", "950:0:0"};
+}
+
+// A log of --ack-interrupt writes its stretches with the column, whose lines add up to the
+// interrupts within.
+void TestRangeLog::eachWakeUpByTheInterruptIsALine()
+{
+    QFETCH(QString, record);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, lines);
+
+    const ChangeStore store = recordFromTable(record, Begin);
+    const std::string text = written(store, Begin + from, Begin + to);
+    QVERIFY(text.starts_with(logHeader(LogColumns::AckInterrupts)));
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(text, records);
+    QCOMPARE(reader.skippedLines(), 0);
+    QStringList read;
+    for (const LogRecord &record : records) {
+        read << QStringLiteral("%1:%2:%3")
+                    .arg(msecsOf(record.time) - Begin)
+                    .arg(record.value ? QString::number(*record.value) : QStringLiteral("-"))
+                    .arg(record.ackInterrupts);
+    }
+    QCOMPARE(read, lines);
 }
 
 // A stretch of a day of changes across the end of summer time reads back change for change,

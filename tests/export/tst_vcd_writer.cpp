@@ -65,6 +65,8 @@ private slots:
     void sigrokReadsTheLevels_data();
     void sigrokReadsTheLevels();
     void gtkwaveTakesItWithoutAWarning();
+    void wakeUpsAreAnEventAndACount();
+    void gtkwaveAndSigrokReadTheWakeUps();
 };
 
 void TestVcdWriter::initTestCase()
@@ -208,6 +210,96 @@ void TestVcdWriter::gtkwaveTakesItWithoutAWarning()
     QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY2(!said.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("verlauf.fst"))).size() > 0);
+}
+
+namespace {
+
+// Wake-ups at 100 (with the change to H), 120 and 250.
+const QString WokenRecord = QStringLiteral("0L 100H 100i2 120i1 250i4 300e");
+
+QString writtenToFile(const QTemporaryDir &folder, const ChangeStore &store, qint64 to)
+{
+    const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(written(store, Begin, to).toUtf8());
+    return name;
+}
+
+} // namespace
+
+// A record of --ack-interrupt: the event ack_interrupt (3) at each wake-up and the count of
+// interrupts since the dump's start (4), at the wake-up's time after the levels read then.
+void TestVcdWriter::wakeUpsAreAnEventAndACount()
+{
+    const ChangeStore store = recordFromTable(WokenRecord, Begin);
+    const QString vcd = written(store, Begin, Begin + 400);
+    QVERIFY(vcd.contains("$var wire 1 2 lamp5 $end\n$var event 1 3 ack_interrupt $end\n"
+                         "$var real 64 4 ack_interrupts $end\n$upscope $end\n"));
+    QCOMPARE(changesOf(vcd), "#0\n$dumpvars\n" + ReadLow + LampsOut + "r0 4\n$end\n#100\n" +
+                                 ToHigh + "13\nr2 4\n#120\n13\nr3 4\n#250\n13\nr7 4\n#400\n");
+    // A stretch after some of them counts from its own start.
+    QCOMPARE(changesOf(written(store, Begin + 110, Begin + 200)),
+             "#0\n$dumpvars\n" + ReadHigh + "1.\n0/\n00\n01\n02\nr0 4\n$end\n#10\n13\nr1 4\n#90\n");
+    // Without them, as ever.
+    QVERIFY(!written(recordFromTable(QStringLiteral("0L 100H 300e"), Begin), Begin, Begin + 400)
+                 .contains("ack_interrupt"));
+}
+
+// GTKWave's converter keeps the event and the count, as its converter back shows; sigrok,
+// which reads wires of one bit only, reads the levels to the end as without them.
+void TestVcdWriter::gtkwaveAndSigrokReadTheWakeUps()
+{
+    const QString vcd2fst = QStandardPaths::findExecutable(QStringLiteral("vcd2fst"));
+    const QString fst2vcd = QStandardPaths::findExecutable(QStringLiteral("fst2vcd"));
+    if (vcd2fst.isEmpty() || fst2vcd.isEmpty() || sigrokCli().isEmpty())
+        QSKIP("gtkwave or sigrok-cli is not installed (scripts/install-deps.sh installs them)");
+    QTemporaryDir folder;
+    const ChangeStore store = recordFromTable(WokenRecord, Begin);
+    const QString name = writtenToFile(folder, store, Begin + 400);
+    const QString fst = folder.filePath(QStringLiteral("verlauf.fst"));
+    QProcess convert;
+    convert.start(vcd2fst, {name, fst});
+    QVERIFY(convert.waitForFinished(60'000));
+    QCOMPARE(convert.exitCode(), 0);
+    const QString said =
+        QString::fromUtf8(convert.readAllStandardOutput() + convert.readAllStandardError());
+    QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
+    QProcess back;
+    back.start(fst2vcd, {fst});
+    QVERIFY(back.waitForFinished(60'000));
+    QCOMPARE(back.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(back.readAllStandardOutput()).split(u'\n');
+    const QString event = lines.filter(QStringLiteral(" ack_interrupt $end")).value(0);
+    const QString count = lines.filter(QStringLiteral(" ack_interrupts $end")).value(0);
+    QVERIFY2(event.startsWith("$var event 1 "), qPrintable(event));
+    QVERIFY2(count.startsWith("$var real 64 "), qPrintable(count));
+    const QString eventCode = event.section(u' ', 3, 3);
+    const QString countCode = count.section(u' ', 3, 3);
+    QCOMPARE(
+        lines.filter(QRegularExpression("^1" + QRegularExpression::escape(eventCode) + "$")).size(),
+        3);
+    QStringList counts;
+    for (const QString &line : lines) {
+        if (line.startsWith(u'r') && line.endsWith(u' ' + countCode))
+            counts << line.mid(1).section(u' ', 0, 0);
+    }
+    QCOMPARE(counts, (QStringList{"0", "2", "3", "7"}));
+
+    QProcess sigrok;
+    sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
+                               name, QStringLiteral("-O"), QStringLiteral("csv")});
+    QVERIFY(sigrok.waitForFinished(60'000));
+    QCOMPARE(sigrok.exitCode(), 0);
+    const QStringList samples = QString::fromUtf8(sigrok.readAllStandardOutput()).split(u'\n');
+    QVERIFY(samples.filter(QStringLiteral("; Channels")).value(0).endsWith("lamp4, lamp5"));
+    const qsizetype first =
+        samples.indexOf(QStringList(18, QStringLiteral("logic")).join(u',')) + 1;
+    QVERIFY(first > 0);
+    QCOMPARE(samples.value(first + 99).section(u',', 8, 8), "0");
+    QCOMPARE(samples.value(first + 100).section(u',', 8, 8), "1");
+    QCOMPARE(samples.value(first + 399).section(u',', 8, 8), "1");
 }
 
 QTEST_GUILESS_MAIN(TestVcdWriter)

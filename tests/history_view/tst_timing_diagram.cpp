@@ -55,6 +55,7 @@ private slots:
     void clockSetBackIsMarked();
     void oneReadingShowsWithItsValue();
     void theValueIsWholeInTheSmallestRows();
+    void eachWakeUpByTheInterruptIsMarkedOnAck();
 
 private:
     QImage draw(const ChangeStore &store, const ViewRange &view,
@@ -224,6 +225,43 @@ void TestTimingDiagram::cursorsAndChosenRow()
     QVERIFY(count(image, busyLabel, highlight) > 100);
     const QRect ackLabel(Area.left() + 4, TimingDiagram::rowRect(traces_, 1).top() + 2, 20, 10);
     QCOMPARE(count(image, ackLabel, highlight), 0);
+}
+
+// A mark in the row of pin 10 ACK wherever a pixel column holds wake-ups, however many, in the
+// highlight's colour; none elsewhere, nor in the other rows, nor where the picture is not drawn.
+void TestTimingDiagram::eachWakeUpByTheInterruptIsMarkedOnAck()
+{
+    const ChangeStore store = recordFromTable(
+        QStringLiteral("0L 2500i1 5000H 5000i3 5001i1 5002i7 7500i2 10000e"), BeginMsecs);
+    const QColor highlight(0, 0, 200);
+    const QImage image = draw(store, view_);
+    const QRect ack = TimingDiagram::rowRect(traces_, DiagramRows::FirstPin);
+    const auto column = [&](double seconds, const QRect &row) {
+        return count(image, QRect(xAt(seconds), row.top(), 1, row.height()), highlight);
+    };
+    for (const double seconds : {2.5, 5.0, 7.5})
+        QVERIFY2(column(seconds, ack) > ack.height() / 2, qPrintable(QString::number(seconds)));
+    QCOMPARE(count(image, QRect(xAt(3), ack.top(), xAt(4.9) - xAt(3), ack.height()), highlight), 0);
+    QCOMPARE(count(image, TimingDiagram::rowRect(traces_, DiagramRows::FirstPin + 1), highlight),
+             0);
+    // The three at 5 s, a millisecond apart, are one mark, as wide as one.
+    QCOMPARE(count(image, QRect(xAt(5) - 10, ack.top(), 21, ack.height()), highlight),
+             count(image, QRect(xAt(2.5) - 10, ack.top(), 21, ack.height()), highlight));
+
+    // Drawn only where the picture is to be drawn anew.
+    QImage part(Area.size(), QImage::Format_RGB32);
+    part.fill(Qt::green);
+    QPainter painter(&part);
+    const QRect exposed(xAt(7), Area.top(), xAt(8) - xAt(7), Area.height());
+    TimingDiagram::paint(painter, Area, store, view_, plainPalette(), exposed);
+    painter.end();
+    QCOMPARE(count(part, QRect(xAt(2.5), ack.top(), 1, ack.height()), highlight), 0);
+    QVERIFY(count(part, QRect(xAt(7.5), ack.top(), 1, ack.height()), highlight) > 0);
+
+    // Without wake-ups, none.
+    const QImage plain =
+        draw(recordFromTable(QStringLiteral("0L 5000H 10000e"), BeginMsecs), view_);
+    QCOMPARE(count(plain, ack, highlight), 0);
 }
 
 void TestTimingDiagram::clockSetBackIsMarked()

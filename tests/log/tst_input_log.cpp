@@ -111,6 +111,8 @@ private slots:
     void secondRunAppends();
     void samplingCatchesAPulseBetweenTicks();
     void samplingAnUnchangingByteWritesNoMore();
+    void aSampledChangeIsLoggedAtOnce();
+    void samplingLogsTheChangesUpToTheClose();
     void samplingLogsTheChangesUpToTheStop();
     void aStallIsOneLineWithoutAReading_data();
     void aStallIsOneLineWithoutAReading();
@@ -300,6 +302,55 @@ void TestInputLog::samplingAnUnchangingByteWritesNoMore()
     QTRY_VERIFY(ticks.size() >= 3 && reads >= 30);
     QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
     QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", ""}));
+}
+
+// A change sampled between two ticks reaches the log as soon as it is read, not at the next
+// tick: a stop or a crash meanwhile would lose it.
+void TestInputLog::aSampledChangeIsLoggedAtOnce()
+{
+    QTemporaryDir folder;
+    const QString logName = folder.filePath(QStringLiteral("werte.csv"));
+    std::atomic<std::int64_t> changes = std::numeric_limits<std::int64_t>::max();
+    ThreadLoggedWindow logged(
+        logName,
+        [&changes] {
+            return std::make_unique<ClockedPortReader>(
+                [&changes](std::int64_t now) { return now >= changes ? 9 : 7; });
+        },
+        true);
+    QSignalSpy ticks(&logged.form(), &TForm1::ticked);
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+    QVERIFY(ticks.wait());
+    changes = QDateTime::currentMSecsSinceEpoch() + 10;
+    ticks.clear();
+    QElapsedTimer waited;
+    waited.start();
+    while (recorded(logName).size() < 4 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+
+    QCOMPARE(ticks.size(), 0);
+    QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", "9,0,1,0,0,1,2", ""}));
+    QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+}
+
+// Closed while "lesen" is ticked, before the next tick: what the source noted since the last
+// tick is in the log.
+void TestInputLog::samplingLogsTheChangesUpToTheClose()
+{
+    QTemporaryDir folder;
+    const QString logName = folder.filePath(QStringLiteral("werte.csv"));
+    {
+        LoggedWindow logged(logName);
+        logged.fixture.port.values = readings({7});
+        QSignalSpy ticks(&logged.form(), &TForm1::ticked);
+        QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
+        QVERIFY(ticks.wait());
+        const RecordTime now = nowToTheMillisecond();
+        logged.fixture.source.noted.append({{{now, 9}}, now + 1ms});
+        logged.form().close();
+        logged.fixture.wired.reset();
+    }
+    QCOMPARE(recorded(logName), QStringList({"header", "7,0,1,0,0,0,1", "9,0,1,0,0,1,2", ""}));
 }
 
 // A change sampled after the last tick is logged when "lesen" is unticked before the next.

@@ -1,4 +1,5 @@
 #include "log/log_file.h"
+#include "table/table_file_clash.h"
 #include "tests/support/file_contents.h"
 
 #include <QTemporaryDir>
@@ -72,7 +73,13 @@ private slots:
     void fifoWithoutReaderIsRefused();
     void fifoReaderGoneStopsWithOneLine();
     void brokenPipeStopsWithOneLine();
-    void unreadStandardOutputStopsWithoutWaiting();
+    void unreadStandardOutputNeverWaits();
+    void fileChangedUnderTheLog_data();
+    void fileChangedUnderTheLog();
+    void failedReopenIsTriedAgain_data();
+    void failedReopenIsTriedAgain();
+    void endSaysTheLinesLost_data();
+    void endSaysTheLinesLost();
 
 private:
     QTemporaryDir folder_;
@@ -369,33 +376,223 @@ void TestLogFile::brokenPipeStopsWithOneLine()
     QVERIFY2(leftOpen, "the log closed standard output");
 }
 
-void TestLogFile::unreadStandardOutputStopsWithoutWaiting()
+void TestLogFile::unreadStandardOutputNeverWaits()
 {
     // A pipe nobody reads, as behind "portlampen --log - | less" with less stopped: once it is
-    // full, a blocking write would hold the window for ever.
+    // full, a blocking write would hold the window for ever. The lines wait for it, and those
+    // beyond what may wait are dropped and counted.
     int pipeEnds[2];
     QCOMPARE(::pipe(pipeEnds), 0);
     const int standardOutput = ::dup(STDOUT_FILENO);
     ::dup2(pipeEnds[1], STDOUT_FILENO);
     ::close(pipeEnds[1]);
+    const int readEnd = pipeEnds[0];
+    ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
 
     std::ostringstream diagnostics;
-    int linesWritten = 0;
+    const int lines = 100000;
+    bool writing = false;
+    int flagsWhileWriting = 0;
+    QByteArray got;
     {
         LogFile log(diagnostics);
         log.open(QByteArray("-"), Header);
-        while (log.isWriting() && linesWritten < 100000) {
+        for (int n = 0; n < lines; ++n)
             log.writeLine("2026-12-14T08:15:02.123+01:00,120,1,1,1,1,1,13\n");
-            ++linesWritten;
+        writing = log.isWriting();
+        flagsWhileWriting = ::fcntl(STDOUT_FILENO, F_GETFL);
+        // The reader reads again.
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 200) {
+            QCoreApplication::processEvents();
+            char buffer[65536];
+            if (const ssize_t read = ::read(readEnd, buffer, sizeof buffer); read > 0) {
+                got.append(buffer, read);
+                quiet.restart();
+            }
         }
     }
+    const int flagsAfter = ::fcntl(STDOUT_FILENO, F_GETFL);
     ::dup2(standardOutput, STDOUT_FILENO);
     ::close(standardOutput);
-    ::close(pipeEnds[0]);
-    QVERIFY2(linesWritten < 100000, "the log never noticed the full pipe");
-    QCOMPARE(diagnostics.str(), "portlampen: cannot write to the log file \"-\": its reader does "
-                                "not keep up; logging stops\n");
+    ::close(readEnd);
+
+    QVERIFY(writing);
+    // What the program was given stays as it was: a shell's terminal would not block either.
+    QCOMPARE(flagsWhileWriting & O_NONBLOCK, 0);
+    QCOMPARE(flagsAfter & O_NONBLOCK, 0);
+    QVERIFY(got.startsWith(QByteArray::fromStdString(Header)));
+    const int arrived = int(got.count('\n')) - 1;
+    QVERIFY(arrived > 0 && arrived < lines);
+    QCOMPARE(QString::fromStdString(diagnostics.str()),
+             QStringLiteral("portlampen: cannot write to the log file \"-\": its reader does not "
+                            "keep up; lines are dropped until it reads again\n"
+                            "portlampen: the log file \"-\" takes lines again; %1 lines were "
+                            "dropped\n")
+                 .arg(lines - arrived));
 }
 
-QTEST_APPLESS_MAIN(TestLogFile)
+void TestLogFile::fileChangedUnderTheLog_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<int>("cutTo");
+    QTest::addColumn<QByteArray>("after");
+
+    // The log holds "header\nfirst\n" when the file changes.
+    QTest::newRow("added to without a line end")
+        << QByteArray("partial") << -1 << QByteArray("header\nfirst\npartial\nsecond\nthird\n");
+    QTest::newRow("another writer's whole line")
+        << QByteArray("other\n") << -1 << QByteArray("header\nfirst\nother\nsecond\nthird\n");
+    QTest::newRow("cut inside a line")
+        << QByteArray() << 10 << QByteArray("header\nfir\nsecond\nthird\n");
+    QTest::newRow("cut at a line end")
+        << QByteArray() << 7 << QByteArray("header\nsecond\nthird\n");
+    QTest::newRow("cut, then added to")
+        << QByteArray("xy") << 9 << QByteArray("header\nfixy\nsecond\nthird\n");
+}
+
+// As printf 'partial' >> log or truncate -s 100 log leave it while the log is being written:
+// the next line starts on a line of its own, never glued onto another.
+void TestLogFile::fileChangedUnderTheLog()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(int, cutTo);
+    QFETCH(QByteArray, after);
+
+    const QString name = folder_.filePath(QTest::currentDataTag());
+    std::ostringstream diagnostics;
+    LogFile log(diagnostics);
+    QVERIFY(log.open(QFile::encodeName(name), Header));
+    log.writeLine("first\n");
+    if (cutTo >= 0)
+        QVERIFY(QFile::resize(name, cutTo));
+    QVERIFY(appendToFile(name, change));
+    log.writeLine("second\n");
+    log.writeLine("third\n");
+    QCOMPARE(fileContents(name), after);
+    QCOMPARE(diagnostics.str(), "");
+}
+
+void TestLogFile::failedReopenIsTriedAgain_data()
+{
+    QTest::addColumn<QString>("broken");
+
+    // Each leaves the log's name unusable once logrotate has moved the file away; the repair
+    // takes it away again.
+    QTest::newRow("its folder removed") << "No such file or directory";
+    QTest::newRow("a folder in its place") << "Is a directory";
+    QTest::newRow("a FIFO without a reader") << "no program reads from this FIFO";
+    QTest::newRow("a link into a missing folder") << "No such file or directory";
+    QTest::newRow("a file it may not write") << "Permission denied";
+    // As the start refuses them: the close of a window would write the table over the log.
+    QTest::newRow("a symbolic link to the table file") << QString(TableFileClash);
+    QTest::newRow("a hard link to the table file") << QString(TableFileClash);
+}
+
+// A SIGHUP that finds the log's name unusable: the lines meanwhile are counted, the name is
+// tried again on its own, and once it opens one line says so with the count.
+void TestLogFile::failedReopenIsTriedAgain()
+{
+    QFETCH(QString, broken);
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.contains("may not write") && ::geteuid() == 0)
+        QSKIP("root writes any file");
+
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QByteArray table("7\r\n1\r\n");
+    QVERIFY(writeFile("werte.dat", table));
+    QVERIFY(QDir().mkdir("logs"));
+    const QByteArray name = tag.contains("removed") ? "logs/inputs.csv" : "inputs.csv";
+
+    std::ostringstream diagnostics;
+    {
+        LogFile log(diagnostics);
+        log.keepTryingAfterFailure();
+        QVERIFY(log.open(name, Header));
+        log.writeLine("first\n");
+        QVERIFY(QFile::rename(name, "rotated.csv"));
+        if (tag.contains("removed"))
+            QVERIFY(QDir("logs").removeRecursively());
+        else if (tag.contains("folder in"))
+            QVERIFY(QDir().mkdir(name));
+        else if (tag.contains("FIFO"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (tag.contains("missing folder"))
+            QCOMPARE(::symlink("gone/inputs.csv", name.constData()), 0);
+        else if (tag.contains("may not write"))
+            QVERIFY(writeFile(name, Header.c_str()) &&
+                    QFile::setPermissions(name, QFile::ReadOwner));
+        else if (tag.contains("symbolic"))
+            QCOMPARE(::symlink("werte.dat", name.constData()), 0);
+        else
+            QCOMPARE(::link("werte.dat", name.constData()), 0);
+
+        QCOMPARE(QString::fromStdString(log.reopen()), broken);
+        QVERIFY(log.isWriting());
+        log.writeLine("second\n");
+        log.writeLine("third\n");
+        QCOMPARE(diagnostics.str(), "");
+
+        // The repair: the name can be opened again.
+        if (tag.contains("removed"))
+            QVERIFY(QDir().mkdir("logs"));
+        else if (tag.contains("folder in"))
+            QVERIFY(QDir().rmdir(name));
+        else
+            QCOMPARE(::unlink(name.constData()), 0);
+        QTRY_COMPARE(QString::fromStdString(diagnostics.str()),
+                     "portlampen: opened the log file \"" + name +
+                         "\" again; 2 lines were lost meanwhile\n");
+        log.writeLine("fourth\n");
+    }
+    QCOMPARE(fileContents(name), "header\nfourth\n");
+    QCOMPARE(fileContents("rotated.csv"), "header\nfirst\n");
+    QCOMPARE(fileContents("werte.dat"), table);
+    QVERIFY(QDir::setCurrent(previous));
+}
+
+void TestLogFile::endSaysTheLinesLost_data()
+{
+    QTest::addColumn<bool>("diskFull");
+
+    QTest::newRow("disk full") << true;
+    QTest::newRow("not opened again") << false;
+}
+
+// SIGTERM while lines are lost: the count so far is said before the end.
+void TestLogFile::endSaysTheLinesLost()
+{
+    QFETCH(bool, diskFull);
+
+    const QString name = folder_.filePath(QTest::currentDataTag());
+    writeResults = diskFull ? QList<int>{100, -ENOSPC, -ENOSPC} : QList<int>{};
+    writeCalls = 0;
+    appendAfterCall = -1;
+    std::ostringstream diagnostics;
+    {
+        LogFile log(diagnostics, FakeCalls);
+        log.keepTryingAfterFailure();
+        QVERIFY(log.open(QFile::encodeName(name), Header));
+        if (!diskFull) {
+            QVERIFY(QFile::rename(name, name + ".1"));
+            QVERIFY(QDir().mkdir(name));
+            QCOMPARE(QString::fromStdString(log.reopen()), "Is a directory");
+        }
+        log.writeLine("first\n");
+        log.writeLine("second\n");
+    }
+    const QString end =
+        "portlampen: 2 lines did not reach the log file \"" + name + "\" before the end\n";
+    QCOMPARE(QString::fromStdString(diagnostics.str()),
+             diskFull ? "portlampen: cannot write to the log file \"" + name +
+                            "\": No space left on device; lines are lost until it takes them "
+                            "again\n" +
+                            end
+                      : end);
+}
+
+QTEST_GUILESS_MAIN(TestLogFile)
 #include "tst_log_file.moc"

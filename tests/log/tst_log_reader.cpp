@@ -45,6 +45,7 @@ ReadResult readPieces(const std::string &text, std::vector<std::size_t> pieces)
 } // namespace
 
 Q_DECLARE_METATYPE(LogReader::Header)
+Q_DECLARE_METATYPE(LogColumns)
 
 class TestLogReader : public QObject
 {
@@ -59,6 +60,8 @@ private slots:
     void file_data();
     void file();
     void lineWaitsForItsEnd();
+    void readsTheColumnOfTheInterrupts_data();
+    void readsTheColumnOfTheInterrupts();
 };
 
 void TestLogReader::line_data()
@@ -181,7 +184,7 @@ void TestLogReader::roundTrip()
                 parseLogLine(std::string_view(line).substr(0, line.size() - 1));
             QVERIFY2(record, line.c_str());
             QCOMPARE(*record, (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::uint8_t(value),
-                                         LampSet(lit)}));
+                                         LampSet(lit), time.offsetFromUtc()}));
         }
     }
     for (unsigned long lit = 0; lit < 32; ++lit) {
@@ -189,8 +192,8 @@ void TestLogReader::roundTrip()
         const std::optional<LogRecord> record =
             parseLogLine(std::string_view(line).substr(0, line.size() - 1));
         QVERIFY2(record, line.c_str());
-        QCOMPARE(*record,
-                 (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::nullopt, LampSet(lit)}));
+        QCOMPARE(*record, (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::nullopt, LampSet(lit),
+                                     time.offsetFromUtc()}));
     }
 }
 
@@ -305,6 +308,69 @@ void TestLogReader::file()
         QVERIFY2(read == times, where);
         QVERIFY2(result.skipped == skipped, where);
         QVERIFY2(result.firstSkipped == firstSkipped, where);
+    }
+}
+
+void TestLogReader::readsTheColumnOfTheInterrupts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<LogColumns>("columns");
+    QTest::addColumn<QList<qint64>>("counts"); // of each line read
+    QTest::addColumn<int>("skipped");
+
+    const QByteArray plain = QByteArray::fromStdString(logHeader());
+    const QByteArray withThem = QByteArray::fromStdString(logHeader(LogColumns::AckInterrupts));
+    const QByteArray time = "2026-12-14T08:15:02.123+01:00,";
+    const QByteArray reading = time + "88,1,1,0,1,1,2";
+    const QByteArray none = time + ",,,,,,5";
+    using Counts = QList<qint64>;
+
+    QTest::newRow("a log of --ack-interrupt")
+        << withThem + reading + ",0\n" + reading + ",1\n" + reading + ",3\n"
+        << LogColumns::AckInterrupts << Counts{0, 1, 3} << 0;
+    QTest::newRow("a wake-up whose read gave nothing")
+        << withThem + none + ",2\n"
+        << LogColumns::AckInterrupts << Counts{2} << 0;
+    QTest::newRow("the largest count") << withThem + reading + ",4294967295\n"
+                                       << LogColumns::AckInterrupts << Counts{4294967295} << 0;
+    // Not as the program writes a count, or a line of the other columns: skipped, never a guess.
+    QTest::newRow("counts that are none")
+        << withThem + reading + ",01\n" + reading + ",-1\n" + reading + ",\n" + reading +
+               ",4294967296\n" + reading + ",2x\n" + reading + ",1\n"
+        << LogColumns::AckInterrupts << Counts{1} << 5;
+    QTest::newRow("a line without the column in a log with it")
+        << withThem + reading + "\n" + none + "\n"
+        << LogColumns::AckInterrupts << Counts{} << 2;
+    QTest::newRow("a line with it in a log without it") << plain + reading + ",1\n" + reading + "\n"
+                                                        << LogColumns::Plain << Counts{0} << 1;
+    QTest::newRow("CR LF") << QByteArray(withThem + reading + ",7\n").replace("\n", "\r\n")
+                           << LogColumns::AckInterrupts << Counts{7} << 0;
+}
+
+// Any cut into pieces reads as the whole, the header telling the columns.
+void TestLogReader::readsTheColumnOfTheInterrupts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(LogColumns, columns);
+    QFETCH(QList<qint64>, counts);
+    QFETCH(int, skipped);
+
+    const std::string bytes = text.toStdString();
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        LogReader reader;
+        std::vector<LogRecord> records;
+        reader.read(std::string_view(bytes).substr(0, cut), records);
+        reader.read(std::string_view(bytes).substr(cut), records);
+        reader.finish(records);
+        QCOMPARE(reader.header(), LogReader::Header::Found);
+        QCOMPARE(reader.columns(), columns);
+        QList<qint64> read;
+        for (const LogRecord &record : records) {
+            QCOMPARE(record.time, atMsecs(msecs("2026-12-14T08:15:02.123+01:00")));
+            read << qint64(record.ackInterrupts);
+        }
+        QCOMPARE(read, counts);
+        QCOMPARE(int(reader.skippedLines()), skipped);
     }
 }
 

@@ -36,6 +36,8 @@ private slots:
     void stateAtACursor();
     void figuresOfAStretch();
     void offsetWhereTheClockRepeats();
+    void wakeUpsByTheInterrupt_data();
+    void wakeUpsByTheInterrupt();
 };
 
 void TestStatusText::initTestCase()
@@ -190,6 +192,54 @@ void TestStatusText::figuresOfAStretch()
     QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700ms, unread, false),
              "Wert von 10:04:12.345 bis 10:04:14.045 (1,700 s), davon ohne Messwert 500 ms\n"
              "4 Wertwechsel");
+}
+
+void TestStatusText::wakeUpsByTheInterrupt_data()
+{
+    QTest::addColumn<int>("fromMsecs");
+    QTest::addColumn<int>("toMsecs");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("figures"); // the last of the ACK row's figures
+
+    QTest::newRow("one") << 95 << 105 << "ACK-Interrupts: 2 um 14.12.2026 10:04:12.445"
+                         << "ACK-Interrupts: 2 (einmal geweckt)";
+    QTest::newRow("several, both ends counted")
+        << 100 << 120
+        << "ACK-Interrupts: 3 (2-mal geweckt) von 14.12.2026 10:04:12.445 bis "
+           "14.12.2026 10:04:12.465"
+        << "ACK-Interrupts: 3 (2-mal geweckt)";
+    QTest::newRow("a thousand and more")
+        << 0 << 1000
+        << "ACK-Interrupts: 1.003 (3-mal geweckt) von 14.12.2026 10:04:12.445 bis 14.12.2026 "
+           "10:04:12.845"
+        << "ACK-Interrupts: 1.003 (3-mal geweckt)";
+    QTest::newRow("none there") << 101 << 119 << ""
+                                << "ACK-Interrupts: 0";
+}
+
+// The counts as the kernel gave them: in the tooltip of the pixels under the pointer, and among
+// the figures of pin 10 ACK, whose edge raises the interrupt.
+void TestStatusText::wakeUpsByTheInterrupt()
+{
+    QFETCH(int, fromMsecs);
+    QFETCH(int, toMsecs);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, figures);
+    const RecordTime from = Begin + milliseconds(fromMsecs);
+    const RecordTime to = Begin + milliseconds(toMsecs);
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0L 100H 100i2 120i1 150L 500i1000 1000e"), BeginMsecs);
+
+    QCOMPARE(StatusText::ackInterrupts(store, from, to, true), tooltip);
+    const PulseFigures pulses = pulseFigures(store, DiagramRows::FirstPin, from, to);
+    QCOMPARE(StatusText::figures(store, DiagramRows::FirstPin, from, to, pulses, false)
+                 .section(QStringLiteral(" · "), -1),
+             figures);
+    // Of the other rows, none.
+    QVERIFY(!StatusText::figures(
+                 store, DiagramRows::FirstPin + 1, Begin, Begin + 1000ms,
+                 pulseFigures(store, DiagramRows::FirstPin + 1, Begin, Begin + 1000ms), false)
+                 .contains("Interrupt"));
 }
 
 // Summer time ends at 03:00 and the clock reads 02:00 again: a pulse from 02:59:59.500 to 02:00

@@ -5,6 +5,7 @@
 
 #include "log/log_line.h"
 #include "tests/support/lamp_digits.h"
+#include "tests/support/lines_said_lost.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mqtt_subscriber.h"
 #include "vocabulary/tick.h"
@@ -81,6 +82,7 @@ private slots:
     void offlineAfterStop();
     void reachesABrokerThatComesLater();
     void stopCountsWhatDidNotGo();
+    void everyLineArrivesOrIsCounted();
     void brokerAwayForTenSeconds();
 
 private:
@@ -89,7 +91,10 @@ private:
 
 void TestMqttPublisher::init()
 {
-    broker_ = std::make_unique<MosquittoBroker>(QStringList{"allow_anonymous true"});
+    // Beyond its queue of 1000, the broker would drop what a subscriber of the test's has not
+    // taken yet.
+    broker_ = std::make_unique<MosquittoBroker>(
+        QStringList{"allow_anonymous true", "max_queued_messages 0"});
 }
 
 void TestMqttPublisher::retainedForALaterSubscriber_data()
@@ -221,6 +226,31 @@ void TestMqttPublisher::stopCountsWhatDidNotGo()
     QVERIFY(stopping.elapsed() < std::chrono::milliseconds(MqttPublisher::StopLimit).count());
     QCOMPARE(linesOf(said).back(),
              "portlampen: 3 lines did not reach " + at(*broker_) + " before the end");
+}
+
+// Lines handed in far faster than the broker takes them and without an event loop, as a replay
+// hands them: each one reaches the broker or is counted on diagnostics, whether it was dropped
+// while the publisher ran or at its end.
+void TestMqttPublisher::everyLineArrivesOrIsCounted()
+{
+    QVERIFY(broker_->start());
+    MqttSubscriber listening(broker_->port());
+    QVERIFY(listening.caughtUp());
+    std::ostringstream said;
+    const std::unique_ptr<MqttPublisher> publisher =
+        MqttPublisher::open({url(*broker_), "bench1"}, said);
+    QVERIFY(publisher);
+    publisher->start();
+    const int handed = 5 * int(LineQueue::Capacity);
+    for (int n = 0; n < handed; ++n)
+        handIn(*publisher, lineOf(n, n % 2 ? "7:2" : "-:5"));
+
+    publisher->stop();
+
+    const std::optional<int> counted = linesSaidLost(linesOf(said).mid(1), at(*broker_));
+    QVERIFY2(counted, said.str().c_str());
+    QVERIFY(*counted > 0);
+    QTRY_COMPARE(listening.payloads(Log).size() + *counted, handed);
 }
 
 // The broker stopped for ten seconds: one line each way, every line handed in without waiting,

@@ -5,6 +5,7 @@
 
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mqtt_subscriber.h"
+#include "tests/support/signal_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,10 +96,7 @@ void TestMqttPublisherStart::initTestCase()
     QFile notACertificate(path("not-a-certificate.crt"));
     QVERIFY(notACertificate.open(QIODevice::WriteOnly));
     notACertificate.write("Zertifikat\n");
-    const QString passwords = path("passwords");
-    QVERIFY(run("mosquitto_passwd", {"-c", "-b", passwords, "bench", QString::fromUtf8(Password)},
-                folder));
-    QVERIFY(run("mosquitto_passwd", {"-b", passwords, "watcher", "zuschauen"}, folder));
+    QVERIFY(writeBrokerPasswords(path("passwords"), Password));
 }
 
 std::unique_ptr<MosquittoBroker> TestMqttPublisherStart::broker(const QString &certificate,
@@ -277,7 +275,7 @@ void TestMqttPublisherStart::lastWillWhenKilled()
     QTRY_VERIFY(watching.latest(State));
     QCOMPARE(watching.latest(Availability)->payload, "online");
 
-    ::kill(pid_t(bench.processId()), SIGKILL);
+    QVERIFY(signalProcess(bench, SIGKILL));
     QVERIFY(bench.waitForFinished());
 
     QTRY_COMPARE(watching.latest(Availability)->payload, "offline");

@@ -5,20 +5,30 @@
 #include "polling/recorder.h"
 #include "process/command_line.h"
 #include "table/lamp_table.h"
-#include "tests/support/berlin_time.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QtTest>
+
+#include <ctime>
 
 class TestReplayWithoutWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useBerlinTime(); }
+    void initTestCase();
     void recordLitByAnotherTable();
-    void offsetChangesWithSummerTime();
+    void timesKeptAsRecorded_data();
+    void timesKeptAsRecorded();
 };
+
+void TestReplayWithoutWindow::initTestCase()
+{
+    // Played where none of the records was made: a zone of its own, with summer time.
+    qputenv("TZ", "America/St_Johns");
+    ::tzset();
+}
 
 void TestReplayWithoutWindow::recordLitByAnotherTable()
 {
@@ -60,27 +70,54 @@ void TestReplayWithoutWindow::recordLitByAnotherTable()
     QCOMPARE(lines, expected);
 }
 
-// Summer time ends at 01:00 UTC: the same instants read 02:59 +02:00 and 02:00 +01:00.
-void TestReplayWithoutWindow::offsetChangesWithSummerTime()
+void TestReplayWithoutWindow::timesKeptAsRecorded_data()
 {
-    const std::int64_t end =
-        QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
-    std::vector<LogRecord> records;
-    std::uint8_t value = 0;
-    for (const std::int64_t at : {end - 60'000, end - 1, end, end + 60'000})
-        records.push_back({RecordTime(std::chrono::milliseconds(at)), ++value, LampSet()});
-    Recorder recorder{CommandLine()};
-    QStringList times;
-    QObject::connect(&recorder, &Recorder::recorded,
-                     [&times](const RecordEntry &, std::string_view line) {
-                         if (!line.empty())
-                             times.append(QString::fromLatin1(line.substr(0, line.find(','))));
-                     });
-    replayWithoutWindow(records, LampTable(), recorder);
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("from");
 
-    QCOMPARE(times,
-             (QStringList{"2026-10-25T02:59:00.000+02:00", "2026-10-25T02:59:59.999+02:00",
-                          "2026-10-25T02:00:00.000+01:00", "2026-10-25T02:01:00.000+01:00"}));
+    // Summer time ends at 01:00 UTC: the same instants read 02:59 +02:00 and 02:00 +01:00.
+    QTest::newRow("Berlin, summer time ends")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 10, 25), QTime(0, 58), Qt::UTC);
+    QTest::newRow("a half hour east")
+        << QByteArray("Asia/Kolkata") << QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    QTest::newRow("45 minutes east")
+        << QByteArray("Asia/Kathmandu") << QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    QTest::newRow("UTC") << QByteArray("UTC")
+                         << QDateTime(QDate(2026, 12, 14), QTime(23, 59), Qt::UTC);
+}
+
+// Recorded in one zone, lit again in another: every line keeps its time as it was written, so
+// that only the lamps tell the new log from the old.
+void TestReplayWithoutWindow::timesKeptAsRecorded()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, from);
+
+    const QTimeZone recordedIn(zone);
+    QVERIFY(recordedIn.isValid());
+    std::vector<std::string> recorded;
+    std::vector<std::string> expected;
+    for (int minute = 0; minute < 4; ++minute) {
+        const QDateTime at = from.addSecs(60 * minute).addMSecs(minute * 7).toTimeZone(recordedIn);
+        recorded.push_back(logLine(at, 7 + minute % 2, LampSet("00001")));
+        expected.push_back(logLine(at, 7 + minute % 2, LampSet("00100")));
+    }
+    std::vector<LogRecord> records;
+    for (const std::string &line : recorded)
+        records.push_back(*parseLogLine(std::string_view(line).substr(0, line.size() - 1)));
+
+    LampTable table;
+    table.setDataRows({{"7", "3"}, {"8", "3"}});
+    Recorder recorder{CommandLine()};
+    std::vector<std::string> lines;
+    QObject::connect(&recorder, &Recorder::recorded,
+                     [&lines](const RecordEntry &, std::string_view line) {
+                         if (!line.empty())
+                             lines.emplace_back(line);
+                     });
+    replayWithoutWindow(records, table, recorder);
+
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestReplayWithoutWindow)

@@ -1,4 +1,5 @@
-// The status line systemctl shows: what it says, and at most one a second.
+// The status line systemctl shows: what it says, with the broker's state after the line's, and
+// at most one a second.
 #include "no_window/service_status.h"
 #include "tests/support/fake_deadline.h"
 
@@ -14,6 +15,7 @@ private slots:
     void text_data();
     void text();
     void atMostOneASecond();
+    void theBrokersStateAfterTheLine();
 };
 
 void TestServiceStatus::text_data()
@@ -66,6 +68,32 @@ void TestServiceStatus::atMostOneASecond()
     status.lineLogged(line(4));
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent.last(), "Wert 4, Lampen 13, seit 10:04:12");
+}
+
+// Before the first line the broker's state alone; a change of it is a change of the status,
+// under the same pause.
+void TestServiceStatus::theBrokersStateAfterTheLine()
+{
+    FakeClock clock;
+    QStringList sent;
+    ServiceStatus status(
+        [&](const std::string &text) { sent.append(QString::fromStdString(text)); },
+        std::make_unique<FakeDeadline>(clock));
+
+    status.brokerChanged("MQTT verbunden");
+    status.lineLogged("2026-12-14T10:04:12.123+01:00,120,1,1,1,1,1,13\n");
+    QCOMPARE(sent, QStringList{"MQTT verbunden"});
+    clock.expire();
+    QCOMPARE(sent.last(), "Wert 120, Lampen 13, seit 10:04:12; MQTT verbunden");
+    clock.expire();
+
+    status.brokerChanged("MQTT getrennt seit 10:05:00");
+    status.lineLogged("2026-12-14T10:05:01.100+01:00,,,,,,,5\n");
+    QCOMPARE(sent.last(), "Wert 120, Lampen 13, seit 10:04:12; MQTT getrennt seit 10:05:00");
+    clock.expire();
+    QCOMPARE(sent.last(),
+             "keine Antwort vom Port, Lampen 5, seit 10:05:01; MQTT getrennt seit 10:05:00");
+    QCOMPARE(sent.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestServiceStatus)

@@ -61,6 +61,7 @@ private slots:
     void valuesOnlyInTheEnvironment();
     void outputPrefixedLineByLine();
     void linesWhileRunningPutTogether();
+    void runsPutTogetherCountEveryInterrupt();
     void timeLimit_data();
     void timeLimit();
     void cannotRunSaidOncePerReason_data();
@@ -166,6 +167,24 @@ void TestChangeCommand::linesWhileRunningPutTogether()
     QCOMPARE(programSaid(diagnostics),
              QStringList{"portlampen: on-change: 3 lines came while the command ran; it runs "
                          "once, for the latest"});
+}
+
+// With --ack-interrupt: the runs' counts add up to the log's, however the lines were put
+// together.
+void TestChangeCommand::runsPutTogetherCountEveryInterrupt()
+{
+    std::ostringstream diagnostics;
+    ChangeCommand command(R"(echo "$PORTLAMPEN_VALUE $PORTLAMPEN_ACK_INTERRUPTS")", diagnostics,
+                          std::make_unique<FakeDeadline>(clock_));
+    QSignalSpy ended(&command, &ChangeCommand::runEnded);
+    command.lineLogged(line("1", "1,2"));
+    command.lineLogged(line("2", "1,0"));
+    command.lineLogged(line("3", "1,3"));
+    command.lineLogged(line("4", "1,1"));
+    QTRY_COMPARE(ended.size(), 2);
+    QTest::qWait(100);
+
+    QCOMPARE(commandOutput(diagnostics), (QStringList{"1 2", "4 4"}));
 }
 
 void TestChangeCommand::timeLimit_data()

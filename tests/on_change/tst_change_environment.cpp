@@ -11,6 +11,9 @@ private slots:
     void fieldsOfTheLine_data();
     void fieldsOfTheLine();
     void programEnvironmentKept();
+    void theInterruptsOfALogOfAckInterrupt_data();
+    void theInterruptsOfALogOfAckInterrupt();
+    void aRunPutTogetherCountsTheInterruptsOfAll();
 };
 
 void TestChangeEnvironment::fieldsOfTheLine_data()
@@ -48,6 +51,48 @@ void TestChangeEnvironment::fieldsOfTheLine()
     }
     QCOMPARE(got, expected);
     QCOMPARE(environment.keys().size(), names.size());
+}
+
+void TestChangeEnvironment::theInterruptsOfALogOfAckInterrupt_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("interrupts"); // "none" where the variable is not set
+
+    QTest::newRow("a wake-up") << QByteArray("2026-12-14T08:15:02.123+01:00,88,1,1,0,1,1,2,3\n")
+                               << "3";
+    QTest::newRow("a line of a read")
+        << QByteArray("2026-12-14T08:15:02.123+01:00,88,1,1,0,1,1,2,0\n") << "0";
+    QTest::newRow("a wake-up whose read gave nothing")
+        << QByteArray("2026-12-14T08:15:02.123+01:00,,,,,,,5,1\n") << "1";
+    QTest::newRow("a log without them")
+        << QByteArray("2026-12-14T08:15:02.123+01:00,88,1,1,0,1,1,2\n") << "none";
+}
+
+void TestChangeEnvironment::theInterruptsOfALogOfAckInterrupt()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, interrupts);
+
+    const QProcessEnvironment environment = changeEnvironment(line.toStdString(), {}, {});
+    QCOMPARE(environment.value("PORTLAMPEN_ACK_INTERRUPTS", "none"), interrupts);
+    QCOMPARE(environment.value("PORTLAMPEN_LAMPS"), line.contains(",,,") ? "5" : "2");
+}
+
+// Summed, the runs' counts are the log's.
+void TestChangeEnvironment::aRunPutTogetherCountsTheInterruptsOfAll()
+{
+    const QProcessEnvironment earlier =
+        changeEnvironment("2026-12-14T08:15:02.123+01:00,88,1,1,0,1,1,2,3\n", {}, {});
+    QProcessEnvironment later =
+        changeEnvironment("2026-12-14T08:15:02.124+01:00,24,0,1,0,1,1,,2\n", {}, {});
+    addAckInterrupts(earlier, later);
+    QCOMPARE(later.value("PORTLAMPEN_ACK_INTERRUPTS"), "5");
+    QCOMPARE(later.value("PORTLAMPEN_VALUE"), "24");
+
+    QProcessEnvironment withoutThem =
+        changeEnvironment("2026-12-14T08:15:02.124+01:00,24,0,1,0,1,1,\n", {}, {});
+    addAckInterrupts(earlier, withoutThem);
+    QVERIFY(!withoutThem.contains("PORTLAMPEN_ACK_INTERRUPTS"));
 }
 
 void TestChangeEnvironment::programEnvironmentKept()

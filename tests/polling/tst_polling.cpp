@@ -57,7 +57,8 @@ struct Polled
                          });
     }
 
-    // Runs the steps, "start", "tick 7" (the tick's own read) and "stop".
+    // Runs the steps, "start", "tick 7" (the tick's own read), "noted" (the source says it has
+    // noted samples) and "stop".
     void run(Polling &polling, const QStringList &steps)
     {
         for (const QString &step : steps) {
@@ -65,6 +66,8 @@ struct Polled
                 polling.pollingStarted();
             } else if (step == QLatin1String("stop")) {
                 polling.pollingStopped();
+            } else if (step == QLatin1String("noted")) {
+                emit source.samplesNoted();
             } else {
                 const PortReading read(std::uint8_t(step.section(u' ', 1).toInt()));
                 tickedFrom = nowToTheMillisecond();
@@ -95,7 +98,7 @@ void TestPolling::startsTheSourceAndSaysSo()
     QCOMPARE(&polling.reader(), static_cast<PortReader *>(&polled.port));
     QCOMPARE(polled.diagnostics.str(), polled.source.startLine());
 
-    polled.run(polling, {"start", "tick 7", "stop", "start"});
+    polled.run(polling, {"start", "tick 7", "stop", "stop", "start"});
     QCOMPARE(polled.source.startsOfPolling, 2);
     QCOMPARE(polled.source.stopsOfPolling, 1);
     QCOMPARE(polled.source.starts, 1);
@@ -120,6 +123,16 @@ void TestPolling::whatTheRecordGets_data()
     QTest::newRow("sampled: a stop records the samples up to it")
         << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(100)}, {{{atMsecs(150), 5}}, atMsecs(160)}}
         << QStringList{"start", "tick 7", "stop"}
+        << QStringList{"10 4 line", "100 4 -", "150 5 line", "160 5 -"};
+    QTest::newRow("sampled: noted samples go into the record at once, ahead of the tick")
+        << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(12)},
+                          {{{atMsecs(20), 6}, {atMsecs(25), 7}}, atMsecs(26)},
+                          {{}, atMsecs(100)}}
+        << QStringList{"start", "noted", "noted", "tick 7"}
+        << QStringList{"10 4 line", "12 4 -", "20 6 line", "25 7 line", "26 7 -", "100 7 -"};
+    QTest::newRow("sampled: samples noted after a stop were taken at the stop")
+        << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(100)}, {{{atMsecs(150), 5}}, atMsecs(160)}}
+        << QStringList{"start", "tick 7", "stop", "noted", "stop"}
         << QStringList{"10 4 line", "100 4 -", "150 5 line", "160 5 -"};
     QTest::newRow("sampled: a new run holds nothing of the last, and its first sample is a line")
         << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(100)},

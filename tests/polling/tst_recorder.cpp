@@ -2,6 +2,7 @@
 // the same line, in the order the outputs were plugged in, and the --on-change command the
 // command line asks for, run by the real shell.
 #include "log/log_line.h"
+#include "log/log_reader.h"
 #include "polling/recorder.h"
 #include "process/command_line.h"
 #include "tests/support/file_contents.h"
@@ -12,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <iostream>
 #include <sstream>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::int64_t Start = 1'797'000'000'000;
 
@@ -43,6 +47,9 @@ private slots:
     void outputsGetWhatTheLogGets();
     void gatheredLinesReachTheOutputsAtOnce();
     void onChangeRunsForEachLine();
+    void eachWakeUpByTheInterruptMakesALine();
+    void aLogOfTheOtherColumnsIsNotAppendedTo_data();
+    void aLogOfTheOtherColumnsIsNotAppendedTo();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -133,6 +140,106 @@ void TestRecorder::onChangeRunsForEachLine()
     QCOMPARE(fileContents("runs"), QByteArray("7|123\n9|1\n|5\n"));
     QCOMPARE(diagnostics.str(), std::string());
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"runs"});
+}
+
+namespace {
+
+CommandLine withAckInterrupt()
+{
+    CommandLine commandLine;
+    commandLine.ackInterrupt = true;
+    return commandLine;
+}
+
+RecordEntry wokenBy(std::uint32_t count, RecordEntry entry)
+{
+    entry.ackInterrupts = AckInterrupts{entry.time + 250us, count};
+    return entry;
+}
+
+} // namespace
+
+// Unchanged or not, each wake-up is a line with its count, and the lines of reads count 0:
+// summed, the column is what the kernel counted.
+void TestRecorder::eachWakeUpByTheInterruptMakesALine()
+{
+    CommandLine commandLine = withAckInterrupt();
+    commandLine.onChange = QStringLiteral(R"(printf '%s ' "$PORTLAMPEN_ACK_INTERRUPTS" >> runs)");
+    std::ostringstream diagnostics;
+    Recorder recorder(commandLine, diagnostics);
+    QVERIFY(recorder.openLog("werte.csv", true));
+    recorder.pollingStarted();
+    const QList<RecordEntry> read = entries({7, 7, 7, 9, 9, -1});
+    for (const RecordEntry &entry : {read[0], wokenBy(1, read[1]), wokenBy(3, read[2]), read[3],
+                                     read[4], wokenBy(2, read[5])}) {
+        recorder.record(entry);
+        recorder.awaitCommand();
+    }
+
+    const QByteArray log = fileContents("werte.csv");
+    QVERIFY(log.startsWith("time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,"
+                           "pin15_error,lamps,ack_interrupts\n"));
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(log.toStdString(), records);
+    QCOMPARE(reader.columns(), LogColumns::AckInterrupts);
+    QCOMPARE(reader.skippedLines(), 0);
+    QList<std::pair<int, int>> lines;
+    for (const LogRecord &record : records)
+        lines.append({record.value ? *record.value : -1, int(record.ackInterrupts)});
+    QCOMPARE(lines, (QList<std::pair<int, int>>{{7, 0}, {7, 1}, {7, 3}, {9, 0}, {-1, 2}}));
+    // At the time of the wake-up, as the log's milliseconds give it.
+    QCOMPARE(records[1].time, read[1].time);
+    QCOMPARE(fileContents("runs"), QByteArray("0 1 3 0 2 "));
+    QCOMPARE(diagnostics.str(), std::string());
+}
+
+void TestRecorder::aLogOfTheOtherColumnsIsNotAppendedTo_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("ackInterrupt");
+    QTest::addColumn<QString>("refusal"); // empty: appended to
+
+    const QByteArray plain = QByteArray::fromStdString(logHeader());
+    const QByteArray withThem = QByteArray::fromStdString(logHeader(LogColumns::AckInterrupts));
+    QTest::newRow("a log without them, appended to without them")
+        << plain + "2026-12-14T08:15:02.123+01:00,88,1,1,0,1,1,2\n"
+        << false << "";
+    QTest::newRow("a log of --ack-interrupt, appended to with it")
+        << withThem + "2026-12-14T08:15:02.123+01:00,88,1,1,0,1,1,2,1\n"
+        << true << "";
+    QTest::newRow("an empty file gets the header of the interrupts") << QByteArray() << true << "";
+    QTest::newRow("a log without them, with --ack-interrupt")
+        << plain << true
+        << "portlampen: cannot append to the log file \"werte.csv\": its lines have no column "
+           "ack_interrupts, which --ack-interrupt writes; name another file\n";
+    QTest::newRow("a log of --ack-interrupt, without it")
+        << withThem << false
+        << "portlampen: cannot append to the log file \"werte.csv\": it is a log of "
+           "--ack-interrupt, whose lines have a column ack_interrupts; append to it with "
+           "--ack-interrupt, or name another file\n";
+}
+
+// Its readers would skip every line of the other columns.
+void TestRecorder::aLogOfTheOtherColumnsIsNotAppendedTo()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, ackInterrupt);
+    QFETCH(QString, refusal);
+    QVERIFY(writeFile("werte.csv", before));
+    CommandLine commandLine;
+    commandLine.ackInterrupt = ackInterrupt;
+    Recorder recorder(commandLine);
+    std::ostringstream said;
+    std::streambuf *const standardError = std::cerr.rdbuf(said.rdbuf());
+    const bool opened = recorder.openLog("werte.csv", true);
+    std::cerr.rdbuf(standardError);
+
+    QCOMPARE(QString::fromStdString(said.str()), refusal);
+    QCOMPARE(opened, refusal.isEmpty());
+    const QByteArray header = QByteArray::fromStdString(
+        logHeader(ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain));
+    QCOMPARE(fileContents("werte.csv"), before.isEmpty() && opened ? header : before);
 }
 
 QTEST_GUILESS_MAIN(TestRecorder)

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // One look at a sampling source: the samples since the look before, what the table lights at
 // the time of the look (its lamps for a byte, shifted by how often it was edited), and whether
 // polling started anew before it.
@@ -64,6 +66,14 @@ void TestSampleMerge::merge_data()
         << QList<Entry>{{atMsecs(10), 4, LampSet(4)},
                         {atMsecs(100), 4, LampSet(4)},
                         {atMsecs(200), 4, LampSet(5)}};
+    // Changed or not, with the status read after it; the look's entry is a reading, not one.
+    const AckInterrupts two{atMsecs(15) + 250us, 2};
+    QTest::newRow("a wake-up by the interrupt keeps its count and time")
+        << QList<Look>{{{{{atMsecs(10), 4}, {atMsecs(15), 4, two}}, atMsecs(100)}}}
+        << QList<Entry>{
+               {atMsecs(10), 4, LampSet(4)},
+               {.time = atMsecs(15), .reading = 4, .lit = LampSet(4), .ackInterrupts = two},
+               {atMsecs(100), 4, LampSet(4)}};
     QTest::newRow("a new run of polling holds nothing of the run before")
         << QList<Look>{{{{{atMsecs(10), 4}}, atMsecs(100)}},
                        {{{}, atMsecs(900)}, 0, true},

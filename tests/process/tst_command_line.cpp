@@ -162,6 +162,8 @@ private slots:
     void refusesAnOptionAsAValue();
     void readsTheSamplePeriod_data();
     void readsTheSamplePeriod();
+    void readsTheAckInterrupt_data();
+    void readsTheAckInterrupt();
     void readsTheMqttOptions_data();
     void readsTheMqttOptions();
     void showsHelpAndVersionUnderTheProgramName();
@@ -406,6 +408,45 @@ void TestCommandLine::readsTheSamplePeriod()
              milliseconds);
 }
 
+void TestCommandLine::readsTheAckInterrupt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // empty: taken
+    QTest::addColumn<bool>("ackInterrupt");
+
+    QTest::newRow("not given") << QStringList{} << "" << false;
+    QTest::newRow("given") << QStringList{"--ack-interrupt"} << "" << true;
+    QTest::newRow("with --sample, --log and --no-window")
+        << QStringList{"--no-window", "--ack-interrupt", "--log", "a.csv", "--sample", "1"} << ""
+        << true;
+    QTest::newRow("with --port and --history")
+        << QStringList{"--port", "parport1", "--history", "--ack-interrupt"} << "" << true;
+    // A replay has no port whose interrupt could come.
+    QTest::newRow("with --replay")
+        << QStringList{"--ack-interrupt", "--replay", "r.csv"}
+        << "--ack-interrupt waits for a port's interrupt, and --replay reads no port" << true;
+    QTest::newRow("with --replay - and --no-window")
+        << QStringList{"--no-window", "--replay", "-", "--ack-interrupt"}
+        << "--ack-interrupt waits for a port's interrupt, and --replay reads no port" << true;
+    QTest::newRow("with --show-log")
+        << QStringList{"--show-log", "a.csv", "--ack-interrupt"}
+        << "--show-log goes with none of --port, --log, --sample, --ack-interrupt, --history, "
+           "--replay, --on-change, --mqtt"
+        << true;
+}
+
+void TestCommandLine::readsTheAckInterrupt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(bool, ackInterrupt);
+
+    const CommandLine commandLine = parsed(QStringList{"portlampen"} + arguments);
+
+    QCOMPARE(commandLine.request == Request::Fail ? commandLine.text : QString(), error);
+    QCOMPARE(commandLine.ackInterrupt, ackInterrupt);
+}
+
 void TestCommandLine::readsTheMqttOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -450,8 +491,8 @@ void TestCommandLine::readsTheMqttOptions_data()
         << NotGiven << true;
     QTest::newRow("--show-log with --mqtt")
         << QStringList{"--show-log", "a.csv", "--mqtt", "mqtt://broker"}
-        << "--show-log goes with none of --port, --log, --sample, --history, --replay, "
-           "--on-change, --mqtt"
+        << "--show-log goes with none of --port, --log, --sample, --ack-interrupt, --history, "
+           "--replay, --on-change, --mqtt"
         << "mqtt://broker" << NotGiven << NotGiven << NotGiven << true;
 }
 
@@ -494,9 +535,10 @@ void TestCommandLine::showsHelpAndVersionUnderTheProgramName()
          {"  -h, --help         Displays help", "  -v, --version      Displays version",
           "  --list-ports       List the parallel ports", "  --port <port>      Read <port>",
           "  --log <file>       While \"lesen\"", "  --sample <ms>      While \"lesen\"",
-          "  --history          Open the window", "  --show-log <file>  Only show the log",
-          "  --replay <file>    Read no port", "  --no-window        Open no window",
-          "  --on-change <cmd>  After each line", "  --mqtt <url>       Publish the state"})
+          "  --ack-interrupt    While \"lesen\"", "  --history          Open the window",
+          "  --show-log <file>  Only show the log", "  --replay <file>    Read no port",
+          "  --no-window        Open no window", "  --on-change <cmd>  After each line",
+          "  --mqtt <url>       Publish the state"})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [start](const QString &line) { return line.startsWith(start); }),
                  start);
@@ -626,6 +668,9 @@ void TestCommandLine::answersWithoutADisplayOrWindow_data()
     QTest::newRow("--sample with --replay")
         << QStringList{"--sample", "5", "--replay", "r.csv"} << 1 << ""
         << "portlampen: --sample reads a port between the ticks, and --replay reads no port; ";
+    QTest::newRow("--ack-interrupt with --replay")
+        << QStringList{"--replay", "r.csv", "--ack-interrupt"} << 1 << ""
+        << "portlampen: --ack-interrupt waits for a port's interrupt, and --replay reads no port; ";
 }
 
 void TestCommandLine::answersWithoutADisplayOrWindow()

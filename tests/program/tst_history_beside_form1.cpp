@@ -83,11 +83,8 @@ void TestHistoryBesideForm1::form1StaysInView()
     QVERIFY(writeFile(folder.filePath(QStringLiteral("rec.csv")),
                       QByteArray::fromStdString(logHeader() + logLine(start, 64, LampSet(1)) +
                                                 logLine(start.addSecs(1), 0, LampSet()))));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = display.programEnvironment(folder.path());
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-    environment.remove(QStringLiteral("SESSION_MANAGER"));
     QProcess program;
     program.setWorkingDirectory(folder.path());
     program.setProcessEnvironment(environment);

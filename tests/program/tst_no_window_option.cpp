@@ -3,6 +3,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/notify_socket.h"
 #include "tests/support/program_output.h"
+#include "tests/support/signal_process.h"
 
 #include <QFile>
 #include <QProcess>
@@ -78,6 +79,7 @@ private slots:
     void sigtermEndsAfterTheLastLine_data();
     void sigtermEndsAfterTheLastLine();
     void sighupAfterMoveStartsNewFile();
+    void reEvaluationKeepsTheRecordedTimes();
     void standardInputToItsEnd_data();
     void standardInputToItsEnd();
     void stopLetsTheCommandEnd_data();
@@ -116,7 +118,7 @@ void TestNoWindowOption::sigtermEndsAfterTheLastLine()
     QTRY_COMPARE(valuesAndLamps(log += program.process.readAllStandardOutput()),
                  (QStringList{"7|1", "120|13"}));
 
-    ::kill(pid_t(program.process.processId()), signal);
+    QVERIFY(signalProcess(program.process, signal));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
@@ -139,14 +141,14 @@ void TestNoWindowOption::sighupAfterMoveStartsNewFile()
 
     // logrotate's create: the log moved away, then the program told.
     QVERIFY(QFile::rename(logName, logName + ".1"));
-    ::kill(pid_t(program.process.processId()), SIGHUP);
+    QVERIFY(signalProcess(program.process, SIGHUP));
     QTRY_COMPARE(program.said().size(), 2);
     QCOMPARE(program.said().last(), "portlampen: SIGHUP: opened the log \"inputs.csv\" again; "
                                     "read 2 rows of werte.dat");
     program.give("120");
     QTRY_COMPARE(valuesAndLamps(fileContents(logName)), QStringList{"120|13"});
 
-    ::kill(pid_t(program.process.processId()), SIGTERM);
+    QVERIFY(signalProcess(program.process, SIGTERM));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitCode(), 0);
     QVERIFY(fileContents(logName).startsWith(Header));
@@ -219,7 +221,7 @@ void TestNoWindowOption::stopLetsTheCommandEnd()
     }
     QTRY_VERIFY(QFile::exists(program.folder.filePath("started")));
 
-    ::kill(pid_t(program.process.processId()), signal);
+    QVERIFY(signalProcess(program.process, signal));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
@@ -273,11 +275,41 @@ void TestNoWindowOption::commandOutputBounded()
     const QRegularExpressionMatch peak =
         QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status));
     QVERIFY(peak.hasMatch());
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps what is freed in a quarantine of 256 MB: the peak then says nothing
+    // of what the program keeps.
     QVERIFY2(peak.captured(1).toInt() < 100 * 1024, qPrintable(peak.captured(0)));
+#endif
 
-    ::kill(pid_t(program.process.processId()), SIGTERM);
+    QVERIFY(signalProcess(program.process, SIGTERM));
     QVERIFY(program.process.waitForFinished());
     QCOMPARE(program.process.exitCode(), 0);
+}
+
+// Recorded in Kathmandu (+05:45) and in Berlin across the end of summer time, lit again in New
+// York: the new log differs from the old in the lamps alone, as diff would show them.
+void TestNoWindowOption::reEvaluationKeepsTheRecordedTimes()
+{
+    const QByteArray recorded = Header + "2026-12-14T13:45:00.000+05:45,7,0,1,0,0,0,1\n"
+                                         "2026-12-14T13:45:00.120+05:45,8,0,1,0,0,1,\n"
+                                         "2026-12-14T13:45:01.000+05:45,,,,,,,5\n"
+                                         "2026-10-25T02:59:59.999+02:00,7,0,1,0,0,0,1\n"
+                                         "2026-10-25T02:00:00.000+01:00,120,1,1,1,1,1,\n";
+    const QByteArray relit = Header + "2026-12-14T13:45:00.000+05:45,7,0,1,0,0,0,1\n"
+                                      "2026-12-14T13:45:00.120+05:45,8,0,1,0,0,1,\n"
+                                      "2026-12-14T13:45:01.000+05:45,,,,,,,\n"
+                                      "2026-10-25T02:59:59.999+02:00,7,0,1,0,0,0,1\n"
+                                      "2026-10-25T02:00:00.000+01:00,120,1,1,1,1,1,13\n";
+    QProcessEnvironment environment = withoutDisplay(false);
+    environment.insert("TZ", "America/New_York");
+    NoWindowProgram program(environment);
+    QVERIFY(writeFile(program.folder.filePath("alt.csv"), recorded));
+    program.process.start(PORTLAMPEN_PROGRAM,
+                          {"--no-window", "--replay", "alt.csv", "--log", "neu.csv"});
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitCode(), 0);
+    QCOMPARE(fileContents(program.folder.filePath("neu.csv")), relit);
+    QCOMPARE(fileContents(program.folder.filePath("alt.csv")), recorded);
 }
 
 void TestNoWindowOption::windowOptionsRefused_data()

@@ -100,13 +100,7 @@ void TestProgramEndToEnd::aRunLogsAndEndsWithTheTableSaved()
         QCOMPARE(file.write(TableWritten), TableWritten.size());
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // Never the session of whoever runs the tests, nor a D-Bus session started for this one.
-    environment.remove(QStringLiteral("SESSION_MANAGER"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+    QProcessEnvironment environment = display.programEnvironment(folder.path());
     std::unique_ptr<SessionManager> session;
     if (end == End::SessionEnd || end == End::SessionEndWithoutInteraction) {
         session = std::make_unique<SessionManager>();
@@ -216,13 +210,8 @@ void TestProgramEndToEnd::theDisplayGoneSavesAChangedTable()
     if (!tableWritable)
         QVERIFY(QFile::setPermissions(table, QFile::ReadOwner));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display->name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = display->programEnvironment(folder.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    environment.remove(QStringLiteral("SESSION_MANAGER"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
     QProcess program;
     program.setWorkingDirectory(folder.path());
     program.setProcessEnvironment(environment);

@@ -1,6 +1,6 @@
-// What --log, --show-log and --replay refuse: one line on standard error and exit status 2,
-// before any window, the table file untouched and no file made. Only the program itself,
-// started from outside, shows that.
+// What --log, --show-log, --replay and --mqtt refuse: one line on standard error and exit
+// status 2, before any window, the table file untouched and no file made. Only the program
+// itself, started from outside, shows that.
 #include "log/log_line.h"
 #include "table/table_file_clash.h"
 #include "tests/support/a_log.h"
@@ -30,7 +30,8 @@ enum class Output
 {
     Open,
     Closed,
-    IntoTableFile, // as `portlampen --log - > werte.dat` sends it
+    IntoTableFile,   // as `portlampen --log - > werte.dat` sends it
+    IntoReplayedLog, // as `portlampen --replay good.csv --log - >> good.csv` sends it
 };
 
 } // namespace
@@ -54,8 +55,8 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
 
     // The folder holds "folder", a folder "locked" that may not be written, a FIFO "fifo"
     // that anyone may open, the table file with a symbolic link "alias.dat" to it and a copy
-    // "copy.dat", an empty file "empty.csv", and two logs, "good.csv" and "locked.csv" that
-    // may not be read.
+    // "copy.dat", an empty file "empty.csv", and two logs, "good.csv", with a symbolic link
+    // "link.csv" and a hard link "hard.csv" to it, and "locked.csv" that may not be read.
     const QString log = QStringLiteral("portlampen: cannot open the log file \"%1\": %2");
     QTest::newRow("--log, folder missing")
         << QStringList{"--log", "missing/werte.csv"} << Output::Open
@@ -134,10 +135,35 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow_data()
     QTest::newRow("--replay, not a log: empty")
         << QStringList{"--replay", "empty.csv"} + andLog << Output::Open
         << replay.arg("empty.csv", "no header line: not a log of portlampen");
+    // The log would get the replay's lines after its own.
+    const QString replayed =
+        QStringLiteral("it is the replayed log \"good.csv\", which would get the replay's lines "
+                       "after its own");
+    QTest::newRow("--replay and --log, one file")
+        << QStringList{"--replay", "good.csv", "--log", "good.csv"} << Output::Open
+        << log.arg("good.csv", replayed);
+    QTest::newRow("--replay and --log, another path to the file")
+        << QStringList{"--replay", "good.csv", "--log", "./good.csv"} << Output::Open
+        << log.arg("./good.csv", replayed);
+    QTest::newRow("--replay and --log, a symbolic link to the file")
+        << QStringList{"--replay", "good.csv", "--log", "link.csv"} << Output::Open
+        << log.arg("link.csv", replayed);
+    QTest::newRow("--replay and --log, a hard link to the file")
+        << QStringList{"--replay", "good.csv", "--log", "hard.csv"} << Output::Open
+        << log.arg("hard.csv", replayed);
+    QTest::newRow("--replay and --log -, standard output into the file")
+        << QStringList{"--replay", "good.csv", "--log", "-"} << Output::IntoReplayedLog
+        << "portlampen: cannot write the log to standard output: " + replayed;
     QTest::newRow("--replay with --port")
         << QStringList{"--replay", "good.csv", "--port", "parport0"} + andLog << Output::Open
         << QStringLiteral("portlampen: --replay and --port exclude each other: the values come "
                           "from a log or from a port");
+
+    // The broker is asked before the log is opened (without a window: tst_mqtt_option).
+    QTest::newRow("--mqtt, a bad URL")
+        << QStringList{"--mqtt", "mqtt//127.0.0.1"} + andLog << Output::Open
+        << QStringLiteral("portlampen: --mqtt takes mqtt://[user@]host[:port][/prefix] or "
+                          "mqtts://..., not \"mqtt//127.0.0.1\"");
 }
 
 void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
@@ -167,6 +193,10 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
     QCOMPARE(::symlink("werte.dat", QFile::encodeName(dir.filePath("alias.dat")).constData()), 0);
     QVERIFY(writeFile(dir.filePath(QStringLiteral("empty.csv")), QByteArray()));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("good.csv")), aLog()));
+    QCOMPARE(::symlink("good.csv", QFile::encodeName(dir.filePath("link.csv")).constData()), 0);
+    QCOMPARE(::link(QFile::encodeName(dir.filePath("good.csv")).constData(),
+                    QFile::encodeName(dir.filePath("hard.csv")).constData()),
+             0);
     QVERIFY(writeFile(dir.filePath(QStringLiteral("locked.csv")), aLog()));
     QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked.csv")), {}));
     if (!root && QFileInfo(dir.filePath(QStringLiteral("locked.csv"))).isReadable() &&
@@ -189,10 +219,12 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
     process.setProcessEnvironment(offscreen());
     if (output == Output::Closed)
         process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
-    const QByteArray table = QFile::encodeName(dir.filePath(QStringLiteral("werte.dat")));
-    if (output == Output::IntoTableFile) {
-        process.setChildProcessModifier([table] {
-            const int file = ::open(table.constData(), O_WRONLY | O_APPEND);
+    const QByteArray outputFile = QFile::encodeName(
+        dir.filePath(output == Output::IntoReplayedLog ? QStringLiteral("good.csv")
+                                                       : QStringLiteral("werte.dat")));
+    if (output == Output::IntoTableFile || output == Output::IntoReplayedLog) {
+        process.setChildProcessModifier([outputFile] {
+            const int file = ::open(outputFile.constData(), O_WRONLY | O_APPEND);
             if (file >= 0)
                 ::dup2(file, STDOUT_FILENO);
         });
@@ -205,6 +237,7 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(programLines(process.readAllStandardError()), QStringList{line});
     QCOMPARE(fileContents(dir.filePath(QStringLiteral("werte.dat"))), Table);
+    QCOMPARE(fileContents(dir.filePath(QStringLiteral("good.csv"))), aLog());
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("werte.dat"))).lastModified(), tableWritten);
     QCOMPARE(everythingIn(folder.path()), before);
 }

@@ -1,6 +1,7 @@
 #include "history_view/pixel_columns.h"
 #include "record/change_store.h"
 #include "tests/support/record_times.h"
+#include "vocabulary/tick.h"
 
 #include <QtTest>
 
@@ -41,6 +42,7 @@ private slots:
     void findsChangesOfSomeBits();
     void pixelColumns_data();
     void pixelColumns();
+    void keepsTheWakeUpsByTheInterrupt();
 };
 
 void TestChangeStore::keepsChangesOnly()
@@ -277,6 +279,38 @@ void TestChangeStore::pixelColumns()
     // The run's last reading, at 100, stands for its tick; past that nothing is known.
     QVERIFY(columns[19].covered);
     QVERIFY(!columns[20].covered);
+}
+
+// On the axis, in order, however the clock went; gone with the changes they came with.
+void TestChangeStore::keepsTheWakeUpsByTheInterrupt()
+{
+    using Mark = ChangeStore::AckMark;
+    ChangeStore store(16);
+    QVERIFY(!store.keepsAckInterrupts());
+    store.keepAckInterrupts();
+    store.startRun();
+    store.record(s(1), State(1));
+    store.recordAckInterrupts(s(1), 2);
+    store.record(s(2), State(1));
+    store.recordAckInterrupts(s(2), 1);
+    // The clock set back: the record and its wake-ups go on a tick after the newest.
+    store.record(s(1.5), State(2));
+    store.recordAckInterrupts(s(1.5), 5);
+    const RecordTime resumed = s(2) + Tick;
+    QCOMPARE(store.ackMarks(), (std::vector<Mark>{{s(1), 2}, {s(2), 1}, {resumed, 5}}));
+    QCOMPARE(store.firstAckMarkFrom(s(1)), 0u);
+    QCOMPARE(store.firstAckMarkFrom(s(1) + 1us), 1u);
+    QCOMPARE(store.firstAckMarkFrom(resumed + 1us), 3u);
+
+    for (int i = 3; i < 40; ++i)
+        store.record(s(i), State(i));
+    QVERIFY(store.ackMarks().empty());
+    store.recordAckInterrupts(s(39), 1);
+    QCOMPARE(store.ackMarks(), (std::vector<Mark>{{s(39) + (resumed - s(1.5)), 1}}));
+
+    store.clear();
+    QVERIFY(store.ackMarks().empty());
+    QVERIFY(!store.keepsAckInterrupts());
 }
 
 QTEST_APPLESS_MAIN(TestChangeStore)

@@ -5,6 +5,7 @@
 #include "platform/port/ieee1284_port_reader.h"
 #include "sources/port_source.h"
 #include "tests/support/fake_parport.h"
+#include "tests/support/fake_port_platform.h"
 #include "tests/support/port_reading_text.h"
 #include "vocabulary/lpt1.h"
 
@@ -18,20 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The fake machine, looked at again every lookAgainEvery, its port read through the fake library.
 PortPlatform fakePlatform(std::chrono::milliseconds lookAgainEvery)
 {
-    return {.parports = kFakeSystem,
-            .open =
-                [](std::optional<ParallelPort> chosen) {
-                    return std::make_unique<PortReaderThread>(
-                        [chosen] {
-                            return std::make_unique<Ieee1284PortReader>(chosen, kFakeLibrary,
-                                                                        kFakeSystem);
-                        },
-                        25ms);
-                },
-            .lookAgainEvery = lookAgainEvery};
+    return fakePortPlatform(lookAgainEvery);
 }
 
 QStringList linesOf(const std::ostringstream &diagnostics)
@@ -65,6 +55,9 @@ private slots:
     void anotherCauseSaidAndLookedPast();
     void sighupOpensThePortAgain();
     void samplesGoOnAcrossTheNewOpening();
+    void theInterruptIsTakenWhilePollingRunsOnly();
+    void theInterruptsLineFollowsAPortThatComesLater();
+    void saysWhenItHasNotedSamples();
 };
 
 void TestPortSource::samplesOnlyWhilePollingRuns()
@@ -257,6 +250,100 @@ void TestPortSource::samplesGoOnAcrossTheNewOpening()
     source.pollingStopped();
 
     QCOMPARE(noted, (std::vector<PortReading>{NoReading::NoAccess, Read}));
+}
+
+namespace {
+
+// The wake-ups taken from the source so far, by their counts.
+struct WakeUps
+{
+    InputSource &source;
+    QList<int> counts;
+
+    QList<int> taken()
+    {
+        if (const std::optional<PortSamples> samples = source.takeSamples()) {
+            for (const PortSample &sample : samples->changes) {
+                if (sample.ackInterrupts)
+                    counts.append(int(sample.ackInterrupts->count));
+            }
+        }
+        return counts;
+    }
+};
+
+} // namespace
+
+// --ack-interrupt, as "lesen" is ticked and unticked: held, each wake-up noted with its count;
+// let go, the port is released for printing, and what came meanwhile is none of the record's.
+void TestPortSource::theInterruptIsTakenWhilePollingRunsOnly()
+{
+    install({}, Library{.status = 0x78});
+    std::ostringstream diagnostics;
+    PortSource source(defaultParport(surveyParports(kFakeSystem)), std::nullopt, std::nullopt,
+                      fakePlatform(1h), diagnostics, true);
+    source.start();
+    QCOMPARE(text(source.startLine()),
+             "portlampen: reading parport0 at 0x378 through /dev/parport0 (ppdev)\n"
+             "portlampen: --ack-interrupt: each interrupt of parport0 (IRQ 7) on pin 10, ACK, "
+             "goes into the record; the port stays held while reading, and print jobs wait "
+             "until \"lesen\" is unticked or the program ends\n");
+    QVERIFY(source.note().contains("Druckaufträge warten"));
+    QCOMPARE(claimed, nullptr);
+    WakeUps wakeUps{source, {}};
+
+    source.pollingStarted();
+    QTRY_VERIFY(claimed != nullptr);
+    raiseAckInterrupts(2);
+    QTRY_COMPARE(wakeUps.taken(), QList<int>({2}));
+    raiseAckInterrupts();
+    QTRY_COMPARE(wakeUps.taken(), QList<int>({2, 1}));
+    source.pollingStopped();
+    QTRY_COMPARE(claimed, nullptr);
+
+    raiseAckInterrupts(5);
+    QTest::qWait(50);
+    QCOMPARE(wakeUps.taken(), QList<int>({2, 1}));
+    source.pollingStarted();
+    QTRY_VERIFY(claimed != nullptr);
+    raiseAckInterrupts(3);
+    QTRY_COMPARE(wakeUps.taken(), QList<int>({2, 1, 3}));
+    source.pollingStopped();
+}
+
+void TestPortSource::theInterruptsLineFollowsAPortThatComesLater()
+{
+    install({.openErrors = {ENOENT}}, Library{.status = 0x78});
+    std::ostringstream diagnostics;
+    PortSource source(defaultParport(surveyParports(kFakeSystem)), std::nullopt, std::nullopt,
+                      fakePlatform(10ms), diagnostics, true);
+    source.start();
+    // Nothing is read: the port's own line says why, and no more.
+    QVERIFY(text(source.startLine()).startsWith("portlampen: cannot read parport0"));
+    QCOMPARE(text(source.startLine()).count('\n'), 1);
+
+    install({.irqs = {-1}}, Library{.status = 0x78});
+    QTRY_COMPARE(linesOf(diagnostics).size(), 2);
+    QCOMPARE(linesOf(diagnostics).first(), "portlampen: the port can be read now: reading "
+                                           "parport0 at 0x378 through /dev/parport0 (ppdev)");
+    QVERIFY(linesOf(diagnostics)
+                .last()
+                .startsWith("portlampen: --ack-interrupt: parport0 at 0x378 has no interrupt"));
+}
+
+// Told on the window's thread, so that the samples go into the record ahead of the next tick.
+void TestPortSource::saysWhenItHasNotedSamples()
+{
+    PortSource source(std::nullopt, 1ms);
+    source.start();
+    QSignalSpy noted(&source, &InputSource::samplesNoted);
+    source.pollingStarted();
+    QVERIFY(noted.wait());
+    const std::optional<PortSamples> samples = source.takeSamples();
+    QVERIFY(samples);
+    QCOMPARE(samples->changes.size(), 1u);
+    QCOMPARE(samples->changes.front().reading, PortReading(NoReading::NoPort));
+    source.pollingStopped();
 }
 
 QTEST_GUILESS_MAIN(TestPortSource)

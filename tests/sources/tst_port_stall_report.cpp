@@ -297,21 +297,26 @@ void TestPortTooltip::rootSeesEveryProgram_data()
     QTest::addColumn<QString>("inLine");
     QTest::addColumn<QString>("inTip");
     QTest::addColumn<QStringList>("notInTip");
+    QTest::addColumn<QStringList>("notInLine");
 
-    const QString none = "(no program that /proc shows waits in a claim of it; the port is held by "
-                         "ppdev0";
+    const QString none = ": no program that /proc shows waits in a claim of /dev/parport0, so "
+                         "there is none to end, and the system does not show what the read waits "
+                         "for (the port is held by ppdev0";
     // One thing said: no other program is named as waiting, nor one to be ended.
     const QString noneDe = "hängt seit über einer Sekunde im Kernel. Kein Programm, das /proc "
                            "zeigt, wartet über /dev/parport0 auf die Schnittstelle; woran das "
                            "Lesen hängt, zeigt das System nicht.\nBelegt hält sie ppdev0.";
     const QStringList saidOfAWaiter{"Ein anderes Programm wartet", "Abhilfe", "Es wartet"};
+    const QStringList saidOfAWaiterEn{"another program waits", "ending that program"};
     QTest::newRow("nothing has it open")
-        << std::vector<FileUser>{} << none << noneDe << saidOfAWaiter;
+        << std::vector<FileUser>{} << none << noneDe << saidOfAWaiter << saidOfAWaiterEn;
     QTest::newRow("a copy that does not claim")
-        << std::vector<FileUser>{copyOfPortlampen(901, false)} << none << noneDe << saidOfAWaiter;
+        << std::vector<FileUser>{copyOfPortlampen(901, false)} << none << noneDe << saidOfAWaiter
+        << saidOfAWaiterEn;
     QTest::newRow("a claim") << std::vector<FileUser>{claimer(812)}
                              << "(waiting in that claim: claim_port (pid 812);"
-                             << "Es wartet: claim_port (PID 812)." << QStringList{"Kein Programm"};
+                             << "Es wartet: claim_port (PID 812)." << QStringList{"Kein Programm"}
+                             << QStringList{"no program that /proc shows"};
 }
 
 void TestPortTooltip::rootSeesEveryProgram()
@@ -320,6 +325,7 @@ void TestPortTooltip::rootSeesEveryProgram()
     QFETCH(QString, inLine);
     QFETCH(QString, inTip);
     QFETCH(QStringList, notInTip);
+    QFETCH(QStringList, notInLine);
     openers = users;
     holderNow = "ppdev0";
     asRoot = true;
@@ -334,6 +340,8 @@ void TestPortTooltip::rootSeesEveryProgram()
     QVERIFY2(!tip.contains("nicht sehen"), qPrintable(tip));
     for (const QString &fragment : notInTip)
         QVERIFY2(!tip.contains(fragment), qPrintable(fragment + " said in: " + tip));
+    for (const QString &fragment : notInLine)
+        QVERIFY2(!line.contains(fragment), qPrintable(fragment + " said in: " + line));
     QVERIFY2(tip.endsWith(" zeigt jede Abfrage 255."), qPrintable(tip));
 }
 

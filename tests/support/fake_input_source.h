@@ -2,16 +2,24 @@
 
 #include "platform/port/port_reader_thread.h"
 #include "sources/input_source.h"
+#include "sources/samples_bell.h"
 
 #include <QList>
 
 #include <chrono>
+#include <memory>
 
 // A source over a reader of the test's, saying what the test wants it to say.
 class FakeInputSource : public InputSource
 {
 public:
     explicit FakeInputSource(PortReader &reader) : reader(&reader) {}
+    // The sampled reader outlives the source.
+    ~FakeInputSource() override
+    {
+        if (sampled && noted_)
+            sampled->whenNoted({});
+    }
 
     // What the ticks read once the source is started.
     PortReader *reader;
@@ -20,7 +28,7 @@ public:
     int starts = 0;
     int startsOfPolling = 0;
     int stopsOfPolling = 0;
-    // Set, polling also samples it as --sample does.
+    // Set, polling also samples it as --sample does, and hears when it has noted changes.
     PortReaderThread *sampled = nullptr;
     std::chrono::milliseconds samplePeriod{10};
     // Each look takes the first of these while there are any, as if a source that samples had
@@ -53,8 +61,14 @@ public:
     void pollingStarted() override
     {
         ++startsOfPolling;
-        if (sampled)
-            sampled->startSampling(samplePeriod);
+        if (!sampled)
+            return;
+        if (!noted_) {
+            noted_ = std::make_unique<SamplesBell>();
+            connect(noted_.get(), &SamplesBell::rung, this, &InputSource::samplesNoted);
+            sampled->whenNoted([bell = noted_.get()] { bell->ring(); });
+        }
+        sampled->startSampling(samplePeriod);
     }
     void pollingStopped() override
     {
@@ -68,4 +82,7 @@ public:
         noteText = text;
         emit noteChanged(text);
     }
+
+private:
+    std::unique_ptr<SamplesBell> noted_;
 };

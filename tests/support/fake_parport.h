@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // A machine as /proc and /dev show it. Port n is parport<n> at its base address, with
 // /dev/parport<n>; what opening that file gives and who holds the port are per port.
 struct Machine
 {
     QList<unsigned long> bases{0x378};
+    QList<int> irqs{7, 7}; // /proc's irq of each port, -1 for none
     QList<int> openErrors{0, 0};
     QList<QString> holders{"none", "none"};
     QString group = "lp";
@@ -44,6 +47,7 @@ struct Library
     int openResult = E1284_OK;
     int openErrno = 0;
     int claimResult = E1284_OK;
+    int clearIrqResult = E1284_OK;
     bool rawIo = false; // lists the ports without device files, as without ppdev
     int data = 0;
     int status = 0;
@@ -92,6 +96,8 @@ inline std::optional<std::string> machineLine(const std::string &path)
         return std::to_string(machine.bases[index]) + "\t-1";
     if (path.ends_with("/devices/active"))
         return machine.holders[index].toStdString();
+    if (path.ends_with("/irq"))
+        return std::to_string(machine.irqs[index]);
     return std::nullopt;
 }
 
@@ -159,6 +165,27 @@ inline const ParportSystem kFakeSystem{
     .programsUsing = fakeProgramsUsing,
 };
 
+// The ports' interrupt as ppdev passes it on: a descriptor of the fake's own, readable once the
+// test has raised interrupts and until the library's clear takes their count. As the kernel
+// counts them only for the program that holds the port, a claim finds none from before it.
+inline int interruptDescriptor()
+{
+    static const int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return descriptor;
+}
+
+inline std::uint64_t takeRaised()
+{
+    std::uint64_t count = 0;
+    return ::read(interruptDescriptor(), &count, sizeof count) == sizeof count ? count : 0;
+}
+
+// As the port's hardware does, on ACK's edge.
+inline void raiseAckInterrupts(std::uint64_t count = 1)
+{
+    [[maybe_unused]] const ssize_t written = ::write(interruptDescriptor(), &count, sizeof count);
+}
+
 inline void logCall(const char *call, const parport *port)
 {
     calls << QStringLiteral("%1 %2").arg(QLatin1String(call), QLatin1String(port->name));
@@ -195,8 +222,10 @@ inline int fakeClose(parport *port)
 inline int fakeClaim(parport *port)
 {
     logCall("claim", port);
-    if (library.claimResult == E1284_OK)
+    if (library.claimResult == E1284_OK) {
         claimed = port;
+        takeRaised();
+    }
     return library.claimResult;
 }
 
@@ -224,6 +253,25 @@ inline int fakeReadStatus(parport *port)
     return readIfClaimed(port, library.status);
 }
 
+// Raw I/O, like the library's, has no descriptor to give.
+inline int fakeIrqDescriptor(parport *port)
+{
+    logCall("irq descriptor", port);
+    return library.rawIo ? E1284_NOTAVAIL : interruptDescriptor();
+}
+
+// Like the library, only on a claimed port.
+inline int fakeClearIrq(parport *port, unsigned int *count)
+{
+    logCall("clear irq", port);
+    if (port != claimed)
+        return E1284_INVALIDPORT;
+    if (library.clearIrqResult != E1284_OK)
+        return library.clearIrqResult;
+    *count = static_cast<unsigned int>(takeRaised());
+    return E1284_OK;
+}
+
 inline const Ieee1284Api kFakeLibrary{
     .findPorts = fakeFindPorts,
     .freePorts = fakeFreePorts,
@@ -233,6 +281,8 @@ inline const Ieee1284Api kFakeLibrary{
     .release = fakeRelease,
     .readData = fakeReadData,
     .readStatus = fakeReadStatus,
+    .irqDescriptor = fakeIrqDescriptor,
+    .clearIrq = fakeClearIrq,
 };
 
 inline void install(const Machine &newMachine, const Library &newLibrary = {})
@@ -245,6 +295,7 @@ inline void install(const Machine &newMachine, const Library &newLibrary = {})
     portList.clear();
     claimed = nullptr;
     calls.clear();
+    takeRaised();
     for (qsizetype i = 0; i < machine.bases.size(); ++i) {
         names.push_back("parport" + std::to_string(i));
         files.push_back(library.rawIo ? "" : "/dev/parport" + std::to_string(i));
@@ -298,7 +349,13 @@ inline void addPortSituations()
         .setup = {},
         .access = Access::Ppdev,
         .startLine = {"reading parport0 at 0x378 through /dev/parport0 (ppdev)"},
-        .listLine = "parport0 0x378 /dev/parport0 readable through /dev/parport0 (ppdev)",
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 readable through /dev/parport0 (ppdev)",
+        .note = {"Liest parport0 (0x378) über /dev/parport0 (ppdev)."}};
+    QTest::newRow("ppdev, no interrupt") << Situation{
+        .setup = {.irqs = {-1}},
+        .access = Access::Ppdev,
+        .startLine = {"reading parport0 at 0x378 through /dev/parport0 (ppdev)"},
+        .listLine = "parport0 0x378 /dev/parport0 irq=none readable through /dev/parport0 (ppdev)",
         .note = {"Liest parport0 (0x378) über /dev/parport0 (ppdev)."}};
     QTest::newRow("ppdev, root, preferred")
         << Situation{.setup = {.root = true},
@@ -309,14 +366,15 @@ inline void addPortSituations()
         .setup = {.bases = {0xd010}},
         .access = Access::Ppdev,
         .startLine = {"reading parport0 at 0xd010"},
-        .listLine = "parport0 0xd010 /dev/parport0 readable through /dev/parport0 (ppdev)",
+        .listLine = "parport0 0xd010 /dev/parport0 irq=7 readable through /dev/parport0 (ppdev)",
         .note = {"Liest parport0 (0xd010) über /dev/parport0 (ppdev)."}};
     QTest::newRow("raw I/O as root") << Situation{
         .setup = {.openErrors = {ENOENT}, .root = true},
         .access = Access::RawIo,
         .startLine = {"reading parport0 at 0x378 by raw I/O as root", "sudo modprobe ppdev"},
-        .listLine = "parport0 0x378 /dev/parport0 readable by raw I/O as root, past the kernel's "
-                    "driver (sudo modprobe ppdev shares it properly)",
+        .listLine =
+            "parport0 0x378 /dev/parport0 irq=7 readable by raw I/O as root, past the kernel's "
+            "driver (sudo modprobe ppdev shares it properly)",
         .note = {"als root direkt", "am Kerneltreiber vorbei", "sudo modprobe ppdev"}};
     QTest::newRow("held by the printer driver") << Situation{
         .setup = {.holders = {"lp0"}},
@@ -324,7 +382,7 @@ inline void addPortSituations()
         .detail = "lp0",
         .startLine = {"whenever it is free", "held by lp0 (the printer driver lp)",
                       "reads give 255"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable now: it is held by lp0 (the "
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 not readable now: it is held by lp0 (the "
                     "printer driver lp)",
         .note = {"sobald sie frei ist", "lp0 (dem Druckertreiber lp)"}};
     QTest::newRow("held by a program") << Situation{
@@ -332,7 +390,7 @@ inline void addPortSituations()
         .access = Access::Held,
         .detail = "ppdev0",
         .startLine = {"held by ppdev0 (a program using /dev/parport0)"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable now: it is held by ppdev0 (a "
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 not readable now: it is held by ppdev0 (a "
                     "program using /dev/parport0)",
         .note = {"sobald sie frei ist", "ppdev0 (einem Programm über /dev/parport0)"}};
     QTest::newRow("no ppdev") << Situation{
@@ -340,8 +398,9 @@ inline void addPortSituations()
         .access = Access::NoPpdev,
         .startLine = {"cannot read parport0 at 0x378", "ppdev driver is not loaded",
                       "sudo modprobe ppdev", "every read gives 255"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable: /dev/parport0 is missing, as the "
-                    "ppdev driver is not loaded (sudo modprobe ppdev)",
+        .listLine =
+            "parport0 0x378 /dev/parport0 irq=7 not readable: /dev/parport0 is missing, as the "
+            "ppdev driver is not loaded (sudo modprobe ppdev)",
         .note = {"Treiber ppdev nicht geladen", "sudo modprobe ppdev", every255}};
     QTest::newRow("stale device file") << Situation{.setup = {.openErrors = {ENXIO}},
                                                     .access = Access::NoPpdev,
@@ -354,7 +413,7 @@ inline void addPortSituations()
         .groupMayOpen = true,
         .startLine = {"no access to /dev/parport0, which belongs to group lp",
                       "sudo usermod -aG lp $USER, then log in again"},
-        .listLine = "parport0 0x378 /dev/parport0 not readable: no access to /dev/parport0, "
+        .listLine = "parport0 0x378 /dev/parport0 irq=7 not readable: no access to /dev/parport0, "
                     "which belongs to group lp (sudo usermod -aG lp $USER, then log in again)",
         .note = {"Kein Zugriff auf /dev/parport0 (Gruppe lp)",
                  "sudo usermod -aG lp $USER, danach ab- und wieder anmelden", every255}};

@@ -99,6 +99,13 @@ void MosquittoBroker::stop()
     process_.waitForFinished();
 }
 
+bool writeBrokerPasswords(const QString &file, const QByteArray &benchPassword)
+{
+    return QProcess::execute("mosquitto_passwd",
+                             {"-c", "-b", file, "bench", QString::fromUtf8(benchPassword)}) == 0 &&
+           QProcess::execute("mosquitto_passwd", {"-b", file, "watcher", "zuschauen"}) == 0;
+}
+
 QByteArray MosquittoBroker::log() const
 {
     QFile file(QDir(folder_.path()).filePath("mosquitto.log"));

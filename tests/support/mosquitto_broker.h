@@ -35,3 +35,7 @@ private:
 
 // A port on 127.0.0.1 that nothing listens on now.
 int freePort();
+
+// A password_file for the broker, made by mosquitto_passwd: user bench with benchPassword, and
+// watcher with "zuschauen" for a subscriber of the test's.
+bool writeBrokerPasswords(const QString &file, const QByteArray &benchPassword);

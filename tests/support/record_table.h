@@ -9,13 +9,22 @@
 // A small record written as a line, for tables of tests: "0L 100H 150L 200| 300H 500e" is, at
 // these milliseconds, a reading with pin 10 ACK low (value 0, no lamp), high (value 64, lamp 1
 // lit), "N" a tick without a reading (lamp 1 lit, as 255 lights it), "|" the last reading of a
-// run ("lesen" goes off), "e" the last reading of all. The times count from origin.
+// run ("lesen" goes off), "e" the last reading of all; "150i3" a wake-up by the port's
+// interrupt that took 3 of them, its status that of the reading before (a record of
+// --ack-interrupt). The times count from origin.
 inline ChangeStore recordFromTable(const QString &table, qint64 origin = 0)
 {
     ChangeStore store;
     store.startRun();
     ChangeStore::State last = 0;
     for (const QString &token : table.split(u' ', Qt::SkipEmptyParts)) {
+        if (const qsizetype at = token.indexOf(u'i'); at > 0) {
+            const qint64 time = origin + token.left(at).toLongLong();
+            store.keepAckInterrupts();
+            store.record(atMsecs(time), last);
+            store.recordAckInterrupts(atMsecs(time), token.mid(at + 1).toUInt());
+            continue;
+        }
         const qint64 time = origin + token.chopped(1).toLongLong();
         switch (token.back().unicode()) {
         case 'L':

@@ -42,6 +42,17 @@ void XvfbDisplay::end()
     }
 }
 
+QProcessEnvironment XvfbDisplay::programEnvironment(const QString &folder) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), name_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + folder + QStringLiteral("/no-bus"));
+    return environment;
+}
+
 bool XvfbDisplay::installed()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();

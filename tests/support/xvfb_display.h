@@ -28,6 +28,10 @@ public:
     bool startWindowManager(int boundMs);
     // For DISPLAY, such as ":1".
     QString name() const { return name_; }
+    // The environment of a program on this server: Qt on X, and never the session or the D-Bus
+    // session of whoever runs the tests, nor one started for this program (a bus at a path in
+    // folder, which is not there).
+    QProcessEnvironment programEnvironment(const QString &folder) const;
 
     // The top-level window with this title that is on the screen, or 0.
     unsigned long viewableWindow(const QString &title) const;

@@ -51,6 +51,12 @@ private slots:
     void aPortTheLibraryCannotOpenIsNotTriedAgain();
     void readsTheDataAndStatusRegistersOnly_data();
     void readsTheDataAndStatusRegistersOnly();
+    void heldForItsInterruptThePortStaysClaimed();
+    void theInterruptsComeAsTheKernelCountedThem();
+    void aHeldPortWithoutAnInterruptGivesNoDescriptor_data();
+    void aHeldPortWithoutAnInterruptGivesNoDescriptor();
+    void aPortAnotherHoldsIsHeldOnceItIsFree();
+    void aHeldPortIsReleasedAtTheEnd();
 };
 
 void TestIeee1284PortReader::holdsThePortOnlyWhileReading()
@@ -349,6 +355,123 @@ void TestIeee1284PortReader::readsTheDataAndStatusRegistersOnly()
     Ieee1284PortReader reader(survey(setup, lib), kFakeLibrary, kFakeSystem);
 
     QCOMPARE(reader.read(port), expected);
+    QCOMPARE(claimed, nullptr);
+}
+
+// ppdev passes the interrupt on only to the program that holds the port: it is claimed once,
+// with the turn among copies, and read without a claim of its own until it is let go.
+void TestIeee1284PortReader::heldForItsInterruptThePortStaysClaimed()
+{
+    QTemporaryFile deviceFile;
+    QVERIFY(deviceFile.open());
+    std::optional<ParallelPort> chosen = survey(Machine{}, Library{.status = 0x78});
+    chosen->deviceFile = fileOf(deviceFile);
+    Ieee1284PortReader reader(chosen, kFakeLibrary, kFakeSystem);
+    calls.clear();
+
+    reader.holdPort();
+    QCOMPARE(reader.interruptDescriptor(), std::nullopt);
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    reader.rest(std::nullopt);
+    QCOMPARE(reader.read(DataPort), PortReading(0));
+    QCOMPARE(calls,
+             QStringList({"claim parport0", "irq descriptor parport0", "read status parport0",
+                          "read status parport0", "read data parport0"}));
+    QCOMPARE(reader.interruptDescriptor(), std::optional(interruptDescriptor()));
+    QVERIFY(!turnFree(chosen->deviceFile));
+
+    calls.clear();
+    reader.letGoOfPort();
+    QCOMPARE(calls, QStringList({"release parport0"}));
+    QCOMPARE(claimed, nullptr);
+    QCOMPARE(reader.interruptDescriptor(), std::nullopt);
+    QVERIFY(turnFree(chosen->deviceFile));
+    // Read as ever again.
+    calls.clear();
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QCOMPARE(calls, QStringList({"claim parport0", "read status parport0", "release parport0"}));
+}
+
+void TestIeee1284PortReader::theInterruptsComeAsTheKernelCountedThem()
+{
+    Ieee1284PortReader reader(survey(Machine{}), kFakeLibrary, kFakeSystem);
+    // Not held: raised before the claim, they belong to no holder of this reader.
+    raiseAckInterrupts(2);
+    QCOMPARE(reader.takeAckInterrupts(), 0u);
+    reader.holdPort();
+    QVERIFY(reader.read(StatusPort));
+
+    QCOMPARE(reader.takeAckInterrupts(), 0u);
+    raiseAckInterrupts(3);
+    QCOMPARE(reader.takeAckInterrupts(), 3u);
+    QCOMPARE(reader.takeAckInterrupts(), 0u);
+    raiseAckInterrupts();
+    QCOMPARE(reader.takeAckInterrupts(), 1u);
+
+    // A count that cannot be taken would leave the descriptor readable for ever.
+    library.clearIrqResult = E1284_SYS;
+    raiseAckInterrupts();
+    QCOMPARE(reader.takeAckInterrupts(), 0u);
+    QCOMPARE(reader.interruptDescriptor(), std::nullopt);
+    QVERIFY(reader.read(StatusPort));
+}
+
+void TestIeee1284PortReader::aHeldPortWithoutAnInterruptGivesNoDescriptor_data()
+{
+    QTest::addColumn<Machine>("setup");
+    QTest::addColumn<Library>("lib");
+
+    QTest::newRow("irq -1") << Machine{.irqs = {-1}} << Library{.status = 0x78};
+    QTest::newRow("raw I/O as root, without ppdev")
+        << Machine{.openErrors = {ENOENT}, .root = true} << Library{.rawIo = true, .status = 0x78};
+}
+
+void TestIeee1284PortReader::aHeldPortWithoutAnInterruptGivesNoDescriptor()
+{
+    QFETCH(Machine, setup);
+    QFETCH(Library, lib);
+    Ieee1284PortReader reader(survey(setup, lib), kFakeLibrary, kFakeSystem);
+    calls.clear();
+    reader.holdPort();
+
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QCOMPARE(reader.interruptDescriptor(), std::nullopt);
+    QCOMPARE(calls.first(), "claim parport0");
+    QCOMPARE(calls.filter("claim").size(), 1);
+}
+
+// A print under way: the port is not claimed from under it, and held once it is done.
+void TestIeee1284PortReader::aPortAnotherHoldsIsHeldOnceItIsFree()
+{
+    Ieee1284PortReader reader(survey(Machine{}, Library{.status = 0x78}), kFakeLibrary,
+                              kFakeSystem);
+    machine.holders[0] = "lp0";
+    calls.clear();
+    reader.holdPort();
+
+    QCOMPARE(reader.read(StatusPort), PortReading(NoReading::PortHeld));
+    QCOMPARE(reader.interruptDescriptor(), std::nullopt);
+    QCOMPARE(calls, QStringList{});
+
+    machine.holders[0] = "none";
+    QCOMPARE(reader.read(StatusPort), PortReading(0xF8));
+    QVERIFY(reader.interruptDescriptor());
+    QCOMPARE(calls.first(), "claim parport0");
+}
+
+// A holder that goes without releasing the port, while a print waits for it, can wedge the
+// kernel's printer driver.
+void TestIeee1284PortReader::aHeldPortIsReleasedAtTheEnd()
+{
+    {
+        Ieee1284PortReader reader(survey(Machine{}), kFakeLibrary, kFakeSystem);
+        reader.holdPort();
+        QVERIFY(reader.read(StatusPort));
+        calls.clear();
+    }
+    QCOMPARE(calls, QStringList({"release parport0", "close parport0", "free"}));
     QCOMPARE(claimed, nullptr);
 }
 

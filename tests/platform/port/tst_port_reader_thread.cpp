@@ -5,14 +5,18 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <numeric>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -42,17 +46,48 @@ struct SampleLog
     PortReaderThread &reader;
     std::vector<PortSample> samples;
 
-    // The bytes noted, -1 for no reading.
-    QList<int> bytes()
+    void take()
     {
         for (const PortSample &sample : reader.takeSamples().changes)
             samples.push_back(sample);
+    }
+    // The bytes noted, -1 for no reading.
+    QList<int> bytes()
+    {
+        take();
         QList<int> result;
         for (const PortSample &sample : samples)
             result.append(sample.reading ? sample.reading.value() : -1);
         return result;
     }
+    // The counts of the wake-ups by the interrupt, in order.
+    QList<int> wakeUps()
+    {
+        take();
+        QList<int> counts;
+        for (const PortSample &sample : samples) {
+            if (sample.ackInterrupts)
+                counts.append(int(sample.ackInterrupts->count));
+        }
+        return counts;
+    }
+    const PortSample &lastWakeUp() const
+    {
+        return *std::find_if(samples.rbegin(), samples.rend(),
+                             [](const PortSample &sample) { return sample.ackInterrupts; });
+    }
 };
+
+int sum(const QList<int> &counts)
+{
+    return std::accumulate(counts.begin(), counts.end(), 0);
+}
+
+PortReaderThread::Noting
+watchingTheInterrupt(std::optional<std::chrono::microseconds> samplePeriod = std::nullopt)
+{
+    return {.samplePeriod = samplePeriod, .ackInterrupts = true};
+}
 
 } // namespace
 
@@ -69,7 +104,13 @@ private slots:
     void samplingNotesEachChangeOnceWithItsTime();
     void aStallStopsSamplingUntilReadsReturn();
     void aReadWakesAThreadThatWaitsForItsNextSample();
+    void theFirstChangeSinceALookIsToldAtOnce();
     void theReaderHearsWhenItReadsNext();
+    void eachWakeUpByTheInterruptIsNotedWithItsCount();
+    void interruptsDuringAStallComeWithTheWakeUpAfterIt();
+    void theLastInterruptsAreTakenAsThePortIsLetGo();
+    void interruptsWhileNotWatchingAreNoneOfTheRecords();
+    void wakesAsLateAsTheKernelAllowsLeast();
 };
 
 void TestPortReaderThread::readsOnAThreadOfItsOwn()
@@ -293,6 +334,35 @@ void TestPortReaderThread::aReadWakesAThreadThatWaitsForItsNextSample()
     QCOMPARE(reader.read(StatusPort), PortReading(3));
 }
 
+// So that the asker may take a change as soon as it is noted, rather than at its next look:
+// told on the reader's thread, once for all the changes until the asker looks.
+void TestPortReaderThread::theFirstChangeSinceALookIsToldAtOnce()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    std::atomic<int> told = 0;
+    std::atomic<bool> onTheReadersThread = true;
+    reader.whenNoted([&] {
+        ++told;
+        const std::lock_guard lock(gate->mutex);
+        onTheReadersThread = onTheReadersThread && gate->readerThread == std::this_thread::get_id();
+    });
+    reader.startSampling(1ms);
+    QTRY_COMPARE(told.load(), 1);
+
+    gate->setValue(2);
+    const int begun = gate->readsBegun();
+    QTRY_VERIFY(gate->readsBegun() >= begun + 3);
+    QCOMPARE(told.load(), 1);
+    QCOMPARE(reader.takeSamples().changes.size(), 2u);
+
+    gate->setValue(3);
+    QTRY_COMPARE(told.load(), 2);
+    QVERIFY(onTheReadersThread);
+    reader.stopSampling();
+}
+
 // So that a reader may keep what a read needs between samples, and only then.
 void TestPortReaderThread::theReaderHearsWhenItReadsNext()
 {
@@ -315,6 +385,127 @@ void TestPortReaderThread::theReaderHearsWhenItReadsNext()
 
     reader.stopSampling();
     QTRY_VERIFY(!told().second.has_value());
+}
+
+// However the kernel merged them, a wake-up's count is noted as it is, with the time of the
+// wake-up and the status read after it, also where the status did not change.
+void TestPortReaderThread::eachWakeUpByTheInterruptIsNotedWithItsCount()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(0x58);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    SampleLog log{reader, {}};
+    reader.startNoting(watchingTheInterrupt());
+    // Held, and its first reading noted as a change.
+    QTRY_COMPARE(log.bytes(), QList<int>({0x58}));
+    QVERIFY(gate->isHeld());
+
+    const RecordTime before = nowToTheMicrosecond();
+    gate->raise();
+    QTRY_COMPARE(log.wakeUps(), QList<int>({1}));
+    const RecordTime after = nowToTheMicrosecond();
+    const PortSample &first = log.lastWakeUp();
+    QVERIFY(first.ackInterrupts->time >= before);
+    QVERIFY(first.ackInterrupts->time <= after);
+    QCOMPARE(first.time, std::chrono::floor<std::chrono::milliseconds>(first.ackInterrupts->time));
+    QCOMPARE(first.reading, PortReading(0x58));
+
+    gate->setValue(0x18);
+    gate->raise(3);
+    QTRY_COMPARE(log.wakeUps(), QList<int>({1, 3}));
+    QCOMPARE(log.lastWakeUp().reading, PortReading(0x18));
+    // Nothing came meanwhile: no wake-up is noted without an interrupt.
+    const int taken = gate->interruptsTaken();
+    const int begun = gate->readsBegun();
+    QCOMPARE(reader.read(StatusPort), PortReading(0x18));
+    QTest::qWait(50);
+    QCOMPARE(gate->interruptsTaken(), taken);
+    QCOMPARE(gate->readsBegun(), begun + 1);
+    QCOMPARE(log.bytes(), QList<int>({0x58, 0x58, 0x18}));
+    reader.stopNoting();
+}
+
+// A read that the kernel holds up holds the thread with it: the interrupts that come meanwhile
+// are counted by the kernel and taken at the wake-up after it, as one count.
+void TestPortReaderThread::interruptsDuringAStallComeWithTheWakeUpAfterIt()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kGivesUpSoon);
+    SampleLog log{reader, {}};
+    reader.startNoting(watchingTheInterrupt(1ms));
+    QTRY_COMPARE(log.bytes(), QList<int>({1}));
+
+    gate->setShut(true);
+    QTRY_VERIFY(gate->holdsARead());
+    gate->raise(2);
+    QVERIFY(!reader.read(StatusPort));
+    gate->raise(3);
+    QTest::qWait(30);
+    QCOMPARE(log.wakeUps(), QList<int>{});
+
+    const RecordTime reopened = nowToTheMicrosecond();
+    gate->setShut(false);
+    QTRY_COMPARE(log.wakeUps(), QList<int>({5}));
+    QVERIFY(log.lastWakeUp().ackInterrupts->time >= reopened);
+    QCOMPARE(log.lastWakeUp().reading, PortReading(1));
+    reader.stopNoting();
+}
+
+// Let go of, the port gets no more interrupts of this program's: those since the last wake-up
+// are taken first, however soon after them it is let go.
+void TestPortReaderThread::theLastInterruptsAreTakenAsThePortIsLetGo()
+{
+    for (int round = 0; round < 20; ++round) {
+        auto gate = std::make_shared<PortGate>();
+        PortReaderThread reader(makeBlocking(gate), kNeverReached);
+        SampleLog log{reader, {}};
+        reader.startNoting(watchingTheInterrupt());
+        QTRY_VERIFY(gate->isHeld());
+
+        gate->raise(round + 1);
+        reader.stopNoting();
+        QVERIFY(!gate->isHeld());
+        QCOMPARE(sum(log.wakeUps()), round + 1);
+    }
+}
+
+// As "lesen" is unticked: the port is not held, so whatever the descriptor shows is not waited
+// for, and held again the port's count starts afresh.
+void TestPortReaderThread::interruptsWhileNotWatchingAreNoneOfTheRecords()
+{
+    auto gate = std::make_shared<PortGate>();
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    SampleLog log{reader, {}};
+    reader.startNoting(watchingTheInterrupt());
+    QTRY_VERIFY(gate->isHeld());
+    gate->raise();
+    QTRY_COMPARE(log.wakeUps(), QList<int>({1}));
+    reader.stopNoting();
+
+    const int taken = gate->interruptsTaken();
+    gate->raise(4);
+    QCOMPARE(reader.read(StatusPort), PortReading(0));
+    QTest::qWait(50);
+    QCOMPARE(gate->interruptsTaken(), taken);
+    QCOMPARE(log.wakeUps(), QList<int>({1}));
+
+    reader.startNoting(watchingTheInterrupt());
+    QTRY_VERIFY(gate->isHeld());
+    gate->raise(2);
+    QTRY_COMPARE(log.wakeUps(), QList<int>({1, 2}));
+    reader.stopNoting();
+    QCOMPARE(log.wakeUps(), QList<int>({1, 2}));
+}
+
+// At --sample 1 the kernel's default slack of 50 µs is a twentieth of the period.
+void TestPortReaderThread::wakesAsLateAsTheKernelAllowsLeast()
+{
+    auto gate = std::make_shared<PortGate>();
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    QCOMPARE(reader.read(StatusPort), PortReading(0));
+    const std::lock_guard lock(gate->mutex);
+    QCOMPARE(gate->readerTimerSlack, 1L);
 }
 
 int main(int argc, char *argv[])

@@ -43,8 +43,10 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                      });
 
     if (ChangeStore *record = options.history) {
-        if (options.ackInterrupts)
+        if (options.ackInterrupts) {
             record->keepAckInterrupts();
+            record->keepMicroseconds();
+        }
         history_ = std::make_unique<HistoryWindow>(
             *record, [record] { return record->axisTime(nowToTheMillisecond()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.

@@ -21,7 +21,8 @@ class RangeWriter
 public:
     RangeWriter(const ChangeStore &store, const std::function<bool(std::string_view)> &write)
         : store_(store), write_(write),
-          columns_(store.keepsAckInterrupts() ? LogColumns::AckInterrupts : LogColumns::Plain)
+          columns_(store.keepsAckInterrupts() ? LogColumns::AckInterrupts : LogColumns::Plain),
+          digits_(store.keepsMicroseconds() ? LogTimes::Microseconds : LogTimes::Milliseconds)
     {
         text_.reserve(PieceSize + 256);
         text_ = logHeader(columns_);
@@ -30,7 +31,7 @@ public:
     bool line(RecordTime axisTime, ChangeStore::State state, std::uint32_t ackInterrupts = 0)
     {
         const RecordTime clock = store_.clockTime(axisTime);
-        const LogTime time{clock, offsets_.at(clock)};
+        const LogTime time{clock, offsets_.at(clock), digits_};
         if (ChangeStore::isReading(state))
             appendLogLine(text_, time, ChangeStore::valueOf(state), ChangeStore::litOf(state));
         else
@@ -52,6 +53,7 @@ private:
     const ChangeStore &store_;
     const std::function<bool(std::string_view)> &write_;
     LogColumns columns_;
+    LogTimes digits_;
     LocalOffsets offsets_;
     std::string text_;
     RecordTime lastTime_ = RecordTime::min();

@@ -15,6 +15,8 @@ void storeLogRecords(ChangeStore &store, const std::vector<LogRecord> &records, 
     if (columns == LogColumns::AckInterrupts)
         store.keepAckInterrupts();
     for (const LogRecord &record : records) {
+        if (record.digits == LogTimes::Microseconds)
+            store.keepMicroseconds();
         store.record(record.time, record.value ? ChangeStore::state(*record.value, record.lit)
                                                : ChangeStore::noReading(record.lit));
         if (record.ackInterrupts > 0)

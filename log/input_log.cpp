@@ -18,12 +18,14 @@ void InputLog::pollingStarted()
 }
 
 std::string_view InputLog::record(RecordTime time, const PortReading &reading, LampSet lit,
-                                  std::optional<int> offsetSeconds, std::uint32_t ackInterrupts)
+                                  std::optional<int> offsetSeconds, std::uint32_t ackInterrupts,
+                                  std::optional<LogTimes> digits)
 {
     const Entry entry{reading.byte(), lit};
     if (entry == lastWritten_ && ackInterrupts == 0)
         return {};
-    const LogTime logTime{time, offsetSeconds ? *offsetSeconds : offsetAt(time)};
+    const LogTime logTime{time, offsetSeconds ? *offsetSeconds : offsetAt(time),
+                          digits.value_or(digits_)};
     line_.clear();
     if (reading)
         appendLogLine(line_, logTime, reading.value(), lit);

@@ -19,19 +19,21 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file, LogColumns columns = LogColumns::Plain)
-        : file_(file), columns_(columns)
+    explicit InputLog(LogFile &file, LogColumns columns = LogColumns::Plain,
+                      LogTimes digits = LogTimes::Milliseconds)
+        : file_(file), columns_(columns), digits_(digits)
     {}
 
     void pollingStarted();
     // A reading at the time it was read, written in the local time, or in offsetSeconds from
-    // UTC where given. Returns its line, "time,value,pins…,lamps\n", also when the file takes
-    // none (--on-change without --log); empty when it makes none. The line lasts until the next
-    // call. A wake-up by the port's interrupt (ackInterrupts above 0) always makes a line, its
-    // count in the column of the interrupts.
+    // UTC where given, with the log's decimals of a second, or those given. Returns its line,
+    // "time,value,pins…,lamps\n", also when the file takes none (--on-change without --log); empty
+    // when it makes none. The line lasts until the next call. A wake-up by the port's interrupt
+    // (ackInterrupts above 0) always makes a line, its count in the column of the interrupts.
     std::string_view record(RecordTime time, const PortReading &reading, LampSet lit,
                             std::optional<int> offsetSeconds = std::nullopt,
-                            std::uint32_t ackInterrupts = 0);
+                            std::uint32_t ackInterrupts = 0,
+                            std::optional<LogTimes> digits = std::nullopt);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.
@@ -52,6 +54,7 @@ private:
 
     LogFile &file_;
     LogColumns columns_;
+    LogTimes digits_;
     std::optional<Entry> lastWritten_;
     std::string line_;
     bool gathering_ = false;

@@ -13,8 +13,8 @@
 
 // One line of the log: when, the shown port value and the lit lamps. The pin columns follow
 // from the value. A tick whose read gave nothing has no value: its line leaves the value and
-// the pins empty. The time's offset from UTC, as the line wrote it, lets a record played again
-// write its time as it was.
+// the pins empty. The time's offset from UTC and its decimals, as the line wrote them, let a
+// record played again write its time as it was.
 struct LogRecord
 {
     RecordTime time;
@@ -23,6 +23,7 @@ struct LogRecord
     int offsetSeconds = 0;
     // In a log of --ack-interrupt: the interrupts of the line's wake-up, 0 where it had none.
     std::uint32_t ackInterrupts = 0;
+    LogTimes digits = LogTimes::Milliseconds;
     bool operator==(const LogRecord &) const = default;
 };
 

@@ -44,8 +44,9 @@ void Recorder::pollingStarted()
 
 void Recorder::record(const RecordEntry &entry)
 {
-    emit recorded(entry, log_.record(entry.time, entry.reading, entry.lit, entry.offsetSeconds,
-                                     entry.ackInterrupts ? entry.ackInterrupts->count : 0));
+    emit recorded(entry,
+                  log_.record(entry.time, entry.reading, entry.lit, entry.offsetSeconds,
+                              entry.ackInterrupts ? entry.ackInterrupts->count : 0, entry.digits));
 }
 
 void Recorder::awaitCommand()

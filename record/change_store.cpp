@@ -49,6 +49,7 @@ void ChangeStore::clear()
     shift_ = RecordDuration(0);
     runStarting_ = true;
     keepsAckInterrupts_ = false;
+    keepsMicroseconds_ = false;
     ++generation_;
 }
 

@@ -101,6 +101,10 @@ public:
     // of the interrupts, also where none came; until clear().
     void keepAckInterrupts() { keepsAckInterrupts_ = true; }
     bool keepsAckInterrupts() const { return keepsAckInterrupts_; }
+    // Whether the record's times are to the microsecond, as those of --ack-interrupt are, so
+    // that what is made of it shows them so; until clear().
+    void keepMicroseconds() { keepsMicroseconds_ = true; }
+    bool keepsMicroseconds() const { return keepsMicroseconds_; }
     // The interrupts of a wake-up at a clock time, once its reading is recorded.
     void recordAckInterrupts(RecordTime clock, std::uint32_t count)
     {
@@ -182,5 +186,6 @@ private:
     RecordDuration shift_{0};
     bool runStarting_ = true;
     bool keepsAckInterrupts_ = false;
+    bool keepsMicroseconds_ = false;
     std::uint64_t generation_ = 0;
 };

@@ -11,7 +11,7 @@
 // port's interrupt (--ack-interrupt), with the status read at once after it, changed or not.
 struct PortSample
 {
-    // For a wake-up, the time of ackInterrupts to the millisecond.
+    // For a wake-up, the time of ackInterrupts.
     RecordTime time;
     PortReading reading;
     std::optional<AckInterrupts> ackInterrupts = std::nullopt;

@@ -109,6 +109,10 @@ struct PortReaderThread::Shared
     std::function<void()> noted;       // told of the first of them
     bool held = false;                 // from the job that holds the port to the one that lets go
     std::optional<RecordTime> wokenAt; // by the interrupt, until taken up
+    std::optional<RecordTime> wakeUnderWay; // the time of a wake-up whose job is under way
+    // The record's clock: to the microsecond while the interrupt is watched, as the wake-ups'
+    // times are, so that all times of the record follow their order.
+    RecordTime (*now)() = nowToTheMillisecond;
     bool stop = false;
     bool ended = false;
 
@@ -119,7 +123,7 @@ struct PortReaderThread::Shared
             return;
         sampling->lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
-        changes.push_back({nowToTheMillisecond(), reading});
+        changes.push_back({now(), reading});
         if (changes.size() == 1 && noted)
             noted();
     }
@@ -133,8 +137,7 @@ struct PortReaderThread::Shared
         const AckInterrupts interrupts{inTime ? wokeAt : nowToTheMicrosecond(), done.ackInterrupts};
         const PortReading reading = inTime ? done.value : PortReading(NoReading::HungInKernel);
         sampling->lastNoted = reading;
-        changes.push_back(
-            {std::chrono::floor<std::chrono::milliseconds>(interrupts.time), reading, interrupts});
+        changes.push_back({interrupts.time, reading, interrupts});
         if (changes.size() == 1 && noted)
             noted();
     }
@@ -182,7 +185,21 @@ struct PortReaderThread::Shared
     {
         underWay = read;
         underWaySince = now;
+        if (read == Read::AckWake)
+            wakeUnderWay = job.wokeAt;
         return job;
+    }
+
+    // With the mutex held: the time of a look at the changes, which none noted later precedes:
+    // not after a wake-up that is yet to be noted.
+    RecordTime lookedAt() const
+    {
+        RecordTime at = now();
+        for (const std::optional<RecordTime> &wake : {wokenAt, wakeUnderWay}) {
+            if (wake)
+                at = std::min(at, *wake);
+        }
+        return at;
     }
 
     // With the mutex held: what to do now, a wake-up's interrupts first, then the asker's read,
@@ -239,6 +256,7 @@ struct PortReaderThread::Shared
     void finish(const Job &job, const Done &done)
     {
         const Read finished = std::exchange(underWay, Read::None);
+        wakeUnderWay.reset();
         if (finished == Read::Answer || finished == Read::AnswerOnly)
             answer = done.value;
         // A read that took longer than an asker waits may have read at any time in between.
@@ -349,6 +367,7 @@ void PortReaderThread::startNoting(Noting noting)
                                          .ackInterrupts = noting.ackInterrupts,
                                          .nextAt = Clock::now(),
                                          .lastNoted = {}};
+    shared_->now = noting.ackInterrupts ? nowToTheMicrosecond : nowToTheMillisecond;
     shared_->changes.clear();
     shared_->work.ring();
 }
@@ -371,7 +390,7 @@ void PortReaderThread::stopNoting()
 PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
-    return {std::exchange(shared_->changes, {}), nowToTheMillisecond()};
+    return {std::exchange(shared_->changes, {}), shared_->lookedAt()};
 }
 
 void PortReaderThread::whenNoted(std::function<void()> noted)

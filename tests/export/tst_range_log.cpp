@@ -67,6 +67,7 @@ private slots:
     void linesOfAStretch();
     void noReadingLineAsTheLogWritesIt();
     void aGapReadsBackWithItsGap();
+    void microsecondsReadBackAsWritten();
     void manyChangesInPieces();
     void eachWakeUpByTheInterruptIsALine_data();
     void eachWakeUpByTheInterruptIsALine();
@@ -221,6 +222,48 @@ void TestRangeLog::eachWakeUpByTheInterruptIsALine()
                     .arg(record.ackInterrupts);
     }
     QCOMPARE(read, lines);
+}
+
+// A record of times to the microsecond (--ack-interrupt) is written with six decimals, which
+// "Verlauf" and pandas read back to the microsecond.
+void TestRangeLog::microsecondsReadBackAsWritten()
+{
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0L 100.250H 100.250i2 100.900L 101.005i1 300e"), Begin);
+    const std::string text = written(store, Begin, Begin + 400);
+    QCOMPARE(QString::fromStdString(text).section(u'\n', 1, 3),
+             QStringLiteral("2026-12-14T10:00:00.000000+01:00,0,0,1,0,0,0,,0\n"
+                            "2026-12-14T10:00:00.100250+01:00,64,1,1,0,0,0,1,2\n"
+                            "2026-12-14T10:00:00.100900+01:00,0,0,1,0,0,0,,0"));
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("bereich.csv"));
+    QVERIFY(writeFile(name, QByteArray::fromStdString(text)));
+
+    ChangeStore reopened;
+    std::ostringstream diagnostics;
+    LogFollower follower(reopened, diagnostics);
+    QVERIFY(follower.open(QFile::encodeName(name)));
+    QCOMPARE(diagnostics.str(), "");
+    QVERIFY(reopened.keepsMicroseconds());
+    QCOMPARE(reopened.size(), store.size());
+    for (std::size_t change = 0; change < store.size(); ++change)
+        QCOMPARE(reopened.time(change), store.time(change));
+    QCOMPARE(reopened.ackMarks(), store.ackMarks());
+
+    QProcess pandas;
+    pandas.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, pandas as pd
+log = pd.read_csv(sys.argv[1], dtype={"lamps": "string"})
+times = pd.to_datetime(log["time"])
+print(" ".join(str(d // pd.Timedelta(microseconds=1)) for d in times - times[0]))
+print(log["ack_interrupts"].sum())
+)"),
+                                                      name});
+    QVERIFY(pandas.waitForFinished(60'000));
+    if (pandas.exitCode() != 0 && pandas.readAllStandardError().contains("No module named"))
+        QSKIP("pandas is not installed (python3-pandas)");
+    QCOMPARE(pandas.exitCode(), 0);
+    QCOMPARE(pandas.readAllStandardOutput(), "0 100250 100900 101005 300000\n3\n");
 }
 
 // A stretch of a day of changes across the end of summer time reads back change for change,

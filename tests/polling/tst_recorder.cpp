@@ -48,6 +48,8 @@ private slots:
     void gatheredLinesReachTheOutputsAtOnce();
     void onChangeRunsForEachLine();
     void eachWakeUpByTheInterruptMakesALine();
+    void timesHaveTheDecimalsOfTheRecord_data();
+    void timesHaveTheDecimalsOfTheRecord();
     void aLogOfTheOtherColumnsIsNotAppendedTo_data();
     void aLogOfTheOtherColumnsIsNotAppendedTo();
 
@@ -192,6 +194,51 @@ void TestRecorder::eachWakeUpByTheInterruptMakesALine()
     QCOMPARE(records[1].time, read[1].time);
     QCOMPARE(fileContents("runs"), QByteArray("0 1 3 0 2 "));
     QCOMPARE(diagnostics.str(), std::string());
+}
+
+void TestRecorder::timesHaveTheDecimalsOfTheRecord_data()
+{
+    QTest::addColumn<bool>("ackInterrupt");
+    QTest::addColumn<int>("asRecorded"); // -1: taken now; else the LogTimes played again
+    QTest::addColumn<QByteArray>("time");
+
+    const int milliseconds = int(LogTimes::Milliseconds);
+    const int microseconds = int(LogTimes::Microseconds);
+    QTest::newRow("ticks and samples: milliseconds")
+        << false << -1 << QByteArray("2026-12-14T08:15:02.123+01:00,");
+    QTest::newRow("--ack-interrupt: microseconds")
+        << true << -1 << QByteArray("2026-12-14T08:15:02.123250+01:00,");
+    QTest::newRow("played again: milliseconds as recorded")
+        << false << milliseconds << QByteArray("2026-12-14T08:15:02.123+01:00,");
+    QTest::newRow("played again: microseconds as recorded")
+        << false << microseconds << QByteArray("2026-12-14T08:15:02.123250+01:00,");
+}
+
+// A log of --ack-interrupt writes its times to the microsecond, as its wake-ups are taken; a
+// record played again writes each time as it was written.
+void TestRecorder::timesHaveTheDecimalsOfTheRecord()
+{
+    QFETCH(bool, ackInterrupt);
+    QFETCH(int, asRecorded);
+    QFETCH(QByteArray, time);
+
+    CommandLine commandLine;
+    commandLine.ackInterrupt = ackInterrupt;
+    Recorder recorder(commandLine);
+    QVERIFY(recorder.openLog("werte.csv", true));
+    recorder.pollingStarted();
+    RecordEntry entry{atMsecs(QDateTime::fromString(QStringLiteral("2026-12-14T08:15:02.123+01:00"),
+                                                    Qt::ISODateWithMs)
+                                  .toMSecsSinceEpoch()) +
+                          250us,
+                      PortReading(9), LampSet(2), 3600};
+    if (asRecorded >= 0)
+        entry.digits = LogTimes(asRecorded);
+    recorder.record(entry);
+
+    const QList<QByteArray> lines = fileContents("werte.csv").split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].startsWith(time), lines[1].constData());
 }
 
 void TestRecorder::aLogOfTheOtherColumnsIsNotAppendedTo_data()

@@ -407,7 +407,8 @@ void TestPortReaderThread::eachWakeUpByTheInterruptIsNotedWithItsCount()
     const PortSample &first = log.lastWakeUp();
     QVERIFY(first.ackInterrupts->time >= before);
     QVERIFY(first.ackInterrupts->time <= after);
-    QCOMPARE(first.time, std::chrono::floor<std::chrono::milliseconds>(first.ackInterrupts->time));
+    // The record's time of the wake-up is the one taken at it, to the microsecond.
+    QCOMPARE(first.time, first.ackInterrupts->time);
     QCOMPARE(first.reading, PortReading(0x58));
 
     gate->setValue(0x18);

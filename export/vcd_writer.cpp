@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::size_t PieceSize = 1 << 20;
 constexpr int ValueBits = 8;
-// The unit of the dump's times, as $timescale says.
-using TimeUnit = std::chrono::milliseconds;
 
 // The signals in the order they are declared: the value's bits from the highest, the pins,
 // the lamps. Each is named by one printable character from '!' on.
@@ -75,8 +73,10 @@ Levels unread(const Levels &before)
 class VcdText
 {
 public:
-    VcdText(const std::function<bool(std::string_view)> &write, bool ackInterrupts)
-        : write_(write), ackInterrupts_(ackInterrupts)
+    // The dump's times count in unit, a millisecond or a microsecond.
+    VcdText(const std::function<bool(std::string_view)> &write, bool ackInterrupts,
+            RecordDuration unit)
+        : write_(write), ackInterrupts_(ackInterrupts), unit_(unit)
     {
         text_.reserve(PieceSize + 256);
     }
@@ -85,7 +85,7 @@ public:
     {
         text_ += "$date\n\t" + date + "\n$end\n";
         text_ += "$version\n\tportlampen\n$end\n";
-        text_ += "$timescale 1 ms $end\n";
+        text_ += unit_ == 1ms ? "$timescale 1 ms $end\n" : "$timescale 1 us $end\n";
         text_ += "$scope module portlampen $end\n";
         // The value's vector bit by bit, as simulators write one: GTKWave gathers the bits
         // into value[7:0], and sigrok reads each (it takes no vector wider than a bit).
@@ -154,8 +154,7 @@ private:
         if (time == stamped_)
             return;
         char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits,
-                                          std::chrono::duration_cast<TimeUnit>(time).count());
+        const auto result = std::to_chars(digits, digits + sizeof digits, time / unit_);
         text_ += '#';
         text_.append(digits, result.ptr);
         text_ += '\n';
@@ -189,21 +188,25 @@ private:
 
     const std::function<bool(std::string_view)> &write_;
     const bool ackInterrupts_;
+    const RecordDuration unit_;
     std::string text_;
     Levels levels_ = unknown();
     RecordDuration stamped_{0};
     std::uint64_t ackCount_ = 0;
 };
 
-// The clock time of an axis time as a log's line gives it: "2026-12-14T08:15:02.123+01:00".
-std::string dateOf(const ChangeStore &store, RecordTime axisTime)
+// The clock time of an axis time as a log's line of the record gives it:
+// "2026-12-14T08:15:02.123+01:00", or to the microsecond "2026-12-14T08:15:02.123456+01:00".
+std::string dateOf(const ChangeStore &store, RecordTime axisTime, LogTimes digits)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::floor<std::chrono::milliseconds>(store.clockTime(axisTime))
-            .time_since_epoch()
-            .count(),
-        Qt::LocalTime);
-    const std::string line = logLine(time, 0, {});
+    const RecordTime clock = store.clockTime(axisTime);
+    const int offset =
+        QDateTime::fromMSecsSinceEpoch(
+            std::chrono::floor<std::chrono::milliseconds>(clock).time_since_epoch().count(),
+            Qt::LocalTime)
+            .offsetFromUtc();
+    std::string line;
+    appendLogLine(line, {clock, offset, digits}, 0, {});
     return line.substr(0, line.find(','));
 }
 
@@ -214,8 +217,9 @@ bool writeVcd(const ChangeStore &store, RecordTime from, RecordTime to,
 {
     if (to < from)
         std::swap(from, to);
-    VcdText vcd(write, store.keepsAckInterrupts());
-    vcd.header(dateOf(store, from));
+    const bool microseconds = store.keepsMicroseconds();
+    VcdText vcd(write, store.keepsAckInterrupts(), microseconds ? RecordDuration(1us) : 1ms);
+    vcd.header(dateOf(store, from, microseconds ? LogTimes::Microseconds : LogTimes::Milliseconds));
     const std::vector<ChangeStore::AckMark> &marks = store.ackMarks();
     bool started = false;
     for (const RunPart &part : runPartsIn(store, from, to)) {

@@ -72,14 +72,22 @@ QString level(bool high)
 
 QString duration(RecordDuration length)
 {
-    auto msecs = std::int64_t(duration_cast<milliseconds>(length).count());
-    const QString sign = msecs < 0 ? QStringLiteral("-") : QString();
-    msecs = std::abs(msecs);
+    const QString sign = length < RecordDuration(0) ? QStringLiteral("-") : QString();
+    const RecordDuration magnitude = abs(length);
+    if (magnitude > RecordDuration(0) && magnitude < 1ms)
+        return sign + QStringLiteral("%1 µs").arg(qint64(magnitude.count()));
+    const auto msecs = std::int64_t(floor<milliseconds>(magnitude).count());
+    // The microseconds past the millisecond, of a record that has them: "52,345 ms".
+    const auto usecs = int((magnitude % 1ms).count());
+    const QString micro =
+        usecs == 0 ? QString() : QStringLiteral("%1").arg(usecs, 3, 10, QLatin1Char('0'));
     if (msecs < 1000)
-        return sign + QStringLiteral("%1 ms").arg(msecs);
-    const auto seconds = QStringLiteral("%1,%2 s")
+        return sign + (micro.isEmpty() ? QStringLiteral("%1 ms").arg(msecs)
+                                       : QStringLiteral("%1,%2 ms").arg(msecs).arg(micro));
+    const auto seconds = QStringLiteral("%1,%2%3 s")
                              .arg(msecs / 1000 % 60, msecs < 60'000 ? 1 : 2, 10, QLatin1Char('0'))
-                             .arg(msecs % 1000, 3, 10, QLatin1Char('0'));
+                             .arg(msecs % 1000, 3, 10, QLatin1Char('0'))
+                             .arg(micro);
     if (msecs < 60'000)
         return sign + seconds;
     const auto minutes = QStringLiteral("%1 min ").arg(
@@ -97,13 +105,12 @@ QString frequency(RecordDuration period)
         return {};
     constexpr double PerSecond = double(RecordDuration(seconds(1)).count());
     double hertz = PerSecond / double(std::abs(period.count()));
-    const char *units[] = {"kHz", "Hz", "mHz", "µHz", "nHz"};
-    int unit = 1;
-    if (hertz >= 1000) {
+    const char *units[] = {"MHz", "kHz", "Hz", "mHz", "µHz", "nHz"};
+    int unit = 2;
+    // Up to a megahertz, of a period of a microsecond.
+    for (; hertz >= 1000 && unit > 0; --unit)
         hertz /= 1000;
-        unit = 0;
-    }
-    for (; hertz < 1 && unit < 4; ++unit)
+    for (; hertz < 1 && unit < 5; ++unit)
         hertz *= 1000;
     // Three significant digits.
     const int decimals = hertz >= 100 ? 0 : hertz >= 10 ? 1 : 2;
@@ -122,8 +129,12 @@ QString clock(const ChangeStore &store, RecordTime axisTime, bool withDate)
     const RecordTime clockTime = store.clockTime(axisTime);
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(
         floor<milliseconds>(clockTime).time_since_epoch().count(), Qt::LocalTime);
-    const QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
-                                                : QStringLiteral("hh:mm:ss.zzz"));
+    QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
+                                          : QStringLiteral("hh:mm:ss.zzz"));
+    if (store.keepsMicroseconds()) {
+        const auto usecs = int((clockTime - floor<milliseconds>(clockTime)).count());
+        text += QStringLiteral("%1").arg(usecs, 3, 10, QLatin1Char('0'));
+    }
     if (!localTimeRepeats(clockTime))
         return text;
     const int offset = time.offsetFromUtc();

@@ -10,12 +10,16 @@ struct PulseFigures;
 
 // The texts of "Verlauf"'s status line, its figures and its tooltip, in German with German
 // numbers (a decimal comma, "52,3 ms"). Clock times are shown as the ruler and the log show
-// them, with a point before the milliseconds: "10:04:12.345".
+// them, with a point before the milliseconds: "10:04:12.345", in a record of times to the
+// microsecond (--ack-interrupt) "10:04:12.345678".
 namespace StatusText {
 
-// A duration exact to the millisecond: "52 ms", "1,234 s", "2 min 03,456 s", "1 h 02 min 03,456 s".
+// A duration exact to the microsecond: above 0 and below a millisecond "250 µs", then "52 ms",
+// "1,234 s", "2 min 03,456 s", "1 h 02 min 03,456 s"; the microseconds past a millisecond where
+// there are any: "52,345 ms", "1,234567 s".
 QString duration(RecordDuration length);
-// The frequency of one period of that length, three digits: "19,2 Hz", "1,00 kHz", "16,7 mHz";
+// The frequency of one period of that length, three digits: "19,2 Hz", "1,00 kHz", "16,7 mHz",
+// "1,00 MHz";
 // empty for a period of zero, which has no frequency.
 QString frequency(RecordDuration period);
 // A share in percent with one decimal: "44,8 %".

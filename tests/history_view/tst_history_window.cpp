@@ -131,6 +131,7 @@ private slots:
     void dragPans();
     void tooltipTellsTheState();
     void cursorStepsThroughARowByKeyboard();
+    void aPulseBelowAMillisecondIsMeasuredInMicroseconds();
     void clicksPlaceTheCursors();
     void contextMenuPutsTheCursorAtTheClick();
     void pulseFiguresAndJumps();
@@ -430,6 +431,43 @@ void TestHistoryWindow::cursorStepsThroughARowByKeyboard()
     QTest::keyClick(&diagram, Qt::Key_Escape);
     QVERIFY(!diagram.measuring().cursor());
     QVERIFY(!diagram.measuring().secondCursor());
+}
+
+// A record of --ack-interrupt, whose times are to the microsecond: cursors on the edges of a
+// pulse of 250 µs say so, and its clock times have six decimals.
+void TestHistoryWindow::aPulseBelowAMillisecondIsMeasuredInMicroseconds()
+{
+    const RecordTime begin =
+        atMsecs(QDateTime(QDate(2026, 12, 14), QTime(8, 15)).toMSecsSinceEpoch());
+    ChangeStore store;
+    store.keepAckInterrupts();
+    store.keepMicroseconds();
+    store.startRun();
+    store.record(begin, ChangeStore::state(0, {}));
+    store.record(begin + 5s + 40us, ChangeStore::state(64, LampSet(1)));
+    store.record(begin + 5s + 290us, ChangeStore::state(0, {}));
+    store.record(begin + 10s, ChangeStore::state(0, {}));
+    HistoryWindow window{store, [&store] { return store.end(); }};
+    window.show();
+    window.showAll();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    DiagramView &diagram = window.diagram();
+    const auto status = [&window] {
+        return window.findChild<QLabel *>(QStringLiteral("Statuszeile"))->text();
+    };
+
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.measuring().cursor(), begin + 5s + 40us);
+    QVERIFY2(status().startsWith("08:15:05.000040 · Wert 64 · ACK hoch"), qPrintable(status()));
+    QTest::keyClick(&diagram, Qt::Key_Insert);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.measuring().cursor(), begin + 5s + 290us);
+    QVERIFY2(status().startsWith("08:15:05.000290 · Wert 0 · ACK tief"), qPrintable(status()));
+    QVERIFY2(status().endsWith(" · Lampen aus · Δ 250 µs · 4,00 kHz"), qPrintable(status()));
+    const QString figures = window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text();
+    QVERIFY2(figures.contains("kürzester Puls 250 µs um 08:15:05.000040"), qPrintable(figures));
 }
 
 void TestHistoryWindow::clicksPlaceTheCursors()

@@ -32,6 +32,8 @@ private slots:
     void duration();
     void deltaAndFrequency_data();
     void deltaAndFrequency();
+    void toTheMicrosecond_data();
+    void toTheMicrosecond();
     void stateAtACursor_data();
     void stateAtACursor();
     void figuresOfAStretch();
@@ -94,6 +96,43 @@ void TestStatusText::deltaAndFrequency()
     QFETCH(qint64, b);
     QFETCH(QString, text);
     QCOMPARE(StatusText::delta(atMsecs(a), atMsecs(b)), text);
+}
+
+void TestStatusText::toTheMicrosecond_data()
+{
+    QTest::addColumn<qint64>("usecs");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("delta");
+
+    QTest::newRow("one microsecond") << 1ll << "1 µs"
+                                     << "Δ 1 µs · 1,00 MHz";
+    QTest::newRow("below a millisecond") << 250ll << "250 µs"
+                                         << "Δ 250 µs · 4,00 kHz";
+    QTest::newRow("just under a millisecond") << 999ll << "999 µs"
+                                              << "Δ 999 µs · 1,00 kHz";
+    QTest::newRow("a millisecond") << 1000ll << "1 ms"
+                                   << "Δ 1 ms · 1,00 kHz";
+    QTest::newRow("microseconds past milliseconds") << 52'345ll << "52,345 ms"
+                                                    << "Δ 52,345 ms · 19,1 Hz";
+    QTest::newRow("they keep their places") << 52'005ll << "52,005 ms"
+                                            << "Δ 52,005 ms · 19,2 Hz";
+    QTest::newRow("seconds") << 1'234'567ll << "1,234567 s"
+                             << "Δ 1,234567 s · 810 mHz";
+    QTest::newRow("minutes") << 123'456'789ll << "2 min 03,456789 s"
+                             << "Δ 2 min 03,456789 s · 8,10 mHz";
+}
+
+// A record of times to the microsecond (--ack-interrupt) is measured to the microsecond: below a
+// millisecond in µs, above it with the microseconds after the milliseconds.
+void TestStatusText::toTheMicrosecond()
+{
+    QFETCH(qint64, usecs);
+    QFETCH(QString, duration);
+    QFETCH(QString, delta);
+
+    QCOMPARE(StatusText::duration(std::chrono::microseconds(usecs)), duration);
+    QCOMPARE(StatusText::duration(-std::chrono::microseconds(usecs)), u'-' + duration);
+    QCOMPARE(StatusText::delta(Begin + std::chrono::microseconds(usecs), Begin), delta);
 }
 
 void TestStatusText::stateAtACursor_data()

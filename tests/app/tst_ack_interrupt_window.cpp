@@ -21,6 +21,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -102,6 +104,7 @@ class TestAckInterruptWindow : public QObject
 private slots:
     void eachWakeUpIsInTheLogAndInVerlauf();
     void interruptsWhileLesenIsUntickedAreNoneOfTheRecords();
+    void theWakeUpsAreRecordedToTheMicrosecond();
 };
 
 void TestAckInterruptWindow::eachWakeUpIsInTheLogAndInVerlauf()
@@ -181,6 +184,61 @@ void TestAckInterruptWindow::interruptsWhileLesenIsUntickedAreNoneOfTheRecords()
     QTRY_COMPARE(fixture.loggedSum(), 3);
     QTRY_COMPARE(fixture.shownSum(), 3);
     fixture.clickLesen();
+}
+
+// The log's times have six decimals, the wake-up's as "Verlauf" holds it, and pandas reads them.
+void TestAckInterruptWindow::theWakeUpsAreRecordedToTheMicrosecond()
+{
+    AckInterruptWindow fixture;
+    fixture.clickLesen();
+    QTRY_VERIFY(claimed != nullptr);
+    raiseAckInterrupts(3);
+    QTRY_COMPARE(fixture.loggedSum(), 3);
+    QTRY_COMPARE(fixture.shownSum(), 3);
+    fixture.clickLesen();
+    QTRY_COMPARE(claimed, nullptr);
+
+    const QByteArray log = fileContents("werte.csv");
+    const QList<QByteArray> lines = log.trimmed().split('\n').mid(1);
+    QVERIFY(lines.size() >= 2);
+    for (const QByteArray &line : lines)
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d,)"))
+                     .match(QString::fromLatin1(line))
+                     .hasMatch(),
+                 line.constData());
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(log.toStdString(), records);
+    QCOMPARE(reader.skippedLines(), 0);
+    std::vector<RecordTime> wakeUps;
+    for (const LogRecord &record : records) {
+        if (record.ackInterrupts > 0)
+            wakeUps.push_back(record.time);
+    }
+    QVERIFY(!wakeUps.empty());
+    QVERIFY(fixture.history.keepsMicroseconds());
+    std::vector<RecordTime> marked;
+    for (const ChangeStore::AckMark &mark : fixture.history.ackMarks())
+        marked.push_back(mark.time);
+    QCOMPARE(marked, wakeUps);
+
+    QProcess pandas;
+    pandas.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, pandas as pd
+log = pd.read_csv(sys.argv[1], dtype={"lamps": "string"})
+times = pd.to_datetime(log["time"])
+woken = times[log["ack_interrupts"] > 0].iloc[0]
+print(log["ack_interrupts"].sum(), woken.value // 1000 % 1000000)
+)"),
+                                                      QDir::current().filePath("werte.csv")});
+    QVERIFY(pandas.waitForFinished(60'000));
+    if (pandas.exitCode() != 0 && pandas.readAllStandardError().contains("No module named"))
+        QSKIP("pandas is not installed (python3-pandas)");
+    QCOMPARE(pandas.exitCode(), 0);
+    const qint64 usecs = wakeUps.front().time_since_epoch().count() % 1'000'000;
+    QCOMPARE(pandas.readAllStandardOutput().trimmed(),
+             QByteArray("3 ") + QByteArray::number(usecs));
 }
 
 QTEST_MAIN(TestAckInterruptWindow)

@@ -108,6 +108,7 @@ private slots:
     void theReaderHearsWhenItReadsNext();
     void eachWakeUpByTheInterruptIsNotedWithItsCount();
     void interruptsDuringAStallComeWithTheWakeUpAfterIt();
+    void aLookWhileAWakeUpIsReadIsNoLaterThanIt();
     void theLastInterruptsAreTakenAsThePortIsLetGo();
     void interruptsWhileNotWatchingAreNoneOfTheRecords();
     void wakesAsLateAsTheKernelAllowsLeast();
@@ -423,6 +424,34 @@ void TestPortReaderThread::eachWakeUpByTheInterruptIsNotedWithItsCount()
     QCOMPARE(gate->interruptsTaken(), taken);
     QCOMPARE(gate->readsBegun(), begun + 1);
     QCOMPARE(log.bytes(), QList<int>({0x58, 0x58, 0x18}));
+    reader.stopNoting();
+}
+
+// Watching the interrupt, the thread takes every time to the microsecond. A look while a
+// wake-up's status is still being read is no later than that wake-up, which comes after it in
+// the record: a later look would make the wake-up read as a clock set back.
+void TestPortReaderThread::aLookWhileAWakeUpIsReadIsNoLaterThanIt()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    SampleLog log{reader, {}};
+    reader.startNoting(watchingTheInterrupt());
+    QTRY_COMPARE(log.bytes(), QList<int>({1}));
+
+    gate->setShut(true);
+    gate->raise();
+    QTRY_VERIFY(gate->holdsARead());
+    QTest::qWait(20);
+    const PortSamples look = reader.takeSamples();
+    QVERIFY(look.changes.empty());
+    gate->setShut(false);
+    QTRY_COMPARE(log.wakeUps(), QList<int>({1}));
+    QVERIFY(look.until <= log.lastWakeUp().time);
+    QCOMPARE(log.lastWakeUp().time, log.lastWakeUp().ackInterrupts->time);
+    // Once it is noted, a look is at its own time again.
+    const RecordTime now = nowToTheMicrosecond();
+    QVERIFY(reader.takeSamples().until >= now);
     reader.stopNoting();
 }
 

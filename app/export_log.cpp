@@ -29,13 +29,13 @@ int failed(const QByteArray &target, const QString &why)
     return 1;
 }
 
-QString savePicture(int argc, char *argv[], const ChangeStore &store, std::int64_t end,
+QString savePicture(int argc, char *argv[], const ChangeStore &store, RecordTime end,
                     const QString &name)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ViewRange view;
-    view.showAll({store.empty() ? double(end) : double(store.begin()), double(end)});
+    view.showAll({store.empty() ? end : store.begin(), end});
     const QFont font = QApplication::font();
     const QRect area =
         TimingDiagram::traceArea(QRect(0, 0, PictureWidth, PictureWidth), QFontMetrics(font));
@@ -63,8 +63,8 @@ int exportLog(int argc, char *argv[], const QByteArray &log, const QByteArray &t
     StreamFollower stream(store, STDIN_FILENO);
     if (log == StreamFollower::StandardInput ? !stream.readToEnd() : !follower.open(log))
         return 1;
-    const std::int64_t end = followedEnd(store);
-    const std::int64_t begin = store.empty() ? end : store.begin();
+    const RecordTime end = followedEnd(store);
+    const RecordTime begin = store.empty() ? end : store.begin();
     const QString error = format->text ? exportText(format->text, store, begin, end, name)
                                        : savePicture(argc, argv, store, end, name);
     return error.isEmpty() ? 0 : failed(target, error);

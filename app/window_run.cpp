@@ -9,7 +9,6 @@
 #include "table/table_exit_status.h"
 #include "window/window_placement.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -44,10 +43,12 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                      });
 
     if (ChangeStore *record = options.history) {
-        if (options.ackInterrupts)
+        if (options.ackInterrupts) {
             record->keepAckInterrupts();
+            record->keepMicroseconds();
+        }
         history_ = std::make_unique<HistoryWindow>(
-            *record, [record] { return record->axisTime(QDateTime::currentMSecsSinceEpoch()); });
+            *record, [record] { return record->axisTime(nowToTheMillisecond()); });
         // Closing "Verlauf" alone leaves the program running; closing Form1 ends both.
         history_->setAttribute(Qt::WA_QuitOnClose, false);
         // Form1 keeps the keyboard.
@@ -56,9 +57,9 @@ WindowRun::WindowRun(InputSource &source, Recorder &recorder, const Options &opt
                          [record] { record->startRun(); });
         QObject::connect(
             &recorder, &Recorder::recorded, history_.get(), [record](const RecordEntry &entry) {
-                record->record(entry.msecsSinceEpoch, ChangeStore::state(entry.reading, entry.lit));
+                record->record(entry.time, ChangeStore::state(entry.reading, entry.lit));
                 if (entry.ackInterrupts)
-                    record->recordAckInterrupts(entry.msecsSinceEpoch, entry.ackInterrupts->count);
+                    record->recordAckInterrupts(entry.time, entry.ackInterrupts->count);
             });
         // After the readings of a tick, and the last ones of a run.
         QObject::connect(window_.get(), &TForm1::ticked, history_.get(),

@@ -20,6 +20,7 @@
 #include "measuring/pulse_figures.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
+#include "vocabulary/tick.h"
 #include "window/window_placement.h"
 
 #include <QApplication>
@@ -49,6 +50,8 @@ namespace {
 
 constexpr int Changes = 1'000'000;
 constexpr int ManyChanges = 10'000'000;
+// Longer than any record: a view of it shows the whole record.
+constexpr AxisLength WholeSpan = std::chrono::duration<double, std::milli>(1e15);
 
 // A day's worth of changes every 100 ms, every line another value.
 const QString &logPath()
@@ -92,8 +95,9 @@ const QString &manyChangesPath()
         const std::int64_t begin = QDateTime::currentMSecsSinceEpoch() - 2 * 86'400'000;
         const int offset = QDateTime::currentDateTime().offsetFromUtc();
         for (int i = 0; i < ManyChanges; ++i) {
-            appendLogLine(text, {begin + std::int64_t(i) * 10, offset}, (i * 37) & 0xff,
-                          LampSet(unsigned(i) % 32));
+            appendLogLine(
+                text, {RecordTime(std::chrono::milliseconds(begin + std::int64_t(i) * 10)), offset},
+                (i * 37) & 0xff, LampSet(unsigned(i) % 32));
             if (text.size() > (1 << 22)) {
                 file.write(text.data(), qint64(text.size()));
                 text.clear();
@@ -159,10 +163,10 @@ void logOpenedFloor(benchmark::State &state)
 }
 
 // One picture of the diagram at the window's first size, offscreen.
-void repaint(benchmark::State &state, double span, const ChangeStore &store = loaded())
+void repaint(benchmark::State &state, AxisLength span, const ChangeStore &store = loaded())
 {
     ViewRange view;
-    const ViewRange::Bounds bounds{double(store.begin()), double(store.end())};
+    const ViewRange::Bounds bounds{store.begin(), store.end()};
     view.showAll(bounds);
     view.zoom(span / view.span(), 0.5, bounds);
     QImage image(900, 330, QImage::Format_ARGB32_Premultiplied);
@@ -175,18 +179,18 @@ void repaint(benchmark::State &state, double span, const ChangeStore &store = lo
 
 void repaintWhole(benchmark::State &state)
 {
-    repaint(state, 1e15);
+    repaint(state, WholeSpan);
 }
 
 void repaintSecond(benchmark::State &state)
 {
-    repaint(state, 1000);
+    repaint(state, std::chrono::seconds(1));
 }
 
 void repaintWholeOfTenMillion(benchmark::State &state)
 {
     static const std::unique_ptr<ChangeStore> store = opened(manyChangesPath());
-    repaint(state, 1e15, *store);
+    repaint(state, WholeSpan, *store);
 }
 
 // The heap of a store that holds the changes, per change.
@@ -197,7 +201,7 @@ void storeMemory(benchmark::State &state)
         auto store = std::make_unique<ChangeStore>();
         store->startRun();
         for (int i = 0; i < Changes; ++i)
-            store->record(std::int64_t(i) * 100, ChangeStore::State(i & 0x1fff));
+            store->record(RecordTime(i * Tick), ChangeStore::State(i & 0x1fff));
         state.counters["bytes_per_change"] = (heapInUse() - before) / Changes;
     }
 }
@@ -223,7 +227,7 @@ const ChangeStore &quietPin()
         auto made = std::make_unique<ChangeStore>();
         made->startRun();
         for (int i = 0; i < Changes; ++i) {
-            made->record(std::int64_t(i) * 100,
+            made->record(RecordTime(i * Tick),
                          ChangeStore::state(((i * 37) & 0x3f) | (i >= Changes / 2 ? 64 : 0), {}));
         }
         return made;
@@ -233,10 +237,10 @@ const ChangeStore &quietPin()
 
 // The cursor put on the next change of pin 10 ACK, then the picture drawn with it: what a
 // press of Ctrl+Right costs. From the record's start, at the zoom given.
-void cursorStep(benchmark::State &state, const ChangeStore &store, double span)
+void cursorStep(benchmark::State &state, const ChangeStore &store, AxisLength span)
 {
     ViewRange view;
-    const ViewRange::Bounds bounds{double(store.begin()), double(store.end())};
+    const ViewRange::Bounds bounds{store.begin(), store.end()};
     view.showAll(bounds);
     view.zoom(span / view.span(), 0, bounds);
     QImage image(900, 330, QImage::Format_ARGB32_Premultiplied);
@@ -245,7 +249,7 @@ void cursorStep(benchmark::State &state, const ChangeStore &store, double span)
     marks.chosenRow = DiagramRows::FirstPin;
     for (auto _ : state) {
         marks.cursor = nextStep(store, DiagramRows::FirstPin, store.begin());
-        view.reveal(double(*marks.cursor), bounds);
+        view.reveal(*marks.cursor, bounds);
         QPainter painter(&image);
         TimingDiagram::paint(painter, image.rect(), store, view, palette, image.rect(), marks);
     }
@@ -253,17 +257,17 @@ void cursorStep(benchmark::State &state, const ChangeStore &store, double span)
 
 void cursorStepWhole(benchmark::State &state)
 {
-    cursorStep(state, loaded(), 1e15);
+    cursorStep(state, loaded(), WholeSpan);
 }
 
 void cursorStepSecond(benchmark::State &state)
 {
-    cursorStep(state, loaded(), 1000);
+    cursorStep(state, loaded(), std::chrono::seconds(1));
 }
 
 void cursorStepQuietPin(benchmark::State &state)
 {
-    cursorStep(state, quietPin(), 1000);
+    cursorStep(state, quietPin(), std::chrono::seconds(1));
 }
 
 void pulseFiguresWhole(benchmark::State &state)
@@ -379,7 +383,7 @@ void logOpenedByMenu(benchmark::State &state)
     const QString name = logPath();
     const QString title = QFileInfo(name).fileName() + QStringLiteral(" – Verlauf");
     const ChangeStore nothing;
-    HistoryWindow opener(nothing, [] { return std::int64_t(0); });
+    HistoryWindow opener(nothing, [] { return RecordTime(); });
     for (auto _ : state) {
         opener.openLog(name);
         QCoreApplication::processEvents();

@@ -40,7 +40,7 @@ void linesWritten(benchmark::State &state, unsigned mask, ReadingOf readingOf)
     InputLog log(file);
     unsigned value = 0;
     for (auto _ : state) {
-        log.record(QDateTime::currentMSecsSinceEpoch(), readingOf(value), LampSet(value));
+        log.record(nowToTheMillisecond(), readingOf(value), LampSet(value));
         value = (value + 1) & mask;
     }
 }

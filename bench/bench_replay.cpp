@@ -7,6 +7,7 @@
 #include "replay/replay_clock.h"
 #include "replay/replay_port_readers.h"
 #include "vocabulary/lpt1.h"
+#include "vocabulary/tick.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -80,14 +81,15 @@ void replayTickReads(benchmark::State &state)
 {
     std::vector<LogRecord> records;
     records.reserve(Changes);
-    std::int64_t time = 0;
+    RecordTime time;
     for (const int value : randomPortValues(Changes)) {
         records.push_back({time, std::uint8_t(value), {}});
-        time += 100;
+        time += Tick;
     }
+    using std::chrono::steady_clock;
     RecordedPortReader port(ReplayClock(records),
-                            [start = RecordedPortReader::steadyNow() - time / 2] {
-                                return RecordedPortReader::steadyNow() - start;
+                            [start = steady_clock::now() - time.time_since_epoch() / 2] {
+                                return steady_clock::time_point(steady_clock::now() - start);
                             });
     port.play();
     for (auto _ : state) {

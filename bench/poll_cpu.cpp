@@ -26,6 +26,7 @@
 #include "tests/support/form_controls.h"
 #include "tests/support/message_box_closer.h"
 #include "tests/support/verlauf_window.h"
+#include "vocabulary/tick.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -91,7 +92,8 @@ int main(int argc, char *argv[])
     // A change every 100 ms for longer than the run, played from its start.
     std::vector<LogRecord> records;
     for (const int value : randomPortValues(std::size_t(seconds * 10 + 100)))
-        records.push_back({std::int64_t(records.size()) * 100, std::uint8_t(value), {}});
+        records.push_back(
+            {RecordTime(std::int64_t(records.size()) * Tick), std::uint8_t(value), {}});
     RecordedPortReader replay{ReplayClock(records)};
     PortReader &reader = given("replay") ? static_cast<PortReader &>(replay) : port;
 

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,16 +21,17 @@ class RangeWriter
 public:
     RangeWriter(const ChangeStore &store, const std::function<bool(std::string_view)> &write)
         : store_(store), write_(write),
-          columns_(store.keepsAckInterrupts() ? LogColumns::AckInterrupts : LogColumns::Plain)
+          columns_(store.keepsAckInterrupts() ? LogColumns::AckInterrupts : LogColumns::Plain),
+          digits_(store.keepsMicroseconds() ? LogTimes::Microseconds : LogTimes::Milliseconds)
     {
         text_.reserve(PieceSize + 256);
         text_ = logHeader(columns_);
     }
 
-    bool line(std::int64_t axisTime, ChangeStore::State state, std::uint32_t ackInterrupts = 0)
+    bool line(RecordTime axisTime, ChangeStore::State state, std::uint32_t ackInterrupts = 0)
     {
-        const std::int64_t clock = store_.clockTime(axisTime);
-        const LogTime time{clock, offsets_.at(clock)};
+        const RecordTime clock = store_.clockTime(axisTime);
+        const LogTime time{clock, offsets_.at(clock), digits_};
         if (ChangeStore::isReading(state))
             appendLogLine(text_, time, ChangeStore::valueOf(state), ChangeStore::litOf(state));
         else
@@ -45,15 +47,16 @@ public:
         text_.clear();
         return written;
     }
-    std::int64_t lastTime() const { return lastTime_; }
+    RecordTime lastTime() const { return lastTime_; }
 
 private:
     const ChangeStore &store_;
     const std::function<bool(std::string_view)> &write_;
     LogColumns columns_;
+    LogTimes digits_;
     LocalOffsets offsets_;
     std::string text_;
-    std::int64_t lastTime_ = std::numeric_limits<std::int64_t>::min();
+    RecordTime lastTime_ = RecordTime::min();
 };
 
 // The wake-ups by the port's interrupt in a part of the stretch, in time order, each a line of
@@ -62,13 +65,13 @@ private:
 class AckMarkLines
 {
 public:
-    AckMarkLines(const ChangeStore &store, std::int64_t from, std::int64_t to)
+    AckMarkLines(const ChangeStore &store, RecordTime from, RecordTime to)
         : marks_(store.ackMarks()), next_(store.firstAckMarkFrom(from)),
-          past_(store.firstAckMarkFrom(to + 1))
+          past_(store.firstAckMarkFrom(to + 1us))
     {}
 
     // The lines of the wake-ups before time, in the state that holds there.
-    bool before(std::int64_t time, ChangeStore::State state, RangeWriter &writer)
+    bool before(RecordTime time, ChangeStore::State state, RangeWriter &writer)
     {
         for (; next_ < past_ && marks_[next_].time < time; ++next_) {
             if (!writer.line(marks_[next_].time, state, marks_[next_].count))
@@ -77,14 +80,14 @@ public:
         return true;
     }
     // The count of a wake-up at time, which the line at time carries; 0 if none.
-    std::uint32_t at(std::int64_t time)
+    std::uint32_t at(RecordTime time)
     {
         return next_ < past_ && marks_[next_].time == time ? marks_[next_++].count : 0;
     }
     // The rest of the part, after its last change.
     bool rest(ChangeStore::State state, RangeWriter &writer)
     {
-        return before(std::numeric_limits<std::int64_t>::max(), state, writer);
+        return before(RecordTime::max(), state, writer);
     }
 
 private:
@@ -95,23 +98,23 @@ private:
 
 } // namespace
 
-bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
+bool writeRangeLog(const ChangeStore &store, RecordTime from, RecordTime to,
                    const std::function<bool(std::string_view)> &write)
 {
     RangeWriter writer(store, write);
     const std::vector<RunPart> parts = runPartsIn(store, from, to);
     for (auto part = parts.begin(); part != parts.end(); ++part) {
-        const std::int64_t begin = part->begin;
-        const std::int64_t end = part->end;
+        const RecordTime begin = part->begin;
+        const RecordTime end = part->end;
         // The state in force at the run's part of the stretch, then its changes.
-        std::size_t change = store.firstFrom(begin + 1) - 1;
-        const std::int64_t lastRead = std::min(part->run.end, end);
+        std::size_t change = store.firstFrom(begin + 1us) - 1;
+        const RecordTime lastRead = std::min(part->run.end, end);
         AckMarkLines marks(store, begin, lastRead);
         if (!writer.line(begin, store.stateAt(change), marks.at(begin)))
             return false;
-        const std::size_t past = store.firstFrom(lastRead + 1);
+        const std::size_t past = store.firstFrom(lastRead + 1us);
         for (++change; change < past; ++change) {
-            const std::int64_t time = store.time(change);
+            const RecordTime time = store.time(change);
             if (!marks.before(time, store.stateAt(change - 1), writer) ||
                 !writer.line(time, store.stateAt(change), marks.at(time)))
                 return false;
@@ -119,7 +122,7 @@ bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
         if (!marks.rest(store.stateAt(past - 1), writer))
             return false;
         // A log's last line stands for its tick: the part reads back to its end.
-        const std::int64_t last = end - Tick.count();
+        const RecordTime last = end - Tick;
         if (writer.lastTime() < last && !writer.line(last, store.stateAt(past - 1)))
             return false;
         // Nothing read until the next run: a line without a value, as the log has for ticks

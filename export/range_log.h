@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "vocabulary/record_time.h"
+
 #include <functional>
 #include <string_view>
 
@@ -21,5 +22,5 @@ class ChangeStore;
 //
 // The text is handed to write in pieces of about a megabyte; false from write stops it, and
 // is returned.
-bool writeRangeLog(const ChangeStore &store, std::int64_t from, std::int64_t to,
+bool writeRangeLog(const ChangeStore &store, RecordTime from, RecordTime to,
                    const std::function<bool(std::string_view)> &write);

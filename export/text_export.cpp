@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-QString exportText(TextWriter writer, const ChangeStore &store, std::int64_t from, std::int64_t to,
+QString exportText(TextWriter writer, const ChangeStore &store, RecordTime from, RecordTime to,
                    const QString &name)
 {
     QSaveFile file(name);

@@ -13,6 +13,8 @@
 #include <charconv>
 #include <string>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr std::size_t PieceSize = 1 << 20;
@@ -71,8 +73,10 @@ Levels unread(const Levels &before)
 class VcdText
 {
 public:
-    VcdText(const std::function<bool(std::string_view)> &write, bool ackInterrupts)
-        : write_(write), ackInterrupts_(ackInterrupts)
+    // The dump's times count in unit, a millisecond or a microsecond.
+    VcdText(const std::function<bool(std::string_view)> &write, bool ackInterrupts,
+            RecordDuration unit)
+        : write_(write), ackInterrupts_(ackInterrupts), unit_(unit)
     {
         text_.reserve(PieceSize + 256);
     }
@@ -81,7 +85,7 @@ public:
     {
         text_ += "$date\n\t" + date + "\n$end\n";
         text_ += "$version\n\tportlampen\n$end\n";
-        text_ += "$timescale 1 ms $end\n";
+        text_ += unit_ == 1ms ? "$timescale 1 ms $end\n" : "$timescale 1 us $end\n";
         text_ += "$scope module portlampen $end\n";
         // The value's vector bit by bit, as simulators write one: GTKWave gathers the bits
         // into value[7:0], and sigrok reads each (it takes no vector wider than a bit).
@@ -118,7 +122,7 @@ public:
         text_ += "$end\n";
     }
     // The signals that differ from what the dump gave last, at a time after the start.
-    bool at(std::int64_t time, const Levels &levels)
+    bool at(RecordDuration time, const Levels &levels)
     {
         if (levels == levels_)
             return true;
@@ -127,7 +131,7 @@ public:
         return text_.size() < PieceSize || flush();
     }
     // A wake-up by the port's interrupt, which took count of them.
-    bool ackInterrupts(std::int64_t time, std::uint32_t count)
+    bool ackInterrupts(RecordDuration time, std::uint32_t count)
     {
         stamp(time);
         text_ += '1';
@@ -137,7 +141,7 @@ public:
         this->count(ackCount_);
         return text_.size() < PieceSize || flush();
     }
-    bool end(std::int64_t time)
+    bool end(RecordDuration time)
     {
         stamp(time);
         return flush();
@@ -145,12 +149,12 @@ public:
     const Levels &levels() const { return levels_; }
 
 private:
-    void stamp(std::int64_t time)
+    void stamp(RecordDuration time)
     {
         if (time == stamped_)
             return;
         char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, time);
+        const auto result = std::to_chars(digits, digits + sizeof digits, time / unit_);
         text_ += '#';
         text_.append(digits, result.ptr);
         text_ += '\n';
@@ -184,35 +188,44 @@ private:
 
     const std::function<bool(std::string_view)> &write_;
     const bool ackInterrupts_;
+    const RecordDuration unit_;
     std::string text_;
     Levels levels_ = unknown();
-    std::int64_t stamped_ = 0;
+    RecordDuration stamped_{0};
     std::uint64_t ackCount_ = 0;
 };
 
-// The clock time of an axis time as a log's line gives it: "2026-12-14T08:15:02.123+01:00".
-std::string dateOf(const ChangeStore &store, std::int64_t axisTime)
+// The clock time of an axis time as a log's line of the record gives it:
+// "2026-12-14T08:15:02.123+01:00", or to the microsecond "2026-12-14T08:15:02.123456+01:00".
+std::string dateOf(const ChangeStore &store, RecordTime axisTime, LogTimes digits)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(store.clockTime(axisTime), Qt::LocalTime);
-    const std::string line = logLine(time, 0, {});
+    const RecordTime clock = store.clockTime(axisTime);
+    const int offset =
+        QDateTime::fromMSecsSinceEpoch(
+            std::chrono::floor<std::chrono::milliseconds>(clock).time_since_epoch().count(),
+            Qt::LocalTime)
+            .offsetFromUtc();
+    std::string line;
+    appendLogLine(line, {clock, offset, digits}, 0, {});
     return line.substr(0, line.find(','));
 }
 
 } // namespace
 
-bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
+bool writeVcd(const ChangeStore &store, RecordTime from, RecordTime to,
               const std::function<bool(std::string_view)> &write)
 {
     if (to < from)
         std::swap(from, to);
-    VcdText vcd(write, store.keepsAckInterrupts());
-    vcd.header(dateOf(store, from));
+    const bool microseconds = store.keepsMicroseconds();
+    VcdText vcd(write, store.keepsAckInterrupts(), microseconds ? RecordDuration(1us) : 1ms);
+    vcd.header(dateOf(store, from, microseconds ? LogTimes::Microseconds : LogTimes::Milliseconds));
     const std::vector<ChangeStore::AckMark> &marks = store.ackMarks();
     bool started = false;
     for (const RunPart &part : runPartsIn(store, from, to)) {
-        const std::int64_t begin = part.begin;
-        const std::int64_t end = part.end;
-        std::size_t change = store.firstFrom(begin + 1) - 1;
+        const RecordTime begin = part.begin;
+        const RecordTime end = part.end;
+        std::size_t change = store.firstFrom(begin + 1us) - 1;
         const Levels atBegin = levelsOf(store.stateAt(change));
         if (!started) {
             vcd.first(begin == from ? atBegin : unknown());
@@ -220,24 +233,24 @@ bool writeVcd(const ChangeStore &store, std::int64_t from, std::int64_t to,
         }
         if (!vcd.at(begin - from, atBegin))
             return false;
-        const std::int64_t lastRead = std::min(part.run.end, end);
+        const RecordTime lastRead = std::min(part.run.end, end);
         std::size_t mark = store.firstAckMarkFrom(begin);
-        const std::size_t marksPast = store.firstAckMarkFrom(lastRead + 1);
+        const std::size_t marksPast = store.firstAckMarkFrom(lastRead + 1us);
         // The wake-ups before time, those at a change's time after its levels.
-        const auto marksBefore = [&](std::int64_t time) {
+        const auto marksBefore = [&](RecordTime time) {
             for (; mark < marksPast && marks[mark].time < time; ++mark) {
                 if (!vcd.ackInterrupts(marks[mark].time - from, marks[mark].count))
                     return false;
             }
             return true;
         };
-        const std::size_t past = store.firstFrom(lastRead + 1);
+        const std::size_t past = store.firstFrom(lastRead + 1us);
         for (++change; change < past; ++change) {
             if (!marksBefore(store.time(change)) ||
                 !vcd.at(store.time(change) - from, levelsOf(store.stateAt(change))))
                 return false;
         }
-        if (!marksBefore(lastRead + 1))
+        if (!marksBefore(lastRead + 1us))
             return false;
         if (part.unreadAfter && !vcd.at(end - from, unread(vcd.levels())))
             return false;

@@ -1,5 +1,6 @@
 #include "history_view/ack_marks_painting.h"
 
+#include "history_view/axis_place.h"
 #include "history_view/view_range.h"
 #include "record/change_store.h"
 
@@ -20,18 +21,21 @@ void paintAckMarks(QPainter &painter, const QRect &row, const QRegion &exposed,
     const QRegion drawn = exposed.intersected(row);
     if (marks.empty() || drawn.isEmpty())
         return;
-    const double perPixel = view.span() / row.width();
+    // The marks are at the record's own times, to the microsecond.
+    constexpr RecordDuration MarkStep{1};
+    const AxisLength perPixel = view.span() / row.width();
     std::vector<int> columns;
-    for (std::size_t next = store.firstAckMarkFrom(std::int64_t(std::ceil(view.start())));
+    for (std::size_t next = store.firstAckMarkFrom(instantFrom(view.start(), MarkStep));
          next < marks.size();) {
-        const auto column = int(std::floor((double(marks[next].time) - view.start()) / perPixel));
+        const auto column =
+            int(std::floor((AxisPlace(marks[next].time) - view.start()) / perPixel));
         if (column >= row.width())
             break;
         columns.push_back(column);
-        // The first wake-up past this column; at least the next one, where rounding puts the
-        // column's end on this very mark.
-        next = std::max(next + 1, store.firstAckMarkFrom(std::int64_t(
-                                      std::ceil(view.start() + (column + 1) * perPixel))));
+        // The first wake-up past this column; at least the next, where the place of the
+        // column's end rounds back onto this one.
+        next = std::max(next + 1, store.firstAckMarkFrom(instantFrom(
+                                      view.start() + (column + 1) * perPixel, MarkStep)));
     }
     // The highlight's colour stands apart from the levels' ink on any theme.
     const QColor colour = palette.color(QPalette::Highlight);

@@ -21,12 +21,18 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// Where the view makes an instant of a place: the record's step.
+constexpr RecordDuration InstantStep = 1ms;
+// The marks of the wake-ups are at the record's own times.
+constexpr RecordDuration MarkStep = 1us;
 constexpr double ZoomStep = 2;
 // A live view drawn on every tick would cost more than the tick itself: it moves on by about
 // this many pixels at a time, at most every tick and at least once a second.
 constexpr double MoveOnPixels = 16;
-constexpr double FastestMoveOn = double(std::chrono::milliseconds(Tick).count());
-constexpr double SlowestMoveOn = 1000;
+constexpr AxisLength FastestMoveOn = Tick;
+constexpr AxisLength SlowestMoveOn = 1s;
 // A press that moves less than this far is a click, not a drag.
 constexpr double ClickSlack = 4;
 // A pulse found by a jump is shown at least this wide, as far as zooming in allows.
@@ -36,8 +42,7 @@ constexpr int PatternWidth = 8;
 
 } // namespace
 
-DiagramView::DiagramView(const ChangeStore &store, std::function<std::int64_t()> end,
-                         QWidget *parent)
+DiagramView::DiagramView(const ChangeStore &store, std::function<RecordTime()> end, QWidget *parent)
     : QWidget(parent), store_(store), end_(std::move(end)), measuring_(store)
 {
     installDiagramAccessible();
@@ -68,12 +73,13 @@ TimingDiagram::Marks DiagramView::marks() const
 Stretch DiagramView::shownStretch() const
 {
     const ViewRange::Bounds record = bounds();
-    const auto from = std::int64_t(std::ceil(std::max(view_.start(), record.begin)));
-    const auto to = std::int64_t(std::floor(std::min(view_.start() + view_.span(), record.end)));
+    const RecordTime from = instantFrom(std::max(view_.start(), record.begin), InstantStep);
+    const RecordTime to =
+        instantUntil(std::min(view_.start() + view_.span(), record.end), InstantStep);
     return {from, std::max(from, to)};
 }
 
-double DiagramView::timeAt(int x) const
+AxisPlace DiagramView::timeAt(int x) const
 {
     return view_.timeAt(fractionAt(x));
 }
@@ -99,8 +105,9 @@ void DiagramView::recordChanged()
 {
     if (moveOn_.isActive())
         return;
-    const double interval = view_.span() / traces().width() * MoveOnPixels;
-    moveOn_.start(int(std::clamp(interval, FastestMoveOn, SlowestMoveOn)));
+    const AxisLength interval = view_.span() / traces().width() * MoveOnPixels;
+    moveOn_.start(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::clamp(interval, FastestMoveOn, SlowestMoveOn)));
 }
 
 void DiagramView::showAll()
@@ -109,17 +116,17 @@ void DiagramView::showAll()
     viewMoved();
 }
 
-void DiagramView::placeCursor(std::int64_t at)
+void DiagramView::placeCursor(RecordTime at)
 {
     measuring_.placeCursor(at);
-    view_.reveal(double(at), bounds());
+    view_.reveal(at, bounds());
     changedNow();
 }
 
-void DiagramView::placeSecondCursor(std::int64_t at)
+void DiagramView::placeSecondCursor(RecordTime at)
 {
     measuring_.placeSecondCursor(at);
-    view_.reveal(double(at), bounds());
+    view_.reveal(at, bounds());
     changedNow();
 }
 
@@ -131,8 +138,8 @@ void DiagramView::chooseRow(int row)
 
 ViewRange::Bounds DiagramView::bounds() const
 {
-    const double end = double(end_());
-    return {store_.empty() ? end : double(store_.begin()), end};
+    const AxisPlace end = end_();
+    return {store_.empty() ? end : AxisPlace(store_.begin()), end};
 }
 
 double DiagramView::fractionAt(double x) const
@@ -185,7 +192,7 @@ void DiagramView::follow()
 
 void DiagramView::placeCursorInMiddle()
 {
-    placeCursor(std::llround(view_.timeAt(0.5)));
+    placeCursor(nearestInstant(view_.timeAt(0.5), InstantStep));
 }
 
 void DiagramView::dropSecondCursor()
@@ -208,7 +215,7 @@ void DiagramView::copyPicture()
 void DiagramView::step(bool forward)
 {
     if (measuring_.step(forward, shownStretch()))
-        view_.reveal(double(*measuring_.cursor()), bounds());
+        view_.reveal(*measuring_.cursor(), bounds());
     changedNow();
 }
 
@@ -218,8 +225,9 @@ void DiagramView::stepPixel(int direction)
         placeCursorInMiddle();
         return;
     }
-    const double msecsPerPixel = view_.span() / traces().width();
-    const std::int64_t pixel = std::max<std::int64_t>(1, std::llround(msecsPerPixel));
+    const AxisLength perPixel = view_.span() / traces().width();
+    const RecordDuration pixel = std::max<RecordDuration>(
+        InstantStep, InstantStep * std::llround(perPixel / AxisLength(InstantStep)));
     placeCursor(*measuring_.cursor() + direction * pixel);
 }
 
@@ -227,13 +235,14 @@ void DiagramView::jumpTo(MeasuringState::Extreme extreme)
 {
     const std::optional<Pulse> pulse = measuring_.jumpTo(extreme, shownStretch());
     if (pulse) {
-        const double width = double(pulse->width());
+        const AxisLength width = pulse->width();
         const double shown = width / view_.span() * traces().width();
         if (shown < FoundPulsePixels) {
-            const double span = std::max(width, 1.0) * traces().width() / FoundPulsePixels;
+            const AxisLength span =
+                std::max(width, AxisLength(InstantStep)) * traces().width() / FoundPulsePixels;
             view_.zoom(span / view_.span(), 0.5, bounds());
         }
-        view_.centre(double(pulse->begin) + width / 2, bounds());
+        view_.centre(AxisPlace(pulse->begin) + width / 2, bounds());
     }
     changedNow();
 }
@@ -247,15 +256,15 @@ void DiagramView::changedNow()
 void DiagramView::moveOn()
 {
     const QRect area = traces();
-    const double msecsPerPixel = view_.span() / area.width();
+    const AxisLength perPixel = view_.span() / area.width();
     const ViewRange before = view_;
-    view_.moveOn(bounds(), msecsPerPixel);
-    const double moved = (before.start() - view_.start()) / msecsPerPixel;
+    view_.moveOn(bounds(), perPixel);
+    const double moved = (before.start() - view_.start()) / perPixel;
     const bool appended = store_.generation() == drawnGeneration_ && store_.end() >= drawnEnd_;
     // With dates, the first mark in view carries one.
     const bool dated = rulerShowsDates(store_, before) || rulerShowsDates(store_, view_);
     const int left = area.left() - TimingDiagram::CrossingReach;
-    const std::int64_t drawnBefore = drawnEnd_;
+    const RecordTime drawnBefore = drawnEnd_;
     drawnEnd_ = store_.end();
     drawnGeneration_ = store_.generation();
     // A view of the whole record grows its span: nothing of the picture stays where it was.
@@ -284,7 +293,7 @@ void DiagramView::moveOn()
         update(QRect(left, value.top(), area.left() - left + valueReach_, value.height()));
     }
     // What the record added since, and what its drawing reaches back into.
-    const double added = area.left() + (double(drawnBefore) - view_.start()) / msecsPerPixel;
+    const double added = area.left() + (AxisPlace(drawnBefore) - view_.start()) / perPixel;
     const int from = int(std::clamp(added - valueReach_, double(left), double(width())));
     update(QRect(from, area.top(), width() - from, area.height()));
     emit changed();
@@ -295,12 +304,13 @@ bool DiagramView::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         if (traces().contains(help->pos())) {
-            QString text = StatusText::tooltip(store_, std::llround(timeAt(help->pos().x())));
+            QString text =
+                StatusText::tooltip(store_, nearestInstant(timeAt(help->pos().x()), InstantStep));
             // The wake-ups of the marks under the pointer, which are a few pixels wide.
             const int x = help->pos().x();
             const QString interrupts = StatusText::ackInterrupts(
-                store_, std::llround(std::ceil(timeAt(x - AckMarkReach))),
-                std::llround(std::ceil(timeAt(x + AckMarkReach + 1))) - 1, true);
+                store_, instantFrom(timeAt(x - AckMarkReach), MarkStep),
+                instantFrom(timeAt(x + AckMarkReach + 1), MarkStep) - MarkStep, true);
             if (!interrupts.isEmpty())
                 text += u'\n' + interrupts;
             QToolTip::showText(help->globalPos(), text, this);
@@ -372,7 +382,7 @@ void DiagramView::mouseReleaseEvent(QMouseEvent *event)
     const int row = TimingDiagram::rowAt(traces(), at.y());
     if (row >= 0)
         measuring_.chooseRow(row);
-    placeSecondCursor(std::llround(timeAt(at.x())));
+    placeSecondCursor(nearestInstant(timeAt(at.x()), InstantStep));
 }
 
 void DiagramView::placeCursorAt(QPoint at)
@@ -380,5 +390,5 @@ void DiagramView::placeCursorAt(QPoint at)
     const int row = TimingDiagram::rowAt(traces(), at.y());
     if (row >= 0)
         measuring_.chooseRow(row);
-    placeCursor(std::llround(timeAt(at.x())));
+    placeCursor(nearestInstant(timeAt(at.x()), InstantStep));
 }

@@ -23,7 +23,7 @@ class DiagramView : public QWidget
 
 public:
     // end gives the record's newest instant on the axis: "now" while readings come in.
-    DiagramView(const ChangeStore &store, std::function<std::int64_t()> end,
+    DiagramView(const ChangeStore &store, std::function<RecordTime()> end,
                 QWidget *parent = nullptr);
 
     const ChangeStore &store() const { return store_; }
@@ -34,17 +34,17 @@ public:
     // The stretch of the record in view, in whole milliseconds.
     Stretch shownStretch() const;
 
-    // The instant at a point of the widget on the axis.
-    double timeAt(int x) const;
+    // The place on the axis at a point of the widget.
+    AxisPlace timeAt(int x) const;
     QRect traces() const;
     QSize sizeHint() const override;
     // New readings: a following view moves on soon, by a few pixels at a time.
     void recordChanged();
     void showAll();
-    void placeCursor(std::int64_t at);
+    void placeCursor(RecordTime at);
     // The cursor at a point of the traces, choosing its row, as a click does.
     void placeCursorAt(QPoint at);
-    void placeSecondCursor(std::int64_t at);
+    void placeSecondCursor(RecordTime at);
     void chooseRow(int row);
 
     // What the keys do; "Verlauf"'s actions call them.
@@ -94,7 +94,7 @@ private:
     void measureTraces();
 
     const ChangeStore &store_;
-    std::function<std::int64_t()> end_;
+    std::function<RecordTime()> end_;
     ViewRange view_;
     MeasuringState measuring_;
     QTimer moveOn_;
@@ -103,7 +103,7 @@ private:
     int rulerLabelWidth_ = 0;
     // The record's end and generation when the view last moved on: what lies before that end
     // is drawn already.
-    std::int64_t drawnEnd_ = 0;
+    RecordTime drawnEnd_;
     std::uint64_t drawnGeneration_ = 0;
     // The hatching's pattern moves with what is scrolled, so that the part drawn anew fits it.
     int patternOrigin_ = 0;

@@ -82,7 +82,7 @@ QString dialogFolder()
 
 } // namespace
 
-HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
+HistoryWindow::HistoryWindow(const ChangeStore &store, std::function<RecordTime()> end,
                              QWidget *parent)
     : QWidget(parent), store_(store), diagram_(new DiagramView(store, std::move(end), this)),
       status_(new QLabel(this)), figures_(new QLabel(this))
@@ -162,7 +162,7 @@ const ViewRange &HistoryWindow::view() const
     return diagram_->view();
 }
 
-double HistoryWindow::timeAt(int x) const
+AxisPlace HistoryWindow::timeAt(int x) const
 {
     return diagram_->timeAt(x);
 }

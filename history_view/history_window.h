@@ -1,8 +1,10 @@
 #pragma once
 
+#include "history_view/axis_place.h"
+#include "vocabulary/record_time.h"
+
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -26,15 +28,15 @@ class HistoryWindow : public QWidget
 
 public:
     // end gives the record's newest instant on the axis: "now" while readings come in.
-    HistoryWindow(const ChangeStore &store, std::function<std::int64_t()> end,
+    HistoryWindow(const ChangeStore &store, std::function<RecordTime()> end,
                   QWidget *parent = nullptr);
     ~HistoryWindow() override;
 
     const HistoryActions &actions() const { return *actions_; }
     DiagramView &diagram() { return *diagram_; }
     const ViewRange &view() const;
-    // The instant at a point of the diagram on the axis.
-    double timeAt(int x) const;
+    // The place on the axis at a point of the diagram.
+    AxisPlace timeAt(int x) const;
     // The least height at which its rows show whole, at their smallest, with the status lines.
     int smallestWholeHeight() const;
     // New readings: a following view moves on soon, by a few pixels at a time.

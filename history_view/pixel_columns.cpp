@@ -2,8 +2,6 @@
 
 #include "vocabulary/tick.h"
 
-#include <cmath>
-
 namespace {
 
 // A column with more changes than this finds its end by binary search; fewer are walked.
@@ -11,11 +9,12 @@ constexpr std::size_t WalkedChanges = 8;
 
 } // namespace
 
-std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, double msecsPerPixel,
-                                      int width)
+std::vector<PixelColumn> pixelColumns(const ChangeStore &store, AxisPlace start,
+                                      AxisLength perPixel, int width)
 {
+    using std::chrono::ceil;
     std::vector<PixelColumn> columns(std::size_t(std::max(width, 0)));
-    std::size_t next = store.firstFrom(std::int64_t(std::ceil(start)));
+    std::size_t next = store.firstFrom(ceil<RecordDuration>(start));
     ChangeStore::State state = 0;
     if (next > 0)
         state = store.stateAt(next - 1);
@@ -24,10 +23,10 @@ std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, do
     const std::vector<ChangeStore::Run> &runs = store.runs();
     std::size_t run = 0;
     for (std::size_t column = 0; column < columns.size(); ++column) {
-        const double left = start + double(column) * msecsPerPixel;
-        const double right = left + msecsPerPixel;
-        // Changes at whole milliseconds: those before right are those before its ceiling.
-        const auto limit = std::int64_t(std::ceil(right));
+        const AxisPlace left = start + double(column) * perPixel;
+        const AxisPlace right = left + perPixel;
+        // Changes at whole instants: those before right are those before its ceiling.
+        const RecordTime limit = ceil<RecordDuration>(right);
         std::size_t end = next;
         while (end < store.size() && end < next + WalkedChanges && store.time(end) < limit)
             ++end;
@@ -46,9 +45,9 @@ std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, do
         shown.last = state;
         next = end;
         // A run's last reading stands for its tick.
-        while (run < runs.size() && double(runs[run].end + Tick.count()) <= left)
+        while (run < runs.size() && AxisPlace(runs[run].end + Tick) <= left)
             ++run;
-        shown.covered = run < runs.size() && double(runs[run].begin) < right;
+        shown.covered = run < runs.size() && AxisPlace(runs[run].begin) < right;
     }
     return columns;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history_view/axis_place.h"
 #include "record/change_store.h"
 
 #include <cstdint>
@@ -18,5 +19,5 @@ struct PixelColumn
 };
 
 // The columns of a view of width pixels that starts at start on the axis.
-std::vector<PixelColumn> pixelColumns(const ChangeStore &store, double start, double msecsPerPixel,
-                                      int width);
+std::vector<PixelColumn> pixelColumns(const ChangeStore &store, AxisPlace start,
+                                      AxisLength perPixel, int width);

@@ -11,82 +11,74 @@
 
 namespace {
 
-constexpr std::int64_t Second = 1000;
-constexpr std::int64_t Minute = 60 * Second;
-constexpr std::int64_t Hour = 60 * Minute;
-constexpr std::int64_t Day = 24 * Hour;
+using namespace std::chrono;
 
-constexpr std::array<std::int64_t, 27> Steps = {
-    1,           2,        5,          10,         20,          50,          100,
-    200,         500,      Second,     2 * Second, 5 * Second,  10 * Second, 15 * Second,
-    30 * Second, Minute,   2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute,
-    Hour,        2 * Hour, 3 * Hour,   6 * Hour,   12 * Hour,   Day};
+constexpr std::array<RecordDuration, 27> Steps = {
+    1ms, 2ms,  5ms,  10ms, 20ms,  50ms,  100ms, 200ms, 500ms, 1s, 2s, 5s,  10s, 15s,
+    30s, 1min, 2min, 5min, 10min, 15min, 30min, 1h,    2h,    3h, 6h, 12h, 24h};
 
-QDateTime local(std::int64_t clock)
+QDateTime local(RecordTime clock)
 {
-    return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(floor<milliseconds>(clock).time_since_epoch().count(),
+                                          Qt::LocalTime);
 }
 
-// The local time's offset from UTC in milliseconds.
-std::int64_t offsetAt(LocalOffsets &offsets, std::int64_t clock)
+QString timeText(RecordTime clock, LocalOffsets &offsets, bool withMilliseconds)
 {
-    return offsets.at(clock) * Second;
-}
-
-QString timeText(std::int64_t clock, LocalOffsets &offsets, bool milliseconds)
-{
-    const std::int64_t local = clock + offsetAt(offsets, clock);
-    const auto sinceMidnight = int(local - floorDiv(local, Day) * Day);
-    const int hour = sinceMidnight / int(Hour);
-    const int minute = sinceMidnight / int(Minute) % 60;
-    const int second = sinceMidnight / int(Second) % 60;
-    if (milliseconds)
+    const RecordDuration local = clock.time_since_epoch() + seconds(offsets.at(clock));
+    const hh_mm_ss<RecordDuration> sinceMidnight(local - floor<days>(local));
+    const auto hour = int(sinceMidnight.hours().count());
+    const auto minute = int(sinceMidnight.minutes().count());
+    const auto second = int(sinceMidnight.seconds().count());
+    if (withMilliseconds)
         return QString::asprintf("%02d:%02d:%02d.%03d", hour, minute, second,
-                                 sinceMidnight % int(Second));
+                                 int(floor<milliseconds>(sinceMidnight.subseconds()).count()));
     return QString::asprintf("%02d:%02d:%02d", hour, minute, second);
 }
 
 // The first clock time from clock on that is a whole step in local time: whole local hours
 // and days, and both 02:00 of the night summer time ends.
-std::int64_t nextMark(std::int64_t clock, std::int64_t step, LocalOffsets &offsets)
+RecordTime nextMark(RecordTime clock, RecordDuration step, LocalOffsets &offsets)
 {
-    if (step < Day) {
-        const std::int64_t offset = offsetAt(offsets, clock);
-        return -floorDiv(-(clock + offset), step) * step - offset;
+    if (step < days(1)) {
+        const RecordDuration offset = seconds(offsets.at(clock));
+        const std::int64_t local = (clock.time_since_epoch() + offset).count();
+        return RecordTime(RecordDuration(-floorDiv(-local, step.count()) * step.count()) - offset);
     }
     QDate date = local(clock).date();
-    const std::int64_t days = step / Day;
-    date = date.addDays(-floorDiv(-date.toJulianDay(), days) * days - date.toJulianDay());
-    std::int64_t midnight = date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    const std::int64_t stepDays = duration_cast<days>(step).count();
+    date = date.addDays(-floorDiv(-date.toJulianDay(), stepDays) * stepDays - date.toJulianDay());
+    RecordTime midnight(milliseconds(date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()));
     if (midnight < clock)
-        midnight = date.addDays(days).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+        midnight = RecordTime(
+            milliseconds(date.addDays(stepDays).startOfDay(Qt::LocalTime).toMSecsSinceEpoch()));
     return midnight;
 }
 
 } // namespace
 
-std::int64_t rulerStep(double msecsPerPixel, double minimumPixels)
+RecordDuration rulerStep(AxisLength perPixel, double minimumPixels)
 {
-    const double wanted = msecsPerPixel * minimumPixels;
-    for (const std::int64_t step : Steps) {
-        if (double(step) >= wanted)
+    const AxisLength wanted = perPixel * minimumPixels;
+    for (const RecordDuration step : Steps) {
+        if (AxisLength(step) >= wanted)
             return step;
     }
-    return Day * std::int64_t(std::ceil(wanted / double(Day)));
+    return days(1) * std::int64_t(std::ceil(wanted / days(1)));
 }
 
-std::vector<RulerMark> rulerMarks(std::int64_t begin, std::int64_t end, std::int64_t step,
+std::vector<RulerMark> rulerMarks(RecordTime begin, RecordTime end, RecordDuration step,
                                   bool withDates)
 {
     std::vector<RulerMark> marks;
-    if (step <= 0 || end < begin)
+    if (step <= RecordDuration(0) || end < begin)
         return marks;
     LocalOffsets offsets;
     std::int64_t lastDay = std::numeric_limits<std::int64_t>::min();
-    std::int64_t clock = nextMark(begin, step, offsets);
+    RecordTime clock = nextMark(begin, step, offsets);
     for (int guard = 0; clock <= end && guard < 10000;
-         ++guard, clock = nextMark(clock + 1, step, offsets)) {
-        RulerMark mark{clock, timeText(clock, offsets, step < Second), {}};
+         ++guard, clock = nextMark(clock + 1us, step, offsets)) {
+        RulerMark mark{clock, timeText(clock, offsets, step < 1s), {}};
         const std::int64_t day = localDay(clock, offsets);
         if (withDates && day != lastDay)
             mark.date = QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));

@@ -16,7 +16,10 @@
 
 namespace {
 
-int xOf(const QRect &traces, const ViewRange &view, double axisTime)
+using std::chrono::milliseconds;
+using std::chrono::time_point_cast;
+
+int xOf(const QRect &traces, const ViewRange &view, AxisPlace axisTime)
 {
     return int(traces.left() + view.fractionOf(axisTime) * traces.width());
 }
@@ -25,8 +28,9 @@ int xOf(const QRect &traces, const ViewRange &view, double axisTime)
 
 bool rulerShowsDates(const ChangeStore &store, const ViewRange &view)
 {
-    return spansMidnight(store.clockTime(std::int64_t(view.start())),
-                         store.clockTime(std::int64_t(view.start() + view.span())));
+    return spansMidnight(
+        store.clockTime(time_point_cast<milliseconds>(view.start())),
+        store.clockTime(time_point_cast<milliseconds>(view.start() + view.span())));
 }
 
 int rulerLabelWidth(const QFontMetrics &metrics)
@@ -44,14 +48,14 @@ void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const
                 const ViewRange &view, const QPalette &palette, const QRegion &exposed)
 {
     const QFontMetrics metrics = painter.fontMetrics();
-    const double msecsPerPixel = view.span() / traces.width();
-    const std::int64_t step =
-        rulerStep(msecsPerPixel, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    const std::int64_t viewBegin = std::int64_t(view.start());
-    const std::int64_t viewEnd = std::int64_t(view.start() + view.span());
+    const AxisLength perPixel = view.span() / traces.width();
+    const RecordDuration step =
+        rulerStep(perPixel, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
+    const RecordTime viewBegin = time_point_cast<milliseconds>(view.start());
+    const RecordTime viewEnd = time_point_cast<milliseconds>(view.start() + view.span());
     const bool dated = rulerShowsDates(store, view);
 
-    std::vector<std::int64_t> edges{viewBegin};
+    std::vector<RecordTime> edges{viewBegin};
     for (const ChangeStore::ClockJump &jump : store.clockJumps()) {
         if (jump.at > viewBegin && jump.at < viewEnd)
             edges.push_back(jump.at);
@@ -63,10 +67,10 @@ void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const
     const int top = area.top();
     int lastLabelEnd = std::numeric_limits<int>::min();
     for (std::size_t segment = 0; segment + 1 < edges.size(); ++segment) {
-        const std::int64_t shift = edges[segment] - store.clockTime(edges[segment]);
+        const RecordDuration shift = edges[segment] - store.clockTime(edges[segment]);
         for (const RulerMark &mark :
              rulerMarks(edges[segment] - shift, edges[segment + 1] - shift, step, dated)) {
-            const int x = xOf(traces, view, double(mark.clock + shift));
+            const int x = xOf(traces, view, mark.clock + shift);
             if (exposed.intersects(QRect(x, traces.top() - 4, 1, traces.height() + 4))) {
                 painter.setPen(grid);
                 painter.drawLine(x, traces.top(), x, traces.bottom());
@@ -90,7 +94,7 @@ void paintRuler(QPainter &painter, const QRect &area, const QRect &traces, const
     // Where the clock was set back, a dashed line through all rows.
     painter.setPen(QPen(palette.color(QPalette::Highlight), 2, Qt::DashLine));
     for (std::size_t edge = 1; edge + 1 < edges.size(); ++edge) {
-        const int x = xOf(traces, view, double(edges[edge]));
+        const int x = xOf(traces, view, edges[edge]);
         painter.drawLine(x, area.top(), x, traces.bottom());
     }
 }

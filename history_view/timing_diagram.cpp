@@ -253,17 +253,17 @@ void paintValue(QPainter &painter, const QRect &row, const std::vector<PixelColu
     }
 }
 
-int xOf(const QRect &traces, const ViewRange &view, double axisTime)
+int xOf(const QRect &traces, const ViewRange &view, AxisPlace axisTime)
 {
     return int(traces.left() + view.fractionOf(axisTime) * traces.width());
 }
 
 // A cursor: a line through the rows and its time on the ruler, in a box of its own colour.
 void paintCursor(QPainter &painter, const QRect &area, const QRect &traces,
-                 const ChangeStore &store, const ViewRange &view, std::int64_t at, const QPen &line,
+                 const ChangeStore &store, const ViewRange &view, RecordTime at, const QPen &line,
                  const QColor &box, const QColor &text, int labelLine)
 {
-    const int x = xOf(traces, view, double(at));
+    const int x = xOf(traces, view, at);
     if (x < traces.left() || x > traces.right())
         return;
     painter.setPen(line);
@@ -283,8 +283,8 @@ void paintMarks(QPainter &painter, const QRect &area, const QRect &traces, const
 {
     if (marks.pulse && marks.chosenRow >= 0) {
         const QRect row = rowRect(traces, marks.chosenRow);
-        const int left = std::max(xOf(traces, view, double(marks.pulse->begin)), traces.left());
-        const int right = std::min(xOf(traces, view, double(marks.pulse->end)), traces.right());
+        const int left = std::max(xOf(traces, view, marks.pulse->begin), traces.left());
+        const int right = std::min(xOf(traces, view, marks.pulse->end), traces.right());
         QColor found = palette.color(QPalette::Highlight);
         found.setAlpha(90);
         if (right >= left)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "measuring/pulse_figures.h"
+#include "vocabulary/record_time.h"
 
 #include <QRect>
 #include <QString>
 
-#include <cstdint>
 #include <optional>
 
 class ChangeStore;
@@ -25,8 +25,8 @@ constexpr int CrossingReach = 3;
 // What is drawn over the record: the cursors, the chosen row, a pulse found in it.
 struct Marks
 {
-    std::optional<std::int64_t> cursor;
-    std::optional<std::int64_t> second;
+    std::optional<RecordTime> cursor;
+    std::optional<RecordTime> second;
     int chosenRow = -1;
     std::optional<Pulse> pulse;
 };

@@ -17,20 +17,20 @@ void ViewRange::update(Bounds bounds)
     }
 }
 
-void ViewRange::moveOn(Bounds bounds, double msecsPerPixel)
+void ViewRange::moveOn(Bounds bounds, AxisLength perPixel)
 {
-    const double before = start_;
+    const AxisPlace before = start_;
     update(bounds);
     // Whole pixels, so that the picture scrolls; a view of all of it grows instead.
     if (following_ && !showingAll_)
-        start_ = before + std::ceil((start_ - before) / msecsPerPixel) * msecsPerPixel;
+        start_ = before + std::ceil((start_ - before) / perPixel) * perPixel;
 }
 
 void ViewRange::zoom(double factor, double fraction, Bounds bounds)
 {
     showingAll_ = false;
-    const double anchor = timeAt(fraction);
-    const double longest = std::max({bounds.end - bounds.begin, ShortestSpan, span_});
+    const AxisPlace anchor = timeAt(fraction);
+    const AxisLength longest = std::max({bounds.end - bounds.begin, ShortestSpan, span_});
     span_ = std::clamp(span_ * factor, ShortestSpan, longest);
     following_ = following_ && fraction >= 1;
     start_ = anchor - fraction * span_;
@@ -61,7 +61,7 @@ void ViewRange::showAll(Bounds bounds)
     recordEnd_ = bounds.end;
 }
 
-void ViewRange::reveal(double time, Bounds bounds)
+void ViewRange::reveal(AxisPlace time, Bounds bounds)
 {
     constexpr double Inset = 0.1;
     if (time < start_)
@@ -75,7 +75,7 @@ void ViewRange::reveal(double time, Bounds bounds)
     keepInside(bounds);
 }
 
-void ViewRange::centre(double time, Bounds bounds)
+void ViewRange::centre(AxisPlace time, Bounds bounds)
 {
     showingAll_ = false;
     start_ = time - span_ / 2;

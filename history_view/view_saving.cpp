@@ -9,8 +9,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include <cmath>
-
 namespace {
 
 void paintSaved(QPainter &painter, const ChangeStore &store, const SavedView &saved)
@@ -54,10 +52,10 @@ QString saveSvg(const ChangeStore &store, const SavedView &saved, const QString 
 }
 
 // The stretch in view, in whole milliseconds.
-std::pair<std::int64_t, std::int64_t> stretchOf(const ViewRange &view)
+std::pair<RecordTime, RecordTime> stretchOf(const ViewRange &view)
 {
-    return {std::int64_t(std::ceil(view.start())),
-            std::int64_t(std::floor(view.start() + view.span()))};
+    constexpr std::chrono::milliseconds Step{1};
+    return {instantFrom(view.start(), Step), instantUntil(view.start() + view.span(), Step)};
 }
 
 // A picture: an SVG through Qt's SVG generator, another through Qt's image writer for the

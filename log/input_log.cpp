@@ -17,19 +17,20 @@ void InputLog::pollingStarted()
     lastWritten_.reset();
 }
 
-std::string_view InputLog::record(std::int64_t msecsSinceEpoch, const PortReading &reading,
-                                  LampSet lit, std::optional<int> offsetSeconds,
-                                  std::uint32_t ackInterrupts)
+std::string_view InputLog::record(RecordTime time, const PortReading &reading, LampSet lit,
+                                  std::optional<int> offsetSeconds, std::uint32_t ackInterrupts,
+                                  std::optional<LogTimes> digits)
 {
     const Entry entry{reading.byte(), lit};
     if (entry == lastWritten_ && ackInterrupts == 0)
         return {};
-    const LogTime time{msecsSinceEpoch, offsetSeconds ? *offsetSeconds : offsetAt(msecsSinceEpoch)};
+    const LogTime logTime{time, offsetSeconds ? *offsetSeconds : offsetAt(time),
+                          digits.value_or(digits_)};
     line_.clear();
     if (reading)
-        appendLogLine(line_, time, reading.value(), lit);
+        appendLogLine(line_, logTime, reading.value(), lit);
     else
-        appendNoReadingLine(line_, time, lit);
+        appendNoReadingLine(line_, logTime, lit);
     if (columns_ == LogColumns::AckInterrupts)
         appendAckInterrupts(line_, ackInterrupts);
     if (file_.isWriting() && gathering_) {
@@ -50,13 +51,13 @@ void InputLog::flush()
     gathered_.clear();
 }
 
-int InputLog::offsetAt(std::int64_t msecsSinceEpoch)
+int InputLog::offsetAt(RecordTime time)
 {
-    constexpr std::int64_t QuarterHour = 15 * 60 * 1000;
-    const std::int64_t quarter =
-        msecsSinceEpoch / QuarterHour - (msecsSinceEpoch % QuarterHour < 0);
+    using QuarterHours = std::chrono::duration<std::int64_t, std::ratio<15 * 60>>;
+    const std::int64_t quarter = std::chrono::floor<QuarterHours>(time.time_since_epoch()).count();
     if (quarter != offsetQuarter_) {
-        offset_ = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).offsetFromUtc();
+        const auto msecs = std::chrono::floor<std::chrono::milliseconds>(time);
+        offset_ = QDateTime::fromMSecsSinceEpoch(msecs.time_since_epoch().count()).offsetFromUtc();
         offsetQuarter_ = quarter;
     }
     return offset_;

@@ -3,6 +3,7 @@
 #include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
+#include "vocabulary/record_time.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,19 +19,21 @@ class LogFile;
 class InputLog
 {
 public:
-    explicit InputLog(LogFile &file, LogColumns columns = LogColumns::Plain)
-        : file_(file), columns_(columns)
+    explicit InputLog(LogFile &file, LogColumns columns = LogColumns::Plain,
+                      LogTimes digits = LogTimes::Milliseconds)
+        : file_(file), columns_(columns), digits_(digits)
     {}
 
     void pollingStarted();
     // A reading at the time it was read, written in the local time, or in offsetSeconds from
-    // UTC where given. Returns its line, "time,value,pins…,lamps\n", also when the file takes
-    // none (--on-change without --log); empty when it makes none. The line lasts until the next
-    // call. A wake-up by the port's interrupt (ackInterrupts above 0) always makes a line, its
-    // count in the column of the interrupts.
-    std::string_view record(std::int64_t msecsSinceEpoch, const PortReading &reading, LampSet lit,
+    // UTC where given, with the log's decimals of a second, or those given. Returns its line,
+    // "time,value,pins…,lamps\n", also when the file takes none (--on-change without --log); empty
+    // when it makes none. The line lasts until the next call. A wake-up by the port's interrupt
+    // (ackInterrupts above 0) always makes a line, its count in the column of the interrupts.
+    std::string_view record(RecordTime time, const PortReading &reading, LampSet lit,
                             std::optional<int> offsetSeconds = std::nullopt,
-                            std::uint32_t ackInterrupts = 0);
+                            std::uint32_t ackInterrupts = 0,
+                            std::optional<LogTimes> digits = std::nullopt);
 
     // For a record played through at once: the lines go to the file many in one write, the
     // rest at flush(), instead of each as soon as it is made.
@@ -47,10 +50,11 @@ private:
 
     // The local time's offset from UTC at an instant. It changes only on a quarter hour, so it
     // is asked of the time zone once for each.
-    int offsetAt(std::int64_t msecsSinceEpoch);
+    int offsetAt(RecordTime time);
 
     LogFile &file_;
     LogColumns columns_;
+    LogTimes digits_;
     std::optional<Entry> lastWritten_;
     std::string line_;
     bool gathering_ = false;

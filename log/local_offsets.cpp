@@ -1,53 +1,55 @@
 #include "log/local_offsets.h"
 
-#include "log/floor_div.h"
-
 #include <QDateTime>
 
 namespace {
 
-constexpr std::int64_t QuarterHour = 15 * 60'000;
-constexpr std::int64_t Day = 24 * 60 * 60'000;
+using namespace std::chrono;
 
-int lookUp(std::int64_t clock)
+using QuarterHours = duration<std::int64_t, std::ratio<15 * 60>>;
+
+int lookUp(RecordTime clock)
 {
-    return QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(floor<milliseconds>(clock).time_since_epoch().count(),
+                                          Qt::LocalTime)
+        .offsetFromUtc();
 }
 
 } // namespace
 
-int LocalOffsets::at(std::int64_t clock)
+int LocalOffsets::at(RecordTime clock)
 {
-    const std::int64_t quarter = floorDiv(clock, QuarterHour);
+    const std::int64_t quarter = floor<QuarterHours>(clock.time_since_epoch()).count();
     if (quarter != quarter_) {
         quarter_ = quarter;
-        const int first = lookUp(quarter * QuarterHour);
-        steady_ = first == lookUp((quarter + 1) * QuarterHour - 1);
+        const RecordTime start(QuarterHours{quarter});
+        const int first = lookUp(start);
+        steady_ = first == lookUp(start + QuarterHours{1} - milliseconds{1});
         offset_ = first;
     }
     return steady_ ? offset_ : lookUp(clock);
 }
 
-std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets)
+std::int64_t localDay(RecordTime clock, LocalOffsets &offsets)
 {
-    return floorDiv(clock + std::int64_t(offsets.at(clock)) * 1000, Day);
+    return floor<days>(clock.time_since_epoch() + seconds{offsets.at(clock)}).count();
 }
 
-bool spansMidnight(std::int64_t begin, std::int64_t end)
+bool spansMidnight(RecordTime begin, RecordTime end)
 {
     LocalOffsets offsets;
     return localDay(begin, offsets) != localDay(end, offsets);
 }
 
-bool localTimeRepeats(std::int64_t clock)
+bool localTimeRepeats(RecordTime clock)
 {
     // Offsets change by two hours at most: another instant of the same local time has the
     // offset in force a few hours before or after.
-    constexpr std::int64_t Around = 3 * 60 * 60'000;
+    constexpr hours Around{3};
     const int offset = lookUp(clock);
-    for (const std::int64_t near : {clock - Around, clock + Around}) {
+    for (const RecordTime near : {clock - Around, clock + Around}) {
         const int other = lookUp(near);
-        const std::int64_t twin = clock + std::int64_t(offset - other) * 1000;
+        const RecordTime twin = clock + seconds{offset - other};
         if (other != offset && lookUp(twin) == other)
             return true;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/record_time.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -9,8 +11,8 @@
 class LocalOffsets
 {
 public:
-    // In seconds, at milliseconds since the epoch.
-    int at(std::int64_t clock);
+    // In seconds.
+    int at(RecordTime clock);
 
 private:
     std::int64_t quarter_ = std::numeric_limits<std::int64_t>::min();
@@ -18,10 +20,10 @@ private:
     bool steady_ = false;
 };
 
-// Days since 1970-01-01 in local time, at milliseconds since the epoch.
-std::int64_t localDay(std::int64_t clock, LocalOffsets &offsets);
+// Days since 1970-01-01 in local time.
+std::int64_t localDay(RecordTime clock, LocalOffsets &offsets);
 // Whether the local dates of the two clock times differ.
-bool spansMidnight(std::int64_t begin, std::int64_t end);
+bool spansMidnight(RecordTime begin, RecordTime end);
 // Whether the local time at this clock time comes twice, as in the hour after summer time
 // ends, so that only its offset tells it apart.
-bool localTimeRepeats(std::int64_t clock);
+bool localTimeRepeats(RecordTime clock);

@@ -27,6 +27,15 @@ enum class LogColumns : std::uint8_t
 };
 inline constexpr std::string_view AckInterruptsColumn = "ack_interrupts";
 
+// How many decimals of a second a log's times have: three, "…T08:15:02.123+01:00", as a log of
+// ticks and samples takes them; or six, "…T08:15:02.123456+01:00", in a log of --ack-interrupt,
+// whose wake-ups are taken to the microsecond.
+enum class LogTimes : std::uint8_t
+{
+    Milliseconds,
+    Microseconds,
+};
+
 // A line without a reading: after the time's comma, an empty value and empty pins, each with
 // its comma.
 inline constexpr std::string_view NoReadingColumns = ",,,,,,";

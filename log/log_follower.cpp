@@ -23,11 +23,13 @@ namespace {
 constexpr std::size_t PieceSize = 256 << 10;
 constexpr int PiecesPerCheck = 16;
 // A last line without its LF in a file untouched for this long was torn off, not being written.
-constexpr std::int64_t TornAfterMsecs = 2000;
+constexpr std::chrono::seconds TornAfter{2};
 
-std::int64_t modified(const struct stat &status)
+RecordTime modified(const struct stat &status)
 {
-    return std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+    return std::chrono::floor<std::chrono::milliseconds>(
+        RecordTime(std::chrono::seconds(status.st_mtim.tv_sec)) +
+        std::chrono::nanoseconds(status.st_mtim.tv_nsec));
 }
 
 } // namespace
@@ -60,7 +62,7 @@ bool LogFollower::open(const QByteArray &name)
     if (!readOn(Reading::All))
         return false;
     // No longer being written: a last line without its LF is as whole as it will get.
-    if (nowMsecs() - modified(log.status) > TornAfterMsecs) {
+    if (nowToTheMillisecond() - modified(log.status) > TornAfter) {
         records_.clear();
         reader_.finish(records_);
         storeRecords();
@@ -78,7 +80,7 @@ void LogFollower::startFollowing()
     timer_.start();
 }
 
-std::int64_t LogFollower::end() const
+RecordTime LogFollower::end() const
 {
     return followedEnd(store_);
 }

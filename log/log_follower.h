@@ -2,6 +2,7 @@
 
 #include "log/log_reader.h"
 #include "platform/file/file_descriptor.h"
+#include "vocabulary/record_time.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -37,7 +38,7 @@ public:
     void startFollowing();
     // The newest instant on the axis: the end of the last line's tick, or now while the log
     // holds none, so that an empty record shows the present.
-    std::int64_t end() const;
+    RecordTime end() const;
     // Whether the log's last line is over a minute old, so that it is not being written now.
     bool lastLineIsOld() const;
 

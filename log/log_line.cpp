@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr std::int64_t MsecsPerDay = 86'400'000;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr std::int64_t UsecsPerDay = 86'400'000'000;
 
 // "00" to "99".
 const std::array<char, 200> &twoDigitTable()
@@ -54,23 +57,31 @@ char *writeDate(char *out, std::int64_t days)
     return twoDigits(out, day);
 }
 
-// "2026-12-14T08:15:02.123+01:00,"
+// "2026-12-14T08:15:02.123+01:00," or "2026-12-14T08:15:02.123456+01:00,"
 char *writeTime(char *out, LogTime time)
 {
-    const std::int64_t local = time.msecsSinceEpoch + std::int64_t(time.offsetSeconds) * 1000;
-    const std::int64_t day = floorDiv(local, MsecsPerDay);
-    const auto sinceMidnight = int(local - day * MsecsPerDay);
+    const std::int64_t local =
+        std::chrono::floor<microseconds>(time.time).time_since_epoch().count() +
+        std::int64_t(time.offsetSeconds) * 1'000'000;
+    const std::int64_t day = floorDiv(local, UsecsPerDay);
+    const std::int64_t sinceMidnight = local - day * UsecsPerDay;
+    const auto seconds = int(sinceMidnight / 1'000'000);
     out = writeDate(out, day);
     *out++ = 'T';
-    out = twoDigits(out, sinceMidnight / 3'600'000);
+    out = twoDigits(out, seconds / 3600);
     *out++ = ':';
-    out = twoDigits(out, sinceMidnight / 60'000 % 60);
+    out = twoDigits(out, seconds / 60 % 60);
     *out++ = ':';
-    out = twoDigits(out, sinceMidnight / 1000 % 60);
+    out = twoDigits(out, seconds % 60);
     *out++ = '.';
-    const int msec = sinceMidnight % 1000;
+    const auto usec = int(sinceMidnight % 1'000'000);
+    const int msec = usec / 1000;
     *out++ = char('0' + msec / 100);
     out = twoDigits(out, msec % 100);
+    if (time.digits == LogTimes::Microseconds) {
+        *out++ = char('0' + usec % 1000 / 100);
+        out = twoDigits(out, usec % 100);
+    }
     // Always an offset, +00:00 rather than Z, so every line reads the same way.
     const int offsetMinutes = time.offsetSeconds / 60;
     *out++ = offsetMinutes < 0 ? '-' : '+';
@@ -135,11 +146,11 @@ const std::array<Piece, 1 << LampCount> &lampColumns()
 }
 
 // Longer than any line: the time, a value's columns and the lamps, each piece copied whole.
-constexpr std::size_t LineRoom = 30 + 2 * sizeof(Piece::text);
+constexpr std::size_t LineRoom = 33 + 2 * sizeof(Piece::text);
 
 LogTime logTime(const QDateTime &time)
 {
-    return {time.toMSecsSinceEpoch(), time.offsetFromUtc()};
+    return {RecordTime(milliseconds(time.toMSecsSinceEpoch())), time.offsetFromUtc()};
 }
 
 } // namespace

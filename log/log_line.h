@@ -2,6 +2,7 @@
 
 #include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
+#include "vocabulary/record_time.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +20,22 @@ std::string logHeader(LogColumns columns = LogColumns::Plain);
 // per stretch without readings, so a log of n bytes holds about n / 43 records at most.
 constexpr std::size_t ShortestLogLine = 29 + 3 + PinColumnsLength + 1;
 
-// One line: the time with milliseconds and UTC offset, the shown port value, the levels of
-// the five input pins at the connector as that same byte gives them, and the lit lamps.
+// One line: the time with milliseconds (or microseconds, as LogTime says) and UTC offset, the shown
+// port value, the levels of the five input pins at the connector as that same byte gives them, and
+// the lit lamps.
 std::string logLine(const QDateTime &time, int shownValue, LampSet lit);
 
 // A tick whose port read gave nothing: the time, an empty value and empty pin columns, and the
 // lamps as the window lit them, e.g. "2026-12-14T10:00:01.100+01:00,,,,,,,5".
 std::string noReadingLine(const QDateTime &time, LampSet lit);
 
-// An instant and the local time's offset from UTC then, as a line shows it.
+// An instant and the local time's offset from UTC then, as a line shows it, to the millisecond
+// or to the microsecond.
 struct LogTime
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     int offsetSeconds;
+    LogTimes digits = LogTimes::Milliseconds;
 };
 
 // The same lines appended to text, for writing many: no QDateTime per line.

@@ -45,97 +45,111 @@ int twoDigits(const char *text)
     return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
-// "2026-12-14T08:15:02.123+01:00": the date and the offset, then the time of day.
-constexpr std::size_t TimeLength = 29;
+// "2026-12-14T08:15:02.123+01:00" or "2026-12-14T08:15:02.123456+01:00": the date and the
+// offset, then the time of day.
 constexpr std::size_t DateLength = 10;
-constexpr std::size_t OffsetAt = 23;
 constexpr std::size_t OffsetLength = 6;
-
-// The time's form, eight characters at a time: digits where Form has 0, its characters
-// elsewhere, the offset's sign apart. This is most of the reading of a line.
-constexpr char Form[] = "0000-00-00T00:00:00.000+00:00\0\0";
 constexpr std::size_t FormWords = 4;
 constexpr std::uint64_t Zeros = 0x3030303030303030;
 
-struct FormMasks
+// One form of the time, eight characters at a time: digits where its text has 0, its characters
+// elsewhere, the offset's sign apart. This is most of the reading of a line.
+struct TimeForm
 {
-    std::uint64_t digits[FormWords];
-    std::uint64_t fixed[FormWords];
-    std::uint64_t fixedValues[FormWords];
+    std::size_t length;
+    std::size_t offsetAt;
+    std::uint64_t digits[FormWords] = {};
+    std::uint64_t fixed[FormWords] = {};
+    std::uint64_t fixedValues[FormWords] = {};
 };
 
-FormMasks formMasks()
+constexpr char MillisecondForm[] = "0000-00-00T00:00:00.000+00:00";
+constexpr char MicrosecondForm[] = "0000-00-00T00:00:00.000000+00:00";
+constexpr std::size_t TimeLength = sizeof MillisecondForm - 1;
+constexpr std::size_t LongestTime = sizeof MicrosecondForm - 1;
+static_assert(LongestTime == 8 * FormWords);
+
+TimeForm timeForm(std::string_view text)
 {
+    TimeForm form{.length = text.size(), .offsetAt = text.size() - OffsetLength};
     unsigned char digits[8 * FormWords] = {};
     unsigned char fixed[8 * FormWords] = {};
     unsigned char values[8 * FormWords] = {};
-    for (std::size_t n = 0; n < TimeLength; ++n) {
-        if (Form[n] == '0')
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        if (text[n] == '0')
             digits[n] = 0xff;
-        else if (n != OffsetAt)
-            fixed[n] = 0xff, values[n] = static_cast<unsigned char>(Form[n]);
+        else if (n != form.offsetAt)
+            fixed[n] = 0xff, values[n] = static_cast<unsigned char>(text[n]);
     }
-    FormMasks masks;
-    std::memcpy(masks.digits, digits, sizeof digits);
-    std::memcpy(masks.fixed, fixed, sizeof fixed);
-    std::memcpy(masks.fixedValues, values, sizeof values);
-    return masks;
+    std::memcpy(form.digits, digits, sizeof digits);
+    std::memcpy(form.fixed, fixed, sizeof fixed);
+    std::memcpy(form.fixedValues, values, sizeof values);
+    return form;
+}
+
+// The form of the time at the start of text, by what follows the milliseconds: the offset's
+// sign or more digits.
+const TimeForm &formOf(const char *text)
+{
+    static const TimeForm milliseconds = timeForm(MillisecondForm);
+    static const TimeForm microseconds = timeForm(MicrosecondForm);
+    const char after = text[milliseconds.offsetAt];
+    return after == '+' || after == '-' ? milliseconds : microseconds;
 }
 
 // Reads 32 characters: a line that can be read is longer.
-bool timeHasItsForm(const char *text)
+bool timeHasItsForm(const char *text, const TimeForm &form)
 {
-    static const FormMasks masks = formMasks();
     for (std::size_t n = 0; n < FormWords; ++n) {
         std::uint64_t word;
         std::memcpy(&word, text + 8 * n, sizeof word);
-        if ((word & masks.fixed[n]) != masks.fixedValues[n])
+        if ((word & form.fixed[n]) != form.fixedValues[n])
             return false;
         // Each digit less '0' is 0 to 9 only if neither it nor it plus 0x76 sets a top bit.
-        const std::uint64_t digits =
-            ((word & masks.digits[n]) | (Zeros & ~masks.digits[n])) - Zeros;
+        const std::uint64_t digits = ((word & form.digits[n]) | (Zeros & ~form.digits[n])) - Zeros;
         if (((digits | (digits + 0x7676767676767676)) & 0x8080808080808080) != 0)
             return false;
     }
-    return text[OffsetAt] == '+' || text[OffsetAt] == '-';
+    return text[form.offsetAt] == '+' || text[form.offsetAt] == '-';
 }
 
 struct DayStart
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     int offsetSeconds;
 };
 
 // The start of the line's day in its offset, and that offset.
-std::optional<DayStart> dayStart(const char *text)
+std::optional<DayStart> dayStart(const char *text, std::size_t offsetAt)
 {
     using namespace std::chrono;
     const year_month_day date{year(twoDigits(text) * 100 + twoDigits(text + 2)),
                               month(unsigned(twoDigits(text + 5))),
                               day(unsigned(twoDigits(text + 8)))};
-    const int offsetHours = twoDigits(text + OffsetAt + 1);
-    const int offsetMinutes = twoDigits(text + OffsetAt + 4);
+    const int offsetHours = twoDigits(text + offsetAt + 1);
+    const int offsetMinutes = twoDigits(text + offsetAt + 4);
     // ok(): a month of the year, a day of that month, 29 February only in a leap year.
     if (!date.ok() || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
-    const minutes offset((text[OffsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
-    return DayStart{milliseconds(sys_days(date).time_since_epoch() - offset).count(),
-                    int(seconds(offset).count())};
+    const minutes offset((text[offsetAt] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes));
+    return DayStart{RecordTime(sys_days(date) - offset), int(seconds(offset).count())};
 }
 
-std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
+// The text holds the form's time and more.
+std::optional<RecordTime> parseTime(std::string_view text, const TimeForm &form, LogDayCache &cache)
 {
-    if (!timeHasItsForm(text.data()))
+    if (!timeHasItsForm(text.data(), form))
         return std::nullopt;
+    const std::size_t offsetAt = form.offsetAt;
     // Lines of one day in one offset share the date's conversion.
     if (!cache.valid || std::memcmp(text.data(), cache.key.data(), DateLength) != 0 ||
-        std::memcmp(text.data() + OffsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
-        const std::optional<DayStart> start = dayStart(text.data());
+        std::memcmp(text.data() + offsetAt, cache.key.data() + DateLength, OffsetLength) != 0) {
+        const std::optional<DayStart> start = dayStart(text.data(), offsetAt);
         if (!start)
             return std::nullopt;
         std::memcpy(cache.key.data(), text.data(), DateLength);
-        std::memcpy(cache.key.data() + DateLength, text.data() + OffsetAt, OffsetLength);
-        cache.dayStart = start->msecsSinceEpoch;
+        std::memcpy(cache.key.data() + DateLength, text.data() + offsetAt, OffsetLength);
+        cache.dayStart = start->time;
         cache.offsetSeconds = start->offsetSeconds;
         cache.valid = true;
     }
@@ -144,8 +158,11 @@ std::optional<std::int64_t> parseTime(std::string_view text, LogDayCache &cache)
     const int second = twoDigits(text.data() + 17);
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    const int msec = twoDigits(text.data() + 20) * 10 + (text[22] - '0');
-    return cache.dayStart + ((hour * 60 + minute) * 60 + second) * 1000 + msec;
+    int usec = (twoDigits(text.data() + 20) * 10 + (text[22] - '0')) * 1000;
+    if (form.length == LongestTime)
+        usec += (text[23] - '0') * 100 + twoDigits(text.data() + 24);
+    return cache.dayStart + std::chrono::seconds((hour * 60 + minute) * 60 + second) +
+           std::chrono::microseconds(usec);
 }
 
 // Decimal 0 to 255 without sign or leading zeros, as portValueText() writes it; -1 if not.
@@ -179,7 +196,7 @@ int parseLamps(std::string_view text)
 // A time, its comma and the empty columns of a line without a reading: the 32 characters the
 // form test reads fit.
 constexpr std::size_t ShortestLine = TimeLength + 1 + NoReadingColumns.size();
-static_assert(ShortestLine >= 8 * FormWords);
+static_assert(ShortestLine >= LongestTime);
 static_assert(TimeLength + 3 + PinColumnsLength + 1 == ShortestLogLine,
               "the shortest line with a reading the log's writer makes");
 
@@ -219,17 +236,27 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record, 
         ackInterrupts = *count;
         line = line.substr(0, comma);
     }
-    if (line.size() < ShortestLine || line[TimeLength] != ',')
+    if (line.size() < ShortestLine)
         return false;
-    const std::optional<std::int64_t> time = parseTime(line, cache);
-    std::string_view rest = line.substr(TimeLength + 1);
+    const TimeForm &form = formOf(line.data());
+    if (line.size() < form.length + 1 + NoReadingColumns.size() || line[form.length] != ',')
+        return false;
+    const std::optional<RecordTime> time = parseTime(line, form, cache);
+    std::string_view rest = line.substr(form.length + 1);
     if (!time)
         return false;
+    const LogTimes digits =
+        form.length == LongestTime ? LogTimes::Microseconds : LogTimes::Milliseconds;
     if (rest.starts_with(NoReadingColumns)) {
         const int lit = parseLamps(rest.substr(NoReadingColumns.size()));
         if (lit < 0)
             return false;
-        record = {*time, std::nullopt, LampSet(unsigned(lit)), cache.offsetSeconds, ackInterrupts};
+        record = {.time = *time,
+                  .value = std::nullopt,
+                  .lit = LampSet(unsigned(lit)),
+                  .offsetSeconds = cache.offsetSeconds,
+                  .ackInterrupts = ackInterrupts,
+                  .digits = digits};
         return true;
     }
     const std::size_t comma = rest.find(',');
@@ -242,8 +269,12 @@ bool parseLogLine(std::string_view line, LogDayCache &cache, LogRecord &record, 
     const int lit = parseLamps(rest.substr(PinColumnsLength));
     if (lit < 0)
         return false;
-    record = {*time, std::uint8_t(value), LampSet(unsigned(lit)), cache.offsetSeconds,
-              ackInterrupts};
+    record = {.time = *time,
+              .value = std::uint8_t(value),
+              .lit = LampSet(unsigned(lit)),
+              .offsetSeconds = cache.offsetSeconds,
+              .ackInterrupts = ackInterrupts,
+              .digits = digits};
     return true;
 }
 

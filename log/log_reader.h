@@ -3,6 +3,7 @@
 #include "log/line_splitter.h"
 #include "log/log_columns.h"
 #include "vocabulary/lamp_set.h"
+#include "vocabulary/record_time.h"
 
 #include <array>
 #include <cstdint>
@@ -12,16 +13,17 @@
 
 // One line of the log: when, the shown port value and the lit lamps. The pin columns follow
 // from the value. A tick whose read gave nothing has no value: its line leaves the value and
-// the pins empty. The time's offset from UTC, as the line wrote it, lets a record played again
-// write its time as it was.
+// the pins empty. The time's offset from UTC and its decimals, as the line wrote them, let a
+// record played again write its time as it was.
 struct LogRecord
 {
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     std::optional<std::uint8_t> value;
     LampSet lit;
     int offsetSeconds = 0;
     // In a log of --ack-interrupt: the interrupts of the line's wake-up, 0 where it had none.
     std::uint32_t ackInterrupts = 0;
+    LogTimes digits = LogTimes::Milliseconds;
     bool operator==(const LogRecord &) const = default;
 };
 
@@ -29,7 +31,7 @@ struct LogRecord
 struct LogDayCache
 {
     std::array<char, 16> key{};
-    std::int64_t dayStart = 0;
+    RecordTime dayStart;
     int offsetSeconds = 0;
     bool valid = false;
 };

@@ -55,7 +55,7 @@ bool StreamFollower::readToEnd()
     return true;
 }
 
-std::int64_t StreamFollower::end() const
+RecordTime StreamFollower::end() const
 {
     return followedEnd(store_);
 }

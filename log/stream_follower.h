@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/log_reader.h"
+#include "vocabulary/record_time.h"
 
 #include <QObject>
 
@@ -37,7 +38,7 @@ public:
     // after a line on the diagnostics stream where it is no log or cannot be read.
     bool readToEnd();
 
-    std::int64_t end() const;
+    RecordTime end() const;
     bool lastLineIsOld() const;
 
 signals:

@@ -2,7 +2,7 @@
 
 #include "record/change_store.h"
 
-AckInterruptCount ackInterruptsIn(const ChangeStore &store, std::int64_t from, std::int64_t to)
+AckInterruptCount ackInterruptsIn(const ChangeStore &store, RecordTime from, RecordTime to)
 {
     AckInterruptCount count;
     const auto &marks = store.ackMarks();

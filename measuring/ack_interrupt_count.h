@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/record_time.h"
+
 #include <cstdint>
 
 class ChangeStore;
@@ -10,8 +12,8 @@ struct AckInterruptCount
 {
     std::int64_t wakeUps = 0;
     std::int64_t interrupts = 0;
-    std::int64_t first = 0; // the axis times of the first and last wake-up, where there are any
-    std::int64_t last = 0;
+    RecordTime first; // the axis times of the first and last wake-up, where there are any
+    RecordTime last;
 };
 
-AckInterruptCount ackInterruptsIn(const ChangeStore &store, std::int64_t from, std::int64_t to);
+AckInterruptCount ackInterruptsIn(const ChangeStore &store, RecordTime from, RecordTime to);

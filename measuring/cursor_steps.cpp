@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 ChangeStore::State stepBits(int row)
@@ -12,14 +14,14 @@ ChangeStore::State stepBits(int row)
     return ChangeStore::State(DiagramRows::bits(row) | ChangeStore::NoReadingBit);
 }
 
-std::optional<std::int64_t> earlier(std::optional<std::int64_t> a, std::optional<std::int64_t> b)
+std::optional<RecordTime> earlier(std::optional<RecordTime> a, std::optional<RecordTime> b)
 {
     if (!a || !b)
         return a ? a : b;
     return std::min(*a, *b);
 }
 
-std::optional<std::int64_t> later(std::optional<std::int64_t> a, std::optional<std::int64_t> b)
+std::optional<RecordTime> later(std::optional<RecordTime> a, std::optional<RecordTime> b)
 {
     if (!a || !b)
         return a ? a : b;
@@ -28,10 +30,10 @@ std::optional<std::int64_t> later(std::optional<std::int64_t> a, std::optional<s
 
 } // namespace
 
-std::optional<std::int64_t> nextStep(const ChangeStore &store, int row, std::int64_t after)
+std::optional<RecordTime> nextStep(const ChangeStore &store, int row, RecordTime after)
 {
-    std::optional<std::int64_t> found;
-    const std::size_t change = store.nextChangeOf(stepBits(row), store.firstFrom(after + 1));
+    std::optional<RecordTime> found;
+    const std::size_t change = store.nextChangeOf(stepBits(row), store.firstFrom(after + 1us));
     if (change < store.size())
         found = store.time(change);
     const std::vector<ChangeStore::Run> &runs = store.runs();
@@ -42,9 +44,9 @@ std::optional<std::int64_t> nextStep(const ChangeStore &store, int row, std::int
     return found;
 }
 
-std::optional<std::int64_t> previousStep(const ChangeStore &store, int row, std::int64_t before)
+std::optional<RecordTime> previousStep(const ChangeStore &store, int row, RecordTime before)
 {
-    std::optional<std::int64_t> found;
+    std::optional<RecordTime> found;
     const std::size_t change = store.previousChangeOf(stepBits(row), store.firstFrom(before));
     if (change < store.size())
         found = store.time(change);

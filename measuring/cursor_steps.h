@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "vocabulary/record_time.h"
+
 #include <optional>
 
 class ChangeStore;
@@ -12,5 +13,5 @@ class ChangeStore;
 //
 // The search skips blocks of changes in which the row's bits do not change: its cost does not
 // follow the number of changes passed over.
-std::optional<std::int64_t> nextStep(const ChangeStore &store, int row, std::int64_t after);
-std::optional<std::int64_t> previousStep(const ChangeStore &store, int row, std::int64_t before);
+std::optional<RecordTime> nextStep(const ChangeStore &store, int row, RecordTime after);
+std::optional<RecordTime> previousStep(const ChangeStore &store, int row, RecordTime before);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString Separator = QStringLiteral(" · ");
@@ -19,14 +21,14 @@ MeasuringState::MeasuringState(const ChangeStore &store)
     : store_(store), row_(DiagramRows::FirstPin)
 {}
 
-void MeasuringState::placeCursor(std::int64_t at)
+void MeasuringState::placeCursor(RecordTime at)
 {
     cursor_ = at;
     keptStretch_.reset();
     forgetFound();
 }
 
-void MeasuringState::placeSecondCursor(std::int64_t at)
+void MeasuringState::placeSecondCursor(RecordTime at)
 {
     secondCursor_ = at;
     keptStretch_.reset();
@@ -58,8 +60,8 @@ void MeasuringState::viewMoved()
 
 bool MeasuringState::step(bool forward, Stretch view)
 {
-    const std::int64_t from = cursor_ ? *cursor_ : forward ? view.from - 1 : view.to + 1;
-    const std::optional<std::int64_t> to =
+    const RecordTime from = cursor_ ? *cursor_ : forward ? view.from - 1us : view.to + 1us;
+    const std::optional<RecordTime> to =
         forward ? nextStep(store_, row_, from) : previousStep(store_, row_, from);
     if (!to) {
         found_ = forward ? QStringLiteral("keine weitere Änderung in dieser Zeile")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measuring/pulse_figures.h"
+#include "vocabulary/record_time.h"
 
 #include <QString>
 
@@ -12,8 +13,8 @@ class ChangeStore;
 // A stretch of the axis, from <= to.
 struct Stretch
 {
-    std::int64_t from;
-    std::int64_t to;
+    RecordTime from;
+    RecordTime to;
     bool operator==(const Stretch &) const = default;
 };
 
@@ -35,16 +36,16 @@ public:
     // The first pin's row is chosen at first.
     explicit MeasuringState(const ChangeStore &store);
 
-    std::optional<std::int64_t> cursor() const { return cursor_; }
-    std::optional<std::int64_t> secondCursor() const { return secondCursor_; }
+    std::optional<RecordTime> cursor() const { return cursor_; }
+    std::optional<RecordTime> secondCursor() const { return secondCursor_; }
     int row() const { return row_; }
     // The pulse the last jump found, to be marked.
     std::optional<Pulse> foundPulse() const { return foundPulse_; }
     // What the last jump or step found, to be said: "kürzester Puls hoch: …"; empty otherwise.
     const QString &found() const { return found_; }
 
-    void placeCursor(std::int64_t at);
-    void placeSecondCursor(std::int64_t at);
+    void placeCursor(RecordTime at);
+    void placeSecondCursor(RecordTime at);
     void removeCursors();
     // False where the row is the chosen one already.
     bool chooseRow(int row);
@@ -78,8 +79,8 @@ private:
     void forgetFound();
 
     const ChangeStore &store_;
-    std::optional<std::int64_t> cursor_;
-    std::optional<std::int64_t> secondCursor_;
+    std::optional<RecordTime> cursor_;
+    std::optional<RecordTime> secondCursor_;
     int row_;
     std::optional<Stretch> keptStretch_;
     std::optional<Pulse> foundPulse_;
@@ -91,7 +92,7 @@ private:
         int row;
         Stretch stretch;
         std::size_t changes;
-        std::int64_t end;
+        RecordTime end;
         bool operator==(const FiguresKey &) const = default;
     };
     mutable std::optional<FiguresKey> figuresKey_;

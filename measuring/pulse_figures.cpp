@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // A row's level in a state: the value for the value row, 1 or 0 for a pin or lamp; Unknown
@@ -28,7 +30,7 @@ public:
     Walk(int row, PulseFigures &figures) : row_(row), figures_(figures) {}
 
     // The row holds level from at on, begun by an edge there or not.
-    void begin(int level, std::int64_t at, bool byEdge)
+    void begin(int level, RecordTime at, bool byEdge)
     {
         level_ = level;
         since_ = at;
@@ -36,7 +38,7 @@ public:
         pulseBegin_ = at;
     }
     // The level changes at at; an edge when both sides are readings.
-    void change(int level, std::int64_t at)
+    void change(int level, RecordTime at)
     {
         if (level == level_)
             return;
@@ -50,9 +52,9 @@ public:
         begin(level, at, edge);
     }
     // The level held up to at, where the stretch or the run ends.
-    void holdUntil(std::int64_t at)
+    void holdUntil(RecordTime at)
     {
-        const std::int64_t held = at - since_;
+        const RecordDuration held = at - since_;
         since_ = at;
         if (level_ == Unknown) {
             figures_.unreadTime += held;
@@ -65,7 +67,7 @@ public:
     }
     // The clock was set back between from and to: how long the level held there is unknown,
     // and so is the width of the pulse it belongs to.
-    void crossClockJump(std::int64_t from, std::int64_t to)
+    void crossClockJump(RecordTime from, RecordTime to)
     {
         holdUntil(from);
         ++figures_.clockJumps;
@@ -100,15 +102,15 @@ private:
     int row_;
     PulseFigures &figures_;
     int level_ = Unknown;
-    std::int64_t since_ = 0;
+    RecordTime since_;
     // The level began by an edge at pulseBegin_, so its pulse's width is known at its end.
     bool pulseBegun_ = false;
-    std::int64_t pulseBegin_ = 0;
+    RecordTime pulseBegin_;
 };
 
 } // namespace
 
-PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to)
+PulseFigures pulseFigures(const ChangeStore &store, int row, RecordTime from, RecordTime to)
 {
     PulseFigures figures;
     if (to < from)
@@ -117,19 +119,19 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
     const std::vector<ChangeStore::ClockJump> &jumps = store.clockJumps();
     const std::vector<ChangeStore::Run> &runs = store.runs();
     // A jump where a run begins lies in the gap before it, outside every run.
-    const auto startsARun = [&runs](std::int64_t at) {
+    const auto startsARun = [&runs](RecordTime at) {
         const auto run = std::partition_point(
             runs.begin(), runs.end(), [at](const ChangeStore::Run &r) { return r.begin < at; });
         return run != runs.end() && run->begin == at;
     };
     Walk walk(row, figures);
     for (const RunPart &part : runPartsIn(store, from, to)) {
-        const std::int64_t begin = part.begin;
-        const std::int64_t lastReading = std::min(part.run.end, to);
-        const std::int64_t end = part.end;
+        const RecordTime begin = part.begin;
+        const RecordTime lastReading = std::min(part.run.end, to);
+        const RecordTime end = part.end;
         // The run's first change is stored at its first reading; no edge leads into it.
         const std::size_t runFirst = store.firstFrom(part.run.begin);
-        std::size_t change = std::max(store.firstFrom(begin + 1), runFirst + 1) - 1;
+        std::size_t change = std::max(store.firstFrom(begin + 1us), runFirst + 1) - 1;
         const ChangeStore::State state = store.stateAt(change);
         const bool edgeAtBegin = store.time(change) == begin && change > runFirst &&
                                  levelOf(store.stateAt(change - 1), row) != Unknown &&
@@ -142,22 +144,21 @@ PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, 
         auto jump = std::partition_point(
             jumps.begin(), jumps.end(),
             [begin](const ChangeStore::ClockJump &j) { return j.at <= begin; });
-        const auto crossJumpsUntil = [&](std::int64_t until) {
-            for (; jump != jumps.end() && jump->at <= until && jump->at - Tick.count() < end;
-                 ++jump) {
+        const auto crossJumpsUntil = [&](RecordTime until) {
+            for (; jump != jumps.end() && jump->at <= until && jump->at - Tick < end; ++jump) {
                 if (!startsARun(jump->at))
-                    walk.crossClockJump(std::max(jump->at - Tick.count(), begin),
+                    walk.crossClockJump(std::max<RecordTime>(jump->at - Tick, begin),
                                         std::min(jump->at, end));
             }
         };
-        const std::size_t past = store.firstFrom(lastReading + 1);
+        const std::size_t past = store.firstFrom(lastReading + 1us);
         for (change = store.nextChangeOf(rowBits, change + 1); change < past;
              change = store.nextChangeOf(rowBits, change + 1)) {
             crossJumpsUntil(store.time(change));
             walk.change(levelOf(store.stateAt(change), row), store.time(change));
         }
         // Also one whose tick before it reaches into the part's end.
-        crossJumpsUntil(end + Tick.count() - 1);
+        crossJumpsUntil(end + Tick - 1us);
         walk.holdUntil(end);
     }
     figures.gapTime = (to - from) - figures.readTime - figures.unreadTime - figures.clockJumpTime;

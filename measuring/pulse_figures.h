@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/record_time.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -8,9 +10,9 @@ class ChangeStore;
 // A pulse of a pin or lamp: from the edge that began it to the edge that ended it, on the axis.
 struct Pulse
 {
-    std::int64_t begin;
-    std::int64_t end;
-    std::int64_t width() const { return end - begin; }
+    RecordTime begin;
+    RecordTime end;
+    RecordDuration width() const { return end - begin; }
     bool operator==(const Pulse &) const = default;
 };
 
@@ -32,13 +34,13 @@ struct PulseFigures
     std::int64_t rising = 0;
     std::int64_t falling = 0;
     std::int64_t changes = 0; // of a pin or lamp, rising + falling
-    std::int64_t highTime = 0;
-    std::int64_t lowTime = 0;
-    std::int64_t readTime = 0;      // with readings: highTime + lowTime for a pin or lamp
-    std::int64_t unreadTime = 0;    // where a read gave nothing
-    std::int64_t gapTime = 0;       // where nothing was read: "lesen" off, outside the record
-    std::int64_t clockJumps = 0;    // times the clock was set back within a run
-    std::int64_t clockJumpTime = 0; // the axis's ticks across them, of no known length
+    RecordDuration highTime{0};
+    RecordDuration lowTime{0};
+    RecordDuration readTime{0};      // with readings: highTime + lowTime for a pin or lamp
+    RecordDuration unreadTime{0};    // where a read gave nothing
+    RecordDuration gapTime{0};       // where nothing was read: "lesen" off, outside the record
+    std::int64_t clockJumps = 0;     // times the clock was set back within a run
+    RecordDuration clockJumpTime{0}; // the axis's ticks across them, of no known length
     std::optional<Pulse> shortestHigh;
     std::optional<Pulse> longestHigh;
     std::optional<Pulse> shortestLow;
@@ -49,4 +51,4 @@ struct PulseFigures
 
 // The figures of row from from to to (axis times). Costs a pass over the changes of the row
 // within the stretch, skipping blocks of changes in which the row does not change.
-PulseFigures pulseFigures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to);
+PulseFigures pulseFigures(const ChangeStore &store, int row, RecordTime from, RecordTime to);

@@ -16,6 +16,8 @@
 
 namespace StatusText {
 
+using namespace std::chrono;
+
 namespace {
 
 const QString Separator = QStringLiteral(" · ");
@@ -32,9 +34,9 @@ QString decimal(double number, int decimals)
 }
 
 // The state in force at an axis time, if readings cover it.
-std::optional<ChangeStore::State> stateAt(const ChangeStore &store, std::int64_t axisTime)
+std::optional<ChangeStore::State> stateAt(const ChangeStore &store, RecordTime axisTime)
 {
-    const std::size_t next = store.firstFrom(axisTime + 1);
+    const std::size_t next = store.firstFrom(axisTime + 1us);
     if (next == 0 || !store.covered(axisTime))
         return std::nullopt;
     return store.stateAt(next - 1);
@@ -68,15 +70,24 @@ QString level(bool high)
 
 } // namespace
 
-QString duration(std::int64_t msecs)
+QString duration(RecordDuration length)
 {
-    const QString sign = msecs < 0 ? QStringLiteral("-") : QString();
-    msecs = std::abs(msecs);
+    const QString sign = length < RecordDuration(0) ? QStringLiteral("-") : QString();
+    const RecordDuration magnitude = abs(length);
+    if (magnitude > RecordDuration(0) && magnitude < 1ms)
+        return sign + QStringLiteral("%1 µs").arg(qint64(magnitude.count()));
+    const auto msecs = std::int64_t(floor<milliseconds>(magnitude).count());
+    // The microseconds past the millisecond, of a record that has them: "52,345 ms".
+    const auto usecs = int((magnitude % 1ms).count());
+    const QString micro =
+        usecs == 0 ? QString() : QStringLiteral("%1").arg(usecs, 3, 10, QLatin1Char('0'));
     if (msecs < 1000)
-        return sign + QStringLiteral("%1 ms").arg(msecs);
-    const auto seconds = QStringLiteral("%1,%2 s")
+        return sign + (micro.isEmpty() ? QStringLiteral("%1 ms").arg(msecs)
+                                       : QStringLiteral("%1,%2 ms").arg(msecs).arg(micro));
+    const auto seconds = QStringLiteral("%1,%2%3 s")
                              .arg(msecs / 1000 % 60, msecs < 60'000 ? 1 : 2, 10, QLatin1Char('0'))
-                             .arg(msecs % 1000, 3, 10, QLatin1Char('0'));
+                             .arg(msecs % 1000, 3, 10, QLatin1Char('0'))
+                             .arg(micro);
     if (msecs < 60'000)
         return sign + seconds;
     const auto minutes = QStringLiteral("%1 min ").arg(
@@ -88,37 +99,42 @@ QString duration(std::int64_t msecs)
            seconds;
 }
 
-QString frequency(std::int64_t periodMsecs)
+QString frequency(RecordDuration period)
 {
-    if (periodMsecs == 0)
+    if (period == RecordDuration(0))
         return {};
-    double hertz = 1000.0 / double(std::abs(periodMsecs));
-    const char *units[] = {"kHz", "Hz", "mHz", "µHz", "nHz"};
-    int unit = 1;
-    if (hertz >= 1000) {
+    constexpr double PerSecond = double(RecordDuration(seconds(1)).count());
+    double hertz = PerSecond / double(std::abs(period.count()));
+    const char *units[] = {"MHz", "kHz", "Hz", "mHz", "µHz", "nHz"};
+    int unit = 2;
+    // Up to a megahertz, of a period of a microsecond.
+    for (; hertz >= 1000 && unit > 0; --unit)
         hertz /= 1000;
-        unit = 0;
-    }
-    for (; hertz < 1 && unit < 4; ++unit)
+    for (; hertz < 1 && unit < 5; ++unit)
         hertz *= 1000;
     // Three significant digits.
     const int decimals = hertz >= 100 ? 0 : hertz >= 10 ? 1 : 2;
     return decimal(hertz, decimals) + u' ' + QString::fromUtf8(units[unit]);
 }
 
-QString percent(std::int64_t part, std::int64_t whole)
+QString percent(RecordDuration part, RecordDuration whole)
 {
-    if (whole <= 0)
+    if (whole <= RecordDuration(0))
         return QStringLiteral("– %");
-    return decimal(100.0 * double(part) / double(whole), 1) + QStringLiteral(" %");
+    return decimal(100.0 * double(part.count()) / double(whole.count()), 1) + QStringLiteral(" %");
 }
 
-QString clock(const ChangeStore &store, std::int64_t axisTime, bool withDate)
+QString clock(const ChangeStore &store, RecordTime axisTime, bool withDate)
 {
-    const std::int64_t clockTime = store.clockTime(axisTime);
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(clockTime, Qt::LocalTime);
-    const QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
-                                                : QStringLiteral("hh:mm:ss.zzz"));
+    const RecordTime clockTime = store.clockTime(axisTime);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(
+        floor<milliseconds>(clockTime).time_since_epoch().count(), Qt::LocalTime);
+    QString text = time.toString(withDate ? QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")
+                                          : QStringLiteral("hh:mm:ss.zzz"));
+    if (store.keepsMicroseconds()) {
+        const auto usecs = int((clockTime - floor<milliseconds>(clockTime)).count());
+        text += QStringLiteral("%1").arg(usecs, 3, 10, QLatin1Char('0'));
+    }
     if (!localTimeRepeats(clockTime))
         return text;
     const int offset = time.offsetFromUtc();
@@ -134,7 +150,7 @@ bool needsDate(const ChangeStore &store)
            spansMidnight(store.clockTime(store.begin()), store.clockTime(store.end()));
 }
 
-QString state(const ChangeStore &store, std::int64_t axisTime)
+QString state(const ChangeStore &store, RecordTime axisTime)
 {
     const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
     if (!state)
@@ -153,7 +169,7 @@ QString state(const ChangeStore &store, std::int64_t axisTime)
     return parts.join(Separator);
 }
 
-QString rowState(const ChangeStore &store, int row, std::int64_t axisTime)
+QString rowState(const ChangeStore &store, int row, RecordTime axisTime)
 {
     const QString label = DiagramRows::label(row);
     const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
@@ -169,15 +185,15 @@ QString rowState(const ChangeStore &store, int row, std::int64_t axisTime)
     return label + u' ' + level(DiagramRows::high(*state, row));
 }
 
-QString delta(std::int64_t a, std::int64_t b)
+QString delta(RecordTime a, RecordTime b)
 {
-    const std::int64_t between = std::abs(b - a);
+    const RecordDuration between = abs(b - a);
     const QString text = QStringLiteral("Δ ") + duration(between);
     const QString hertz = frequency(between);
     return hertz.isEmpty() ? text : text + Separator + hertz;
 }
 
-QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64_t to,
+QString figures(const ChangeStore &store, int row, RecordTime from, RecordTime to,
                 const PulseFigures &figures, bool withDate)
 {
     if (store.empty())
@@ -188,9 +204,9 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
             .arg(DiagramRows::label(row), clock(store, from, withDate), clock(store, to, withDate),
                  duration(to - from - figures.clockJumpTime));
     QStringList without;
-    if (figures.unreadTime > 0)
+    if (figures.unreadTime > RecordDuration(0))
         without << QStringLiteral("ohne Messwert %1").arg(duration(figures.unreadTime));
-    if (figures.gapTime > 0)
+    if (figures.gapTime > RecordDuration(0))
         without << QStringLiteral("nicht gelesen %1").arg(duration(figures.gapTime));
     if (!without.isEmpty())
         stretch += QStringLiteral(", davon ") + without.join(QStringLiteral(", "));
@@ -209,7 +225,8 @@ QString figures(const ChangeStore &store, int row, std::int64_t from, std::int64
     parts << QStringLiteral("Flanken: %1 steigend, %2 fallend")
                  .arg(german().toString(qint64(figures.rising)),
                       german().toString(qint64(figures.falling)));
-    const auto side = [&](const char *name, std::int64_t time, const std::optional<Pulse> &shortest,
+    const auto side = [&](const char *name, RecordDuration time,
+                          const std::optional<Pulse> &shortest,
                           const std::optional<Pulse> &longest) {
         QString text =
             QStringLiteral("%1 %2 (%3)")
@@ -238,7 +255,7 @@ QString pulse(const ChangeStore &store, const QString &which, const Pulse &pulse
              clock(store, pulse.end, withDate));
 }
 
-QString tooltip(const ChangeStore &store, std::int64_t axisTime)
+QString tooltip(const ChangeStore &store, RecordTime axisTime)
 {
     const QString when = clock(store, axisTime, true);
     const std::optional<ChangeStore::State> state = stateAt(store, axisTime);
@@ -261,7 +278,7 @@ QString tooltip(const ChangeStore &store, std::int64_t axisTime)
     return lines.join(u'\n');
 }
 
-QString ackInterrupts(const ChangeStore &store, std::int64_t from, std::int64_t to, bool withDate)
+QString ackInterrupts(const ChangeStore &store, RecordTime from, RecordTime to, bool withDate)
 {
     const AckInterruptCount count = ackInterruptsIn(store, from, to);
     if (count.wakeUps == 0)

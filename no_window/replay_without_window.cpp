@@ -11,8 +11,11 @@ void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable 
     for (const LogRecord &record : records) {
         const PortReading reading =
             record.value ? PortReading(*record.value) : PortReading(NoReading::NotRecorded);
-        recorder.record(
-            {record.msecsSinceEpoch, reading, lampsLitFor(table, reading), record.offsetSeconds});
+        recorder.record({.time = record.time,
+                         .reading = reading,
+                         .lit = lampsLitFor(table, reading),
+                         .offsetSeconds = record.offsetSeconds,
+                         .digits = record.digits});
     }
     recorder.flush();
 }

@@ -5,8 +5,6 @@
 #include "replay/stdin_values.h"
 #include "table/poll_tick.h"
 
-#include <QDateTime>
-
 #include <csignal>
 #include <ostream>
 
@@ -27,8 +25,7 @@ void StandardInputRun::start()
     recorder_.pollingStarted();
     connect(values_, &StdinValues::valueArrived, this, [this](std::uint8_t value) {
         const PortReading reading(value);
-        recorder_.record(
-            {QDateTime::currentMSecsSinceEpoch(), reading, lampsLitFor(table_, reading)});
+        recorder_.record({nowToTheMillisecond(), reading, lampsLitFor(table_, reading)});
     });
     connect(values_, &StdinValues::ended, this, &StandardInputRun::inputEnded);
 }

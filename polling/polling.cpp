@@ -3,8 +3,6 @@
 #include "polling/recorder.h"
 #include "sources/input_source.h"
 
-#include <QDateTime>
-
 #include <utility>
 
 namespace {
@@ -46,7 +44,7 @@ void Polling::tick(const PortReading &shown, LampSet lit)
     if (samples)
         record(sampleMerge_.merge(*samples, lampsFor_));
     else
-        recorder_.record({QDateTime::currentMSecsSinceEpoch(), shown, lit});
+        recorder_.record({nowToTheMillisecond(), shown, lit});
 }
 
 void Polling::pollingStopped()

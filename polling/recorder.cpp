@@ -45,8 +45,8 @@ void Recorder::pollingStarted()
 void Recorder::record(const RecordEntry &entry)
 {
     emit recorded(entry,
-                  log_.record(entry.msecsSinceEpoch, entry.reading, entry.lit, entry.offsetSeconds,
-                              entry.ackInterrupts ? entry.ackInterrupts->count : 0));
+                  log_.record(entry.time, entry.reading, entry.lit, entry.offsetSeconds,
+                              entry.ackInterrupts ? entry.ackInterrupts->count : 0, entry.digits));
 }
 
 void Recorder::awaitCommand()

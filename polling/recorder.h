@@ -88,11 +88,14 @@ signals:
 
 private:
     std::optional<QByteArray> replayed_;
-    // With --ack-interrupt, the log's lines have the column of the interrupts.
+    // With --ack-interrupt, the log's lines have the column of the interrupts, and their times
+    // six decimals.
     LogColumns columns_;
     std::ostream &diagnostics_;
     LogFile file_;
-    InputLog log_{file_, columns_};
+    InputLog log_{file_, columns_,
+                  columns_ == LogColumns::AckInterrupts ? LogTimes::Microseconds
+                                                        : LogTimes::Milliseconds};
     std::unique_ptr<ChangeCommand> onChange_;
     std::unique_ptr<MqttPublisher> mqtt_;
 };

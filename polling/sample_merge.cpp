@@ -5,7 +5,7 @@ std::vector<SampleMerge::Entry> SampleMerge::merge(const PortSamples &samples,
 {
     std::vector<Entry> entries;
     for (const PortSample &sample : samples.changes)
-        entries.push_back({.msecsSinceEpoch = sample.msecsSinceEpoch,
+        entries.push_back({.time = sample.time,
                            .reading = sample.reading,
                            .lit = lampsFor(sample.reading),
                            .ackInterrupts = sample.ackInterrupts});

@@ -15,13 +15,13 @@ void ChangeStore::startRun()
     runStarting_ = true;
 }
 
-void ChangeStore::recordAnew(std::int64_t time, State state)
+void ChangeStore::recordAnew(RecordTime time, State state)
 {
     if (!runs_.empty() && time < runs_.back().end) {
         // The clock went back. The newest state held for a tick at least, so that it shows
         // and can be pointed at; the record goes on from there. A run that ended keeps its
         // last reading where it was, which stands for its tick as any run's last one does.
-        const std::int64_t resumed = runs_.back().end + Tick.count();
+        const RecordTime resumed = runs_.back().end + Tick;
         if (!runStarting_)
             runs_.back().end = resumed;
         shift_ += resumed - time;
@@ -46,13 +46,14 @@ void ChangeStore::clear()
     runs_.clear();
     jumps_.clear();
     ackMarks_.clear();
-    shift_ = 0;
+    shift_ = RecordDuration(0);
     runStarting_ = true;
     keepsAckInterrupts_ = false;
+    keepsMicroseconds_ = false;
     ++generation_;
 }
 
-std::size_t ChangeStore::firstAckMarkFrom(std::int64_t time) const
+std::size_t ChangeStore::firstAckMarkFrom(RecordTime time) const
 {
     const auto found =
         std::partition_point(ackMarks_.begin(), ackMarks_.end(),
@@ -60,11 +61,12 @@ std::size_t ChangeStore::firstAckMarkFrom(std::int64_t time) const
     return std::size_t(found - ackMarks_.begin());
 }
 
-std::size_t ChangeStore::firstFrom(std::int64_t time, std::size_t searchFrom) const
+std::size_t ChangeStore::firstFrom(RecordTime time, std::size_t searchFrom) const
 {
+    const RecordDuration::rep count = time.time_since_epoch().count();
     const auto found = std::partition_point(
         changes_.begin() + std::ptrdiff_t(std::min(searchFrom, changes_.size())), changes_.end(),
-        [time](const Change &c) { return c.time < time; });
+        [count](const Change &c) { return c.time < count; });
     return std::size_t(found - changes_.begin());
 }
 
@@ -111,19 +113,19 @@ std::size_t ChangeStore::previousChangeOf(State mask, std::size_t before) const
     return changes_.size();
 }
 
-bool ChangeStore::covered(std::int64_t time) const
+bool ChangeStore::covered(RecordTime time) const
 {
     const auto after = std::partition_point(runs_.begin(), runs_.end(),
                                             [time](const Run &run) { return run.begin <= time; });
-    return after != runs_.begin() && time < std::prev(after)->end + Tick.count();
+    return after != runs_.begin() && time < std::prev(after)->end + Tick;
 }
 
-std::int64_t ChangeStore::clockTime(std::int64_t axisTime) const
+RecordTime ChangeStore::clockTime(RecordTime axisTime) const
 {
     const auto after =
         std::partition_point(jumps_.begin(), jumps_.end(),
                              [axisTime](const ClockJump &jump) { return jump.at <= axisTime; });
-    return axisTime - (after == jumps_.begin() ? 0 : std::prev(after)->shift);
+    return axisTime - (after == jumps_.begin() ? RecordDuration(0) : std::prev(after)->shift);
 }
 
 // An eighth at a time, so that dropping costs little per change.
@@ -138,7 +140,7 @@ void ChangeStore::dropOldest()
             blocks_.push_back(0);
         blocks_.back() |= changedAt(index);
     }
-    const std::int64_t first = changes_.front().time;
+    const RecordTime first = time(0);
     ackMarks_.erase(ackMarks_.begin(), ackMarks_.begin() + std::ptrdiff_t(firstAckMarkFrom(first)));
     // The run that held the oldest kept change now begins there.
     auto run = std::partition_point(runs_.begin(), runs_.end(),

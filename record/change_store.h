@@ -2,16 +2,17 @@
 
 #include "vocabulary/lamp_set.h"
 #include "vocabulary/port_reading.h"
+#include "vocabulary/record_time.h"
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 // The inputs over time, as changes only: a change is the instant and the state that held from
-// then on, 10 bytes each. Times are on a drawing axis in milliseconds that never goes
-// backwards: where the clock was set back, the record goes on in order a tick after its newest
-// instant, and the jump is kept so that clock times and a mark can still be shown. Beside the
-// changes, a record of --ack-interrupt keeps each wake-up by the port's interrupt with its count.
+// then on, 10 bytes each. Times are on a drawing axis of record times that never goes backwards:
+// where the clock was set back, the record goes on in order a tick after its newest instant, and
+// the jump is kept so that clock times and a mark can still be shown. Beside the changes, a
+// record of --ack-interrupt keeps each wake-up by the port's interrupt with its count.
 class ChangeStore
 {
 public:
@@ -44,13 +45,13 @@ public:
 
     struct ClockJump
     {
-        std::int64_t at;    // on the axis: where the clock was set back
-        std::int64_t shift; // axis minus clock from there on
+        RecordTime at;        // on the axis: where the clock was set back
+        RecordDuration shift; // axis minus clock from there on
     };
     // A wake-up by the port's interrupt on ACK: its axis time and the interrupts it took.
     struct AckMark
     {
-        std::int64_t time;
+        RecordTime time;
         std::uint32_t count;
         bool operator==(const AckMark &) const = default;
     };
@@ -58,8 +59,8 @@ public:
     // its tick; between runs nothing is known.
     struct Run
     {
-        std::int64_t begin;
-        std::int64_t end;
+        RecordTime begin;
+        RecordTime end;
     };
 
     // At most capacity changes are kept; beyond it the oldest go first. A bounded store takes
@@ -76,9 +77,9 @@ public:
     void startRun();
     // A reading at a clock time: stored when its state differs from the last one, or starts a
     // run; otherwise it only moves the record's end on.
-    void record(std::int64_t clockMsecs, State state)
+    void record(RecordTime clock, State state)
     {
-        const std::int64_t time = axisTime(clockMsecs);
+        const RecordTime time = axisTime(clock);
         // Inline for the common case, a later reading of the same run: a log's lines come by
         // the million.
         if (runStarting_ || runs_.empty() || time < runs_.back().end) {
@@ -100,25 +101,32 @@ public:
     // of the interrupts, also where none came; until clear().
     void keepAckInterrupts() { keepsAckInterrupts_ = true; }
     bool keepsAckInterrupts() const { return keepsAckInterrupts_; }
+    // Whether the record's times are to the microsecond, as those of --ack-interrupt are, so
+    // that what is made of it shows them so; until clear().
+    void keepMicroseconds() { keepsMicroseconds_ = true; }
+    bool keepsMicroseconds() const { return keepsMicroseconds_; }
     // The interrupts of a wake-up at a clock time, once its reading is recorded.
-    void recordAckInterrupts(std::int64_t clockMsecs, std::uint32_t count)
+    void recordAckInterrupts(RecordTime clock, std::uint32_t count)
     {
-        ackMarks_.push_back({axisTime(clockMsecs), count});
+        ackMarks_.push_back({axisTime(clock), count});
     }
     const std::vector<AckMark> &ackMarks() const { return ackMarks_; }
     // The first wake-up at or after an axis time, ackMarks().size() if none.
-    std::size_t firstAckMarkFrom(std::int64_t time) const;
+    std::size_t firstAckMarkFrom(RecordTime time) const;
 
     std::size_t size() const { return changes_.size(); }
     bool empty() const { return changes_.empty(); }
-    std::int64_t time(std::size_t index) const { return changes_[index].time; }
+    RecordTime time(std::size_t index) const
+    {
+        return RecordTime(RecordDuration(changes_[index].time));
+    }
     State stateAt(std::size_t index) const { return changes_[index].state; }
-    std::int64_t begin() const { return empty() ? 0 : changes_.front().time; }
-    std::int64_t end() const { return runs_.empty() ? 0 : runs_.back().end; }
+    RecordTime begin() const { return empty() ? RecordTime() : time(0); }
+    RecordTime end() const { return runs_.empty() ? RecordTime() : runs_.back().end; }
 
     // The first change at or after time, size() if none: a binary search, from the change
     // searchFrom on.
-    std::size_t firstFrom(std::int64_t time, std::size_t searchFrom = 0) const;
+    std::size_t firstFrom(RecordTime time, std::size_t searchFrom = 0) const;
     // The bits that change from one state to the next among the changes first to last: the
     // states of changes first + 1 to last against the one before each.
     State changedWithin(std::size_t first, std::size_t last) const;
@@ -127,21 +135,22 @@ public:
     std::size_t nextChangeOf(State mask, std::size_t from) const;
     std::size_t previousChangeOf(State mask, std::size_t before) const;
     // Whether readings cover this axis time: a run's last reading stands for its tick.
-    bool covered(std::int64_t time) const;
+    bool covered(RecordTime time) const;
     const std::vector<Run> &runs() const { return runs_; }
     const std::vector<ClockJump> &clockJumps() const { return jumps_; }
 
     // Axis and clock times of the newest readings; the clock time of any axis time.
-    std::int64_t axisTime(std::int64_t clockMsecs) const { return clockMsecs + shift_; }
-    std::int64_t clockTime(std::int64_t axisTime) const;
+    RecordTime axisTime(RecordTime clock) const { return clock + shift_; }
+    RecordTime clockTime(RecordTime axisTime) const;
 
 private:
     static constexpr int LampShift = 8;
     static constexpr unsigned LampMask = (1u << LampCount) - 1;
 
+    // The time as its count: a std::chrono type in a packed struct would be laid out unpacked.
     struct __attribute__((packed)) Change
     {
-        std::int64_t time;
+        RecordDuration::rep time;
         State state;
     };
     static_assert(sizeof(Change) == 10);
@@ -154,18 +163,18 @@ private:
     {
         return index == 0 ? 0 : State(changes_[index - 1].state ^ changes_[index].state);
     }
-    void append(std::int64_t time, State state, State changed)
+    void append(RecordTime time, State state, State changed)
     {
         if (changes_.size() % Block == 0)
             blocks_.push_back(changed);
         else
             blocks_.back() |= changed;
-        changes_.push_back({time, state});
+        changes_.push_back({time.time_since_epoch().count(), state});
         if (changes_.size() > capacity_)
             dropOldest();
     }
     // A reading that starts a run or comes after the clock was set back.
-    void recordAnew(std::int64_t time, State state);
+    void recordAnew(RecordTime time, State state);
     void dropOldest();
 
     std::size_t capacity_;
@@ -174,8 +183,9 @@ private:
     std::vector<Run> runs_;
     std::vector<ClockJump> jumps_;
     std::vector<AckMark> ackMarks_;
-    std::int64_t shift_ = 0;
+    RecordDuration shift_{0};
     bool runStarting_ = true;
     bool keepsAckInterrupts_ = false;
+    bool keepsMicroseconds_ = false;
     std::uint64_t generation_ = 0;
 };

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <iterator>
 
-std::vector<RunPart> runPartsIn(const ChangeStore &store, std::int64_t from, std::int64_t to)
+std::vector<RunPart> runPartsIn(const ChangeStore &store, RecordTime from, RecordTime to)
 {
     std::vector<RunPart> parts;
     const std::vector<ChangeStore::Run> &runs = store.runs();
     auto run = std::partition_point(runs.begin(), runs.end(), [from](const ChangeStore::Run &r) {
-        return r.end + Tick.count() < from;
+        return r.end + Tick < from;
     });
     for (; run != runs.end() && run->begin <= to; ++run) {
         const auto next = std::next(run);
-        const std::int64_t begin = std::max(run->begin, from);
-        std::int64_t end = std::min(run->end + Tick.count(), to);
+        const RecordTime begin = std::max(run->begin, from);
+        RecordTime end = std::min<RecordTime>(run->end + Tick, to);
         if (next != runs.end())
             end = std::min(end, next->begin);
         if (begin > end)

@@ -2,7 +2,6 @@
 
 #include "record/change_store.h"
 
-#include <cstdint>
 #include <vector>
 
 // The part of a run of polling that lies in a stretch: from the run's first reading, or the
@@ -11,11 +10,11 @@
 struct RunPart
 {
     ChangeStore::Run run;
-    std::int64_t begin;
-    std::int64_t end;
+    RecordTime begin;
+    RecordTime end;
     // Nothing is read from the part's end on, until the next run or the stretch's end.
     bool unreadAfter;
 };
 
 // The parts of the store's runs in the stretch from to to, in time order.
-std::vector<RunPart> runPartsIn(const ChangeStore &store, std::int64_t from, std::int64_t to);
+std::vector<RunPart> runPartsIn(const ChangeStore &store, RecordTime from, RecordTime to);

@@ -8,18 +8,18 @@ ReplayClock::ReplayClock(const std::vector<LogRecord> &records)
 {
     dueAt_.reserve(records.size());
     values_.reserve(records.size());
-    std::int64_t due = 0;
+    RecordDuration due{0};
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i > 0) {
-            const std::int64_t step = records[i].msecsSinceEpoch - records[i - 1].msecsSinceEpoch;
-            due += step < 0 ? Tick.count() : step;
+            const RecordDuration step = records[i].time - records[i - 1].time;
+            due += step < RecordDuration(0) ? Tick : step;
         }
         dueAt_.push_back(due);
         values_.push_back(records[i].value);
     }
 }
 
-void ReplayClock::play(std::int64_t now)
+void ReplayClock::play(Instant now)
 {
     if (running_)
         return;
@@ -28,7 +28,7 @@ void ReplayClock::play(std::int64_t now)
     runningSince_ = now;
 }
 
-void ReplayClock::pause(std::int64_t now)
+void ReplayClock::pause(Instant now)
 {
     if (!running_)
         return;
@@ -36,13 +36,16 @@ void ReplayClock::pause(std::int64_t now)
     running_ = false;
 }
 
-std::int64_t ReplayClock::position(std::int64_t now) const
+RecordDuration ReplayClock::position(Instant now) const
 {
     // A caller's instant from before the last play counts as that play.
-    return playedBefore_ + (running_ ? std::max<std::int64_t>(0, now - runningSince_) : 0);
+    if (!running_)
+        return playedBefore_;
+    return playedBefore_ + std::max(RecordDuration(0), std::chrono::duration_cast<RecordDuration>(
+                                                           now - runningSince_));
 }
 
-std::optional<std::uint8_t> ReplayClock::valueAt(std::int64_t now) const
+std::optional<std::uint8_t> ReplayClock::valueAt(Instant now) const
 {
     if (!started_ || values_.empty())
         return std::nullopt;

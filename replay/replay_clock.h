@@ -1,8 +1,9 @@
 #pragma once
 
 #include "log/log_reader.h"
+#include "vocabulary/record_time.h"
 
-#include <cstdint>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -14,34 +15,36 @@
 // the line before it still shows; the lines after it keep their own pace. After the last line
 // its value stays. A line without a reading plays as no byte.
 //
-// Instants are milliseconds of any steady clock; the clock runs only between play() and
-// pause(). Nothing here knows where the instants come from.
+// Instants are of the steady clock; the clock runs only between play() and pause(). Nothing
+// here knows where the instants come from.
 class ReplayClock
 {
 public:
+    using Instant = std::chrono::steady_clock::time_point;
+
     explicit ReplayClock(const std::vector<LogRecord> &records);
 
     // The record runs from now on; a running record runs on.
-    void play(std::int64_t now);
+    void play(Instant now);
     // The record stops where it is; a stopped record stays stopped.
-    void pause(std::int64_t now);
+    void pause(Instant now);
 
     // The byte due at now; nothing where its line has no reading, before the record first
     // plays and when it has no lines.
-    std::optional<std::uint8_t> valueAt(std::int64_t now) const;
+    std::optional<std::uint8_t> valueAt(Instant now) const;
 
     std::size_t changes() const { return values_.size(); }
     // From the first line to the last, in playing time.
-    std::int64_t duration() const { return dueAt_.empty() ? 0 : dueAt_.back(); }
+    RecordDuration duration() const { return dueAt_.empty() ? RecordDuration(0) : dueAt_.back(); }
 
 private:
-    std::int64_t position(std::int64_t now) const;
+    RecordDuration position(Instant now) const;
 
     // Kept apart so that a look-up walks only the times.
-    std::vector<std::int64_t> dueAt_; // playing time of each line, from 0, never decreasing
+    std::vector<RecordDuration> dueAt_; // playing time of each line, from 0, never decreasing
     std::vector<std::optional<std::uint8_t>> values_;
     bool started_ = false;
     bool running_ = false;
-    std::int64_t playedBefore_ = 0; // up to the last pause
-    std::int64_t runningSince_ = 0;
+    RecordDuration playedBefore_{0}; // up to the last pause
+    Instant runningSince_;
 };

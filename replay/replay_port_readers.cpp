@@ -2,15 +2,6 @@
 
 #include "vocabulary/lpt1.h"
 
-#include <chrono>
-
-std::int64_t RecordedPortReader::steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 RecordedPortReader::RecordedPortReader(ReplayClock clock, Now now)
     : clock_(std::move(clock)), now_(std::move(now))
 {}

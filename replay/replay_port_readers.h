@@ -4,7 +4,7 @@
 #include "replay/replay_clock.h"
 
 #include <atomic>
-#include <cstdint>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -16,18 +16,16 @@
 class RecordedPortReader : public PortReader
 {
 public:
-    // Milliseconds of a steady clock.
-    using Now = std::function<std::int64_t()>;
-    static std::int64_t steadyNow();
+    using Now = std::function<ReplayClock::Instant()>;
 
-    explicit RecordedPortReader(ReplayClock clock, Now now = steadyNow);
+    explicit RecordedPortReader(ReplayClock clock, Now now = std::chrono::steady_clock::now);
 
     void play();
     void pause();
     PortReading read(int port) override;
 
     std::size_t changes() const { return clock_.changes(); }
-    std::int64_t duration() const { return clock_.duration(); }
+    RecordDuration duration() const { return clock_.duration(); }
 
 private:
     std::mutex mutex_;

@@ -12,8 +12,9 @@ std::string grouped(std::size_t number, char separator)
 
 } // namespace
 
-std::string durationText(std::int64_t msecs, char separator)
+std::string durationText(RecordDuration duration, char separator)
 {
+    const auto msecs = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
     if (msecs < 1000)
         return std::to_string(msecs) + " ms";
     const std::int64_t seconds = msecs / 1000;
@@ -25,20 +26,20 @@ std::string durationText(std::int64_t msecs, char separator)
            std::to_string(seconds % 3600 / 60) + " min";
 }
 
-std::string changesText(std::size_t changes, std::int64_t msecs)
+std::string changesText(std::size_t changes, RecordDuration duration)
 {
     if (changes == 0)
         return "no changes";
     if (changes == 1)
         return "1 change";
-    return grouped(changes, ',') + " changes over " + durationText(msecs, ',');
+    return grouped(changes, ',') + " changes over " + durationText(duration, ',');
 }
 
-std::string germanChangesText(std::size_t changes, std::int64_t msecs)
+std::string germanChangesText(std::size_t changes, RecordDuration duration)
 {
     if (changes == 0)
         return "keine Änderungen";
     if (changes == 1)
         return "1 Änderung";
-    return grouped(changes, '.') + " Änderungen über " + durationText(msecs, '.');
+    return grouped(changes, '.') + " Änderungen über " + durationText(duration, '.');
 }

@@ -19,5 +19,5 @@ public:
     // says why in one line on diagnostics and returns nothing. A log plays by the clock now.
     static std::unique_ptr<ReplaySource>
     open(const QByteArray &name, std::ostream &diagnostics,
-         RecordedPortReader::Now now = RecordedPortReader::steadyNow);
+         RecordedPortReader::Now now = std::chrono::steady_clock::now);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/record_time.h"
+
 #include <cstdint>
 
 // A wake-up of the reader's thread by the port's interrupt on ACK (pin 10), which a PC's port
@@ -9,14 +11,8 @@
 // stays that count: never edges at times of a guess.
 struct AckInterrupts
 {
-    std::int64_t usecsSinceEpoch;
+    RecordTime time;
     std::uint32_t count;
-
-    // The time as the record's milliseconds give it, the microseconds cut off.
-    std::int64_t msecsSinceEpoch() const
-    {
-        return usecsSinceEpoch / 1000 - (usecsSinceEpoch % 1000 < 0);
-    }
 
     bool operator==(const AckInterrupts &) const = default;
 };

@@ -2,8 +2,8 @@
 
 #include "vocabulary/ack_interrupts.h"
 #include "vocabulary/port_reading.h"
+#include "vocabulary/record_time.h"
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -12,7 +12,7 @@
 struct PortSample
 {
     // For a wake-up, the time of ackInterrupts.
-    std::int64_t msecsSinceEpoch;
+    RecordTime time;
     PortReading reading;
     std::optional<AckInterrupts> ackInterrupts = std::nullopt;
 };
@@ -22,5 +22,5 @@ struct PortSample
 struct PortSamples
 {
     std::vector<PortSample> changes;
-    std::int64_t until;
+    RecordTime until;
 };

@@ -28,20 +28,6 @@ void blockSignals()
     ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
 }
 
-std::int64_t wallMsecs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::int64_t wallUsecs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // A wait of the thread ends as late as the kernel may make it: by default 50 µs after its time,
 // which at --sample 1 is a twentieth of the period. One nanosecond is the least it takes.
 void keepWakeUpsOnTime()
@@ -98,7 +84,7 @@ struct PortReaderThread::Shared
     {
         Work work;
         int port = StatusPort;
-        std::int64_t wokeAtUsecs = 0; // when the thread woke for the interrupts it takes
+        RecordTime wokeAt{}; // when the thread woke for the interrupts it takes
     };
     // What a job gave: its reading, where it made one, and the interrupts it took.
     struct Done
@@ -119,10 +105,14 @@ struct PortReaderThread::Shared
     Read underWay = Read::None;
     Clock::time_point underWaySince;
     std::optional<Sampling> sampling;
-    std::vector<PortSample> changes;     // noted while sampling, until taken
-    std::function<void()> noted;         // told of the first of them
-    bool held = false;                   // from the job that holds the port to the one that lets go
-    std::optional<std::int64_t> wokenAt; // by the interrupt, in µs, until taken up
+    std::vector<PortSample> changes;   // noted while sampling, until taken
+    std::function<void()> noted;       // told of the first of them
+    bool held = false;                 // from the job that holds the port to the one that lets go
+    std::optional<RecordTime> wokenAt; // by the interrupt, until taken up
+    std::optional<RecordTime> wakeUnderWay; // the time of a wake-up whose job is under way
+    // The record's clock: to the microsecond while the interrupt is watched, as the wake-ups'
+    // times are, so that all times of the record follow their order.
+    RecordTime (*now)() = nowToTheMillisecond;
     bool stop = false;
     bool ended = false;
 
@@ -133,21 +123,21 @@ struct PortReaderThread::Shared
             return;
         sampling->lastNoted = reading;
         // Taken under the mutex, so the times of the changes and of a look follow their order.
-        changes.push_back({wallMsecs(), reading});
+        changes.push_back({now(), reading});
         if (changes.size() == 1 && noted)
             noted();
     }
 
     // With the mutex held: a wake-up's interrupts, with the status read after them, or without a
     // reading when that read came back too late to say when it read.
-    void noteAckWake(std::int64_t usecs, const Done &done, bool inTime)
+    void noteAckWake(RecordTime wokeAt, const Done &done, bool inTime)
     {
         if (!sampling || done.ackInterrupts == 0)
             return;
-        const AckInterrupts interrupts{inTime ? usecs : wallUsecs(), done.ackInterrupts};
+        const AckInterrupts interrupts{inTime ? wokeAt : nowToTheMicrosecond(), done.ackInterrupts};
         const PortReading reading = inTime ? done.value : PortReading(NoReading::HungInKernel);
         sampling->lastNoted = reading;
-        changes.push_back({interrupts.msecsSinceEpoch(), reading, interrupts});
+        changes.push_back({interrupts.time, reading, interrupts});
         if (changes.size() == 1 && noted)
             noted();
     }
@@ -195,15 +185,29 @@ struct PortReaderThread::Shared
     {
         underWay = read;
         underWaySince = now;
+        if (read == Read::AckWake)
+            wakeUnderWay = job.wokeAt;
         return job;
+    }
+
+    // With the mutex held: the time of a look at the changes, which none noted later precedes:
+    // not after a wake-up that is yet to be noted.
+    RecordTime lookedAt() const
+    {
+        RecordTime at = now();
+        for (const std::optional<RecordTime> &wake : {wokenAt, wakeUnderWay}) {
+            if (wake)
+                at = std::min(at, *wake);
+        }
+        return at;
     }
 
     // With the mutex held: what to do now, a wake-up's interrupts first, then the asker's read,
     // a port to hold or let go, and a sample; nothing before any is due.
     std::optional<Job> takeUpWork(Clock::time_point now)
     {
-        if (const std::optional<std::int64_t> woke = std::exchange(wokenAt, std::nullopt))
-            return begin(Read::AckWake, {.work = Work::AckWake, .wokeAtUsecs = *woke}, now);
+        if (const std::optional<RecordTime> woke = std::exchange(wokenAt, std::nullopt))
+            return begin(Read::AckWake, {.work = Work::AckWake, .wokeAt = *woke}, now);
         if (request)
             return begin(Read::Answer,
                          {.work = Work::Read, .port = std::exchange(request, std::nullopt)->port},
@@ -213,7 +217,8 @@ struct PortReaderThread::Shared
             return begin(Read::Sample, {.work = Work::Hold}, now);
         }
         if (!holdWanted() && held)
-            return begin(Read::AckWake, {.work = Work::LetGo, .wokeAtUsecs = wallUsecs()}, now);
+            return begin(Read::AckWake, {.work = Work::LetGo, .wokeAt = nowToTheMicrosecond()},
+                         now);
         if (!sampling || !sampling->period || now < sampling->nextAt)
             return std::nullopt;
         sampling->nextAt += *sampling->period;
@@ -251,6 +256,7 @@ struct PortReaderThread::Shared
     void finish(const Job &job, const Done &done)
     {
         const Read finished = std::exchange(underWay, Read::None);
+        wakeUnderWay.reset();
         if (finished == Read::Answer || finished == Read::AnswerOnly)
             answer = done.value;
         // A read that took longer than an asker waits may have read at any time in between.
@@ -258,7 +264,7 @@ struct PortReaderThread::Shared
         if (job.work == Work::LetGo)
             held = false;
         if (finished == Read::AckWake)
-            noteAckWake(job.wokeAtUsecs, done, inTime);
+            noteAckWake(job.wokeAt, done, inTime);
         else if (job.port == StatusPort && inTime &&
                  (finished == Read::Sample || finished == Read::Answer))
             note(done.value);
@@ -275,8 +281,9 @@ struct PortReaderThread::Shared
         pollfd watched[] = {work.watch(),
                             {.fd = interrupt.value_or(-1), .events = POLLIN, .revents = 0}};
         waitFor(std::span(watched, interrupt ? 2 : 1), deadline);
-        const std::optional<std::int64_t> woke =
-            interrupt && watched[1].revents != 0 ? std::optional(wallUsecs()) : std::nullopt;
+        const std::optional<RecordTime> woke = interrupt && watched[1].revents != 0
+                                                   ? std::optional(nowToTheMicrosecond())
+                                                   : std::nullopt;
         if (watched[0].revents != 0)
             work.quiet();
         const std::lock_guard lock(mutex);
@@ -360,6 +367,7 @@ void PortReaderThread::startNoting(Noting noting)
                                          .ackInterrupts = noting.ackInterrupts,
                                          .nextAt = Clock::now(),
                                          .lastNoted = {}};
+    shared_->now = noting.ackInterrupts ? nowToTheMicrosecond : nowToTheMillisecond;
     shared_->changes.clear();
     shared_->work.ring();
 }
@@ -382,7 +390,7 @@ void PortReaderThread::stopNoting()
 PortSamples PortReaderThread::takeSamples()
 {
     const std::lock_guard lock(shared_->mutex);
-    return {std::exchange(shared_->changes, {}), wallMsecs()};
+    return {std::exchange(shared_->changes, {}), shared_->lookedAt()};
 }
 
 void PortReaderThread::whenNoted(std::function<void()> noted)

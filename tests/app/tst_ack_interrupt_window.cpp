@@ -10,6 +10,7 @@
 #include "process/command_line.h"
 #include "record/change_store.h"
 #include "sources/port_source.h"
+#include "tests/support/axis_msecs.h"
 #include "tests/support/fake_parport.h"
 #include "tests/support/fake_port_platform.h"
 #include "tests/support/file_contents.h"
@@ -20,6 +21,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -88,7 +91,7 @@ struct AckInterruptWindow
     }
     std::int64_t shownSum() const
     {
-        return ackInterruptsIn(history, INT64_MIN, INT64_MAX).interrupts;
+        return ackInterruptsIn(history, RecordTime::min(), RecordTime::max()).interrupts;
     }
 };
 
@@ -101,6 +104,7 @@ class TestAckInterruptWindow : public QObject
 private slots:
     void eachWakeUpIsInTheLogAndInVerlauf();
     void interruptsWhileLesenIsUntickedAreNoneOfTheRecords();
+    void theWakeUpsAreRecordedToTheMicrosecond();
 };
 
 void TestAckInterruptWindow::eachWakeUpIsInTheLogAndInVerlauf()
@@ -132,11 +136,11 @@ void TestAckInterruptWindow::eachWakeUpIsInTheLogAndInVerlauf()
     QTRY_VERIFY(verlauf->isVisible());
     DiagramView &diagram = verlauf->diagram();
     diagram.follow();
-    const std::int64_t last = fixture.history.ackMarks().back().time;
-    QTRY_VERIFY(diagram.view().fractionOf(double(last)) < 1);
+    const AxisPlace last(fixture.history.ackMarks().back().time);
+    QTRY_VERIFY(diagram.view().fractionOf(last) < 1);
     const QRect traces = diagram.traces();
     int x = traces.left();
-    while (x < traces.right() && diagram.timeAt(x + 1) <= double(last))
+    while (x < traces.right() && diagram.timeAt(x + 1) <= last)
         ++x;
     const QPoint at(x, traces.top() + 30);
     QHelpEvent help(QEvent::ToolTip, at, diagram.mapToGlobal(at));
@@ -146,9 +150,9 @@ void TestAckInterruptWindow::eachWakeUpIsInTheLogAndInVerlauf()
              qPrintable(QToolTip::text() + QStringLiteral(" at %1 of %2, %3 to %4 for %5")
                                                .arg(x)
                                                .arg(traces.right())
-                                               .arg(diagram.timeAt(x), 0, 'f', 0)
-                                               .arg(diagram.timeAt(x + 1), 0, 'f', 0)
-                                               .arg(last)));
+                                               .arg(msecsOf(diagram.timeAt(x)), 0, 'f', 0)
+                                               .arg(msecsOf(diagram.timeAt(x + 1)), 0, 'f', 0)
+                                               .arg(msecsOf(last), 0, 'f', 0)));
 
     // Let go on the reader's thread, which a busy machine may keep a while.
     fixture.clickLesen();
@@ -180,6 +184,61 @@ void TestAckInterruptWindow::interruptsWhileLesenIsUntickedAreNoneOfTheRecords()
     QTRY_COMPARE(fixture.loggedSum(), 3);
     QTRY_COMPARE(fixture.shownSum(), 3);
     fixture.clickLesen();
+}
+
+// The log's times have six decimals, the wake-up's as "Verlauf" holds it, and pandas reads them.
+void TestAckInterruptWindow::theWakeUpsAreRecordedToTheMicrosecond()
+{
+    AckInterruptWindow fixture;
+    fixture.clickLesen();
+    QTRY_VERIFY(claimed != nullptr);
+    raiseAckInterrupts(3);
+    QTRY_COMPARE(fixture.loggedSum(), 3);
+    QTRY_COMPARE(fixture.shownSum(), 3);
+    fixture.clickLesen();
+    QTRY_COMPARE(claimed, nullptr);
+
+    const QByteArray log = fileContents("werte.csv");
+    const QList<QByteArray> lines = log.trimmed().split('\n').mid(1);
+    QVERIFY(lines.size() >= 2);
+    for (const QByteArray &line : lines)
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d,)"))
+                     .match(QString::fromLatin1(line))
+                     .hasMatch(),
+                 line.constData());
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(log.toStdString(), records);
+    QCOMPARE(reader.skippedLines(), 0);
+    std::vector<RecordTime> wakeUps;
+    for (const LogRecord &record : records) {
+        if (record.ackInterrupts > 0)
+            wakeUps.push_back(record.time);
+    }
+    QVERIFY(!wakeUps.empty());
+    QVERIFY(fixture.history.keepsMicroseconds());
+    std::vector<RecordTime> marked;
+    for (const ChangeStore::AckMark &mark : fixture.history.ackMarks())
+        marked.push_back(mark.time);
+    QCOMPARE(marked, wakeUps);
+
+    QProcess pandas;
+    pandas.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, pandas as pd
+log = pd.read_csv(sys.argv[1], dtype={"lamps": "string"})
+times = pd.to_datetime(log["time"])
+woken = times[log["ack_interrupts"] > 0].iloc[0]
+print(log["ack_interrupts"].sum(), woken.value // 1000 % 1000000)
+)"),
+                                                      QDir::current().filePath("werte.csv")});
+    QVERIFY(pandas.waitForFinished(60'000));
+    if (pandas.exitCode() != 0 && pandas.readAllStandardError().contains("No module named"))
+        QSKIP("pandas is not installed (python3-pandas)");
+    QCOMPARE(pandas.exitCode(), 0);
+    const qint64 usecs = wakeUps.front().time_since_epoch().count() % 1'000'000;
+    QCOMPARE(pandas.readAllStandardOutput().trimmed(),
+             QByteArray("3 ") + QByteArray::number(usecs));
 }
 
 QTEST_MAIN(TestAckInterruptWindow)

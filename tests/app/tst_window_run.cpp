@@ -79,8 +79,9 @@ void TestReplayWindow::lampsFollowTheRecord()
                                             logLine(start.addMSecs(2000), 7, LampSet(0b10)) +
                                             logLine(start.addMSecs(2500), 0, LampSet(0b11000)))));
     std::int64_t now = 1000000;
-    TForm1 &form =
-        fixture.start(ReplaySource::open("werte.csv", fixture.diagnostics, [&now] { return now; }));
+    TForm1 &form = fixture.start(ReplaySource::open("werte.csv", fixture.diagnostics, [&now] {
+        return ReplayClock::Instant(std::chrono::milliseconds(now));
+    }));
     QVERIFY(controls(form).Label1->toolTip().contains(QStringLiteral("werte.csv")));
     QCOMPARE(controls(form).lesen->toolTip(), controls(form).Label1->toolTip());
 
@@ -132,8 +133,10 @@ void TestReplayWindow::aLineWithoutAReadingPlaysAsNoReading()
     const QString newLog = fixture.folder.filePath(QStringLiteral("neu.csv"));
     QVERIFY(fixture.recorder.openLog(QFile::encodeName(newLog), true));
     std::int64_t now = 1000000;
-    TForm1 &form = fixture.start(
-        ReplaySource::open(QByteArray("werte.csv"), fixture.diagnostics, [&now] { return now; }));
+    TForm1 &form =
+        fixture.start(ReplaySource::open(QByteArray("werte.csv"), fixture.diagnostics, [&now] {
+            return ReplayClock::Instant(std::chrono::milliseconds(now));
+        }));
 
     QTest::mouseClick(controls(form).lesen, Qt::LeftButton);
     form.Timer1Timer(controls(form).Timer1);

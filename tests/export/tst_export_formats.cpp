@@ -123,12 +123,14 @@ void TestExportFormats::everyFormatIsOfferedAndSaved()
     QCOMPARE(saveView(store, saved, name), QString());
     if (format->text) {
         std::string text;
-        QVERIFY(format->text(store, qint64(std::ceil(saved.view.start())),
-                             qint64(std::floor(saved.view.start() + saved.view.span())),
-                             [&text](std::string_view piece) {
-                                 text += piece;
-                                 return true;
-                             }));
+        using std::chrono::milliseconds;
+        QVERIFY(
+            format->text(store, std::chrono::ceil<milliseconds>(saved.view.start()),
+                         std::chrono::floor<milliseconds>(saved.view.start() + saved.view.span()),
+                         [&text](std::string_view piece) {
+                             text += piece;
+                             return true;
+                         }));
         QCOMPARE(fileContents(name), QByteArray::fromStdString(text));
     } else {
         const QMimeDatabase types;

@@ -26,10 +26,11 @@ const qint64 Begin =
 std::string written(const ChangeStore &store, qint64 from, qint64 to)
 {
     std::string text;
-    const bool done = writeRangeLog(store, from, to, [&text](std::string_view piece) {
-        text += piece;
-        return true;
-    });
+    const bool done =
+        writeRangeLog(store, atMsecs(from), atMsecs(to), [&text](std::string_view piece) {
+            text += piece;
+            return true;
+        });
     if (!done)
         qWarning("the writer said no");
     return text;
@@ -48,7 +49,7 @@ QStringList readBack(const std::string &text)
     QStringList lines;
     for (const LogRecord &record : records) {
         lines << QStringLiteral("%1:%2")
-                     .arg(record.msecsSinceEpoch - Begin)
+                     .arg(msecsOf(record.time) - Begin)
                      .arg(record.value ? QString::number(*record.value) : QStringLiteral("-"));
     }
     return lines;
@@ -66,6 +67,7 @@ private slots:
     void linesOfAStretch();
     void noReadingLineAsTheLogWritesIt();
     void aGapReadsBackWithItsGap();
+    void microsecondsReadBackAsWritten();
     void manyChangesInPieces();
     void eachWakeUpByTheInterruptIsALine_data();
     void eachWakeUpByTheInterruptIsALine();
@@ -144,16 +146,16 @@ void TestRangeLog::aGapReadsBackWithItsGap()
     QVERIFY(follower.open(QFile::encodeName(name)));
     QCOMPARE(diagnostics.str(), "");
     const int ack = DiagramRows::FirstPin;
-    const PulseFigures before = pulseFigures(store, ack, from, to);
-    const PulseFigures after = pulseFigures(reopened, ack, from, to);
+    const PulseFigures before = pulseFigures(store, ack, atMsecs(from), atMsecs(to));
+    const PulseFigures after = pulseFigures(reopened, ack, atMsecs(from), atMsecs(to));
     QVERIFY(!after.longestLow);
     QCOMPARE(after.lowTime, before.lowTime);
     QCOMPARE(after.highTime, before.highTime);
     QCOMPARE(after.falling, before.falling);
     // The rise at 5.5 s follows a low read in the run after the gap: an edge in both.
     QCOMPARE(after.rising, before.rising);
-    QCOMPARE(before.gapTime, 3400);
-    QCOMPARE(after.unreadTime, 3400);
+    QCOMPARE(before.gapTime, std::chrono::milliseconds(3400));
+    QCOMPARE(after.unreadTime, std::chrono::milliseconds(3400));
 
     const QString python = QStringLiteral("/usr/bin/python3");
     QProcess pandas;
@@ -215,11 +217,53 @@ void TestRangeLog::eachWakeUpByTheInterruptIsALine()
     QStringList read;
     for (const LogRecord &record : records) {
         read << QStringLiteral("%1:%2:%3")
-                    .arg(record.msecsSinceEpoch - Begin)
+                    .arg(msecsOf(record.time) - Begin)
                     .arg(record.value ? QString::number(*record.value) : QStringLiteral("-"))
                     .arg(record.ackInterrupts);
     }
     QCOMPARE(read, lines);
+}
+
+// A record of times to the microsecond (--ack-interrupt) is written with six decimals, which
+// "Verlauf" and pandas read back to the microsecond.
+void TestRangeLog::microsecondsReadBackAsWritten()
+{
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0L 100.250H 100.250i2 100.900L 101.005i1 300e"), Begin);
+    const std::string text = written(store, Begin, Begin + 400);
+    QCOMPARE(QString::fromStdString(text).section(u'\n', 1, 3),
+             QStringLiteral("2026-12-14T10:00:00.000000+01:00,0,0,1,0,0,0,,0\n"
+                            "2026-12-14T10:00:00.100250+01:00,64,1,1,0,0,0,1,2\n"
+                            "2026-12-14T10:00:00.100900+01:00,0,0,1,0,0,0,,0"));
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("bereich.csv"));
+    QVERIFY(writeFile(name, QByteArray::fromStdString(text)));
+
+    ChangeStore reopened;
+    std::ostringstream diagnostics;
+    LogFollower follower(reopened, diagnostics);
+    QVERIFY(follower.open(QFile::encodeName(name)));
+    QCOMPARE(diagnostics.str(), "");
+    QVERIFY(reopened.keepsMicroseconds());
+    QCOMPARE(reopened.size(), store.size());
+    for (std::size_t change = 0; change < store.size(); ++change)
+        QCOMPARE(reopened.time(change), store.time(change));
+    QCOMPARE(reopened.ackMarks(), store.ackMarks());
+
+    QProcess pandas;
+    pandas.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, pandas as pd
+log = pd.read_csv(sys.argv[1], dtype={"lamps": "string"})
+times = pd.to_datetime(log["time"])
+print(" ".join(str(d // pd.Timedelta(microseconds=1)) for d in times - times[0]))
+print(log["ack_interrupts"].sum())
+)"),
+                                                      name});
+    QVERIFY(pandas.waitForFinished(60'000));
+    if (pandas.exitCode() != 0 && pandas.readAllStandardError().contains("No module named"))
+        QSKIP("pandas is not installed (python3-pandas)");
+    QCOMPARE(pandas.exitCode(), 0);
+    QCOMPARE(pandas.readAllStandardOutput(), "0 100250 100900 101005 300000\n3\n");
 }
 
 // A stretch of a day of changes across the end of summer time reads back change for change,
@@ -233,7 +277,8 @@ void TestRangeLog::manyChangesInPieces()
     store.startRun();
     constexpr int Changes = 900'000;
     for (int i = 0; i < Changes; ++i)
-        store.record(start + qint64(i) * 100, ChangeStore::state(i % 256, LampSet(i % 32)));
+        store.record(atMsecs(start + qint64(i) * 100),
+                     ChangeStore::state(i % 256, LampSet(i % 32)));
     int pieces = 0;
     std::string text;
     QVERIFY(writeRangeLog(store, store.begin(), store.end(), [&](std::string_view piece) {
@@ -248,7 +293,7 @@ void TestRangeLog::manyChangesInPieces()
     QCOMPARE(reader.skippedLines(), 0);
     QCOMPARE(records.size(), std::size_t(Changes));
     for (int i = 0; i < Changes; i += 997) {
-        QCOMPARE(records[std::size_t(i)].msecsSinceEpoch, start + qint64(i) * 100);
+        QCOMPARE(records[std::size_t(i)].time, atMsecs(start + qint64(i) * 100));
         QCOMPARE(int(*records[std::size_t(i)].value), i % 256);
         QCOMPARE(records[std::size_t(i)].lit, LampSet(i % 32));
     }

@@ -19,7 +19,7 @@ const qint64 Begin =
 QString written(const ChangeStore &store, qint64 from, qint64 to)
 {
     std::string text;
-    const bool done = writeVcd(store, from, to, [&text](std::string_view piece) {
+    const bool done = writeVcd(store, atMsecs(from), atMsecs(to), [&text](std::string_view piece) {
         text += piece;
         return true;
     });
@@ -67,6 +67,7 @@ private slots:
     void gtkwaveTakesItWithoutAWarning();
     void wakeUpsAreAnEventAndACount();
     void gtkwaveAndSigrokReadTheWakeUps();
+    void microsecondsCountInMicroseconds();
 };
 
 void TestVcdWriter::initTestCase()
@@ -162,7 +163,7 @@ void TestVcdWriter::sigrokReadsTheLevels()
     const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(written(store, Begin, store.end() + 100).toUtf8());
+    file.write(written(store, Begin, msecsOf(store.end()) + 100).toUtf8());
     file.close();
     QProcess sigrok;
     sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
@@ -199,7 +200,7 @@ void TestVcdWriter::gtkwaveTakesItWithoutAWarning()
     const QString name = folder.filePath(QStringLiteral("verlauf.vcd"));
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(written(store, Begin - 50, store.end() + 100).toUtf8());
+    file.write(written(store, Begin - 50, msecsOf(store.end()) + 100).toUtf8());
     file.close();
     QProcess convert;
     convert.start(vcd2fst, {name, folder.filePath(QStringLiteral("verlauf.fst"))});
@@ -300,6 +301,59 @@ void TestVcdWriter::gtkwaveAndSigrokReadTheWakeUps()
     QCOMPARE(samples.value(first + 99).section(u',', 8, 8), "0");
     QCOMPARE(samples.value(first + 100).section(u',', 8, 8), "1");
     QCOMPARE(samples.value(first + 399).section(u',', 8, 8), "1");
+}
+
+// A record of times to the microsecond (--ack-interrupt): the dump counts in microseconds, its
+// date has six decimals; sigrok reads a sample a microsecond, and GTKWave's converter keeps the
+// times and the timescale.
+void TestVcdWriter::microsecondsCountInMicroseconds()
+{
+    const ChangeStore store =
+        recordFromTable(QStringLiteral("0L 1.000H 1.000i1 1.250L 2.5i3 3e"), Begin);
+    const QString vcd = written(store, Begin, Begin + 4);
+    QVERIFY2(vcd.startsWith("$date\n\t2026-12-14T10:00:00.000000+01:00\n$end\n"
+                            "$version\n\tportlampen\n$end\n$timescale 1 us $end\n"),
+             qPrintable(vcd));
+    QCOMPARE(changesOf(vcd), "#0\n$dumpvars\n" + ReadLow + LampsOut + "r0 4\n$end\n#1000\n" +
+                                 ToHigh + "13\nr1 4\n#1250\n" + ToLow + "#2500\n13\nr4 4\n#4000\n");
+
+    const QString vcd2fst = QStandardPaths::findExecutable(QStringLiteral("vcd2fst"));
+    const QString fst2vcd = QStandardPaths::findExecutable(QStringLiteral("fst2vcd"));
+    if (vcd2fst.isEmpty() || fst2vcd.isEmpty() || sigrokCli().isEmpty())
+        QSKIP("gtkwave or sigrok-cli is not installed (scripts/install-deps.sh installs them)");
+    QTemporaryDir folder;
+    const QString name = writtenToFile(folder, store, Begin + 4);
+    QProcess sigrok;
+    sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
+                               name, QStringLiteral("-O"), QStringLiteral("csv")});
+    QVERIFY(sigrok.waitForFinished(60'000));
+    QCOMPARE(sigrok.exitCode(), 0);
+    const QStringList samples = QString::fromUtf8(sigrok.readAllStandardOutput()).split(u'\n');
+    const qsizetype first =
+        samples.indexOf(QStringList(18, QStringLiteral("logic")).join(u',')) + 1;
+    QVERIFY(first > 0);
+    const QList<std::pair<int, QString>> ack{{999, "0"}, {1000, "1"}, {1249, "1"}, {1250, "0"}};
+    for (const auto &[usecs, level] : ack)
+        QCOMPARE(samples.value(first + usecs).section(u',', 8, 8), level);
+
+    const QString fst = folder.filePath(QStringLiteral("verlauf.fst"));
+    QProcess convert;
+    convert.start(vcd2fst, {name, fst});
+    QVERIFY(convert.waitForFinished(60'000));
+    QCOMPARE(convert.exitCode(), 0);
+    const QString said =
+        QString::fromUtf8(convert.readAllStandardOutput() + convert.readAllStandardError());
+    QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
+    QProcess back;
+    back.start(fst2vcd, {fst});
+    QVERIFY(back.waitForFinished(60'000));
+    QCOMPARE(back.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(back.readAllStandardOutput()).split(u'\n');
+    // "$timescale", then the unit on a line of its own.
+    QCOMPARE(lines.value(lines.indexOf(QStringLiteral("$timescale")) + 1).trimmed(), "1us");
+    QVERIFY(lines.contains(QStringLiteral("#1000")));
+    QVERIFY(lines.contains(QStringLiteral("#1250")));
+    QVERIFY(lines.contains(QStringLiteral("#2500")));
 }
 
 QTEST_GUILESS_MAIN(TestVcdWriter)

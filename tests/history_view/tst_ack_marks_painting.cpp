@@ -1,11 +1,14 @@
 #include "history_view/ack_marks_painting.h"
 #include "history_view/view_range.h"
 #include "record/change_store.h"
+#include "vocabulary/record_time.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QtTest>
+
+#include <chrono>
 
 class TestAckMarksPainting : public QObject
 {
@@ -35,7 +38,7 @@ void TestAckMarksPainting::marksTheColumnOfEachWakeUp()
     QFETCH(int, column);
     ChangeStore store;
     store.keepAckInterrupts();
-    store.recordAckInterrupts(time, 1);
+    store.recordAckInterrupts(RecordTime(std::chrono::milliseconds(time)), 1);
     const QRect row(0, 0, width, 20);
     QPalette palette;
     palette.setColor(QPalette::Highlight, Qt::blue);

@@ -2,6 +2,7 @@
 #include "history_view/timing_diagram.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
+#include "tests/support/record_times.h"
 #include "vocabulary/tick.h"
 
 #include <QImage>
@@ -37,9 +38,9 @@ struct Live
     {
         store->startRun();
         for (std::int64_t time = now - 120'000; time <= now; time += Tick.count())
-            store->record(time, stateAt(time / Tick.count(), ticksPerValue));
+            store->record(atMsecs(time), stateAt(time / Tick.count(), ticksPerValue));
         // "Now" is a little after the newest reading, as while polling.
-        diagram = std::make_unique<DiagramView>(*store, [this] { return now + 30; });
+        diagram = std::make_unique<DiagramView>(*store, [this] { return atMsecs(now + 30); });
         diagram->show();
         if (!QTest::qWaitForWindowExposed(diagram.get()))
             qWarning("the diagram was not shown");
@@ -47,7 +48,7 @@ struct Live
     void tick()
     {
         now += Tick.count();
-        store->record(now, stateAt(now / Tick.count(), ticksPerValue));
+        store->record(atMsecs(now), stateAt(now / Tick.count(), ticksPerValue));
         diagram->recordChanged();
     }
     // Polling for a while, a tick at a time.
@@ -170,8 +171,8 @@ void TestDiagramView::aTickRepaintsOnlyWhatItAdded()
     QVERIFY(live.painted.contains(QPoint(traces.right(), rows.center().y())));
     // A tick adds a few pixels: what the second before it added at most, and what its drawing
     // reaches back into.
-    const double pixel = live.diagram->view().span() / traces.width();
-    const int added = int(1500 / pixel) + 60;
+    const AxisLength pixel = live.diagram->view().span() / traces.width();
+    const int added = int(std::chrono::milliseconds(1500) / pixel) + 60;
     const QRegion old = live.painted & rows.adjusted(0, 0, -added, 0);
     QVERIFY2(
         old.isEmpty(),
@@ -211,11 +212,11 @@ void TestDiagramView::aScrolledPictureIsThePictureDrawnAnew()
     for (int i = 0; i < zoomIns; ++i)
         live.diagram->zoomIn();
     if (cursors) {
-        live.diagram->placeCursor(live.now - 2000);
-        live.diagram->placeSecondCursor(live.now - 500);
+        live.diagram->placeCursor(atMsecs(live.now - 2000));
+        live.diagram->placeSecondCursor(atMsecs(live.now - 500));
     }
     live.settle();
-    const std::int64_t begin = live.store->begin();
+    const RecordTime begin = live.store->begin();
     live.poll(std::chrono::milliseconds(2500));
     QCOMPARE(live.store->begin() != begin, dropsOldest);
     if (replaced) {
@@ -223,7 +224,7 @@ void TestDiagramView::aScrolledPictureIsThePictureDrawnAnew()
         live.store->startRun();
         live.ticksPerValue = 5;
         for (std::int64_t time = live.now - 3000; time <= live.now; time += Tick.count())
-            live.store->record(time, stateAt(time / Tick.count() + 3, live.ticksPerValue));
+            live.store->record(atMsecs(time), stateAt(time / Tick.count() + 3, live.ticksPerValue));
         live.poll(std::chrono::milliseconds(500));
     }
     live.settle();

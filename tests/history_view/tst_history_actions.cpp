@@ -69,7 +69,7 @@ QStringList manLines(const QString &man)
 struct Shown
 {
     ChangeStore store = recordFromTable(QStringLiteral("0L 1000H 3000L 3500H 8000L 10000e"));
-    HistoryWindow window{store, [this] { return store.end() + 100; }};
+    HistoryWindow window{store, [this] { return store.end() + std::chrono::milliseconds(100); }};
     DiagramView &diagram = window.diagram();
 
     Shown()
@@ -81,7 +81,7 @@ struct Shown
         diagram.setFocus();
         window.showAll();
         // Something to measure from: a cursor on an edge, the view zoomed in on it.
-        diagram.placeCursor(3000);
+        diagram.placeCursor(atMsecs(3000));
         diagram.zoomIn();
     }
     // What a command changes.
@@ -89,10 +89,13 @@ struct Shown
     {
         const MeasuringState &measuring = diagram.measuring();
         return QStringLiteral("view %1+%2 cursor %3 second %4 row %5 | %6")
-                   .arg(diagram.view().start())
-                   .arg(diagram.view().span())
-                   .arg(measuring.cursor().value_or(-1))
-                   .arg(measuring.secondCursor().value_or(-1))
+                   .arg(diagram.view().start().time_since_epoch().count())
+                   .arg(diagram.view().span().count())
+                   .arg(measuring.cursor().value_or(RecordTime::min()).time_since_epoch().count())
+                   .arg(measuring.secondCursor()
+                            .value_or(RecordTime::min())
+                            .time_since_epoch()
+                            .count())
                    .arg(measuring.row())
                    .arg(figures()) +
                box();

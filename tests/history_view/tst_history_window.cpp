@@ -8,8 +8,10 @@
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
 #include "tests/support/accessible_events.h"
+#include "tests/support/axis_msecs.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_controls.h"
+#include "tests/support/record_times.h"
 #include "tests/support/verlauf_window.h"
 #include "tests/support/window_fixture.h"
 #include "vocabulary/lamp_red.h"
@@ -43,19 +45,21 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // A record of ten seconds from a whole second: 0, then 64 with lamp 1 from the fifth second.
 // Its times are fixed, so that a time near one of them falls into the same second.
 struct Record
 {
     ChangeStore store;
-    qint64 begin = QDateTime(QDate(2026, 12, 14), QTime(8, 15)).toMSecsSinceEpoch();
+    RecordTime begin = atMsecs(QDateTime(QDate(2026, 12, 14), QTime(8, 15)).toMSecsSinceEpoch());
 
     Record()
     {
         store.startRun();
         store.record(begin, ChangeStore::state(0, {}));
-        store.record(begin + 5000, ChangeStore::state(64, LampSet(1)));
-        store.record(begin + 10'000, ChangeStore::state(64, LampSet(1)));
+        store.record(begin + 5s, ChangeStore::state(64, LampSet(1)));
+        store.record(begin + 10s, ChangeStore::state(64, LampSet(1)));
     }
 };
 
@@ -85,7 +89,7 @@ struct Shown
     }
     QString at(qint64 msecs) const
     {
-        return QDateTime::fromMSecsSinceEpoch(record.begin + msecs)
+        return QDateTime::fromMSecsSinceEpoch(msecsOf(record.begin) + msecs)
             .toString(QStringLiteral("hh:mm:ss.zzz"));
     }
     QFileDialog *asking() const
@@ -127,6 +131,7 @@ private slots:
     void dragPans();
     void tooltipTellsTheState();
     void cursorStepsThroughARowByKeyboard();
+    void aPulseBelowAMillisecondIsMeasuredInMicroseconds();
     void clicksPlaceTheCursors();
     void contextMenuPutsTheCursorAtTheClick();
     void pulseFiguresAndJumps();
@@ -170,13 +175,13 @@ void TestHistoryWindow::ticksAppearInVerlauf()
     QVERIFY(history.view().following());
 
     // Unchanged ticks go on without new changes, and Verlauf reads nothing itself.
-    const std::int64_t end = store.end();
+    const RecordTime end = store.end();
     QTRY_VERIFY(store.end() > end);
     QCOMPARE(store.size(), 3u);
     QCOMPARE((fixture.port.portsRead.size() - readsBefore) % 2, 0);
 
     // The newest state is drawn at the right edge: 200 has ACK (row 1) high.
-    QTRY_VERIFY(store.end() - store.time(2) > 1000);
+    QTRY_VERIFY(store.end() - store.time(2) > 1s);
     const QImage picture = history.diagram().grab().toImage();
     const QRect traces = history.diagram().traces();
     const QRect ack = TimingDiagram::rowRect(traces, 1);
@@ -211,15 +216,15 @@ void TestHistoryWindow::wheelZoomKeepsTheInstantUnderThePointer()
     QTest::keyClick(&shown.diagram, Qt::Key_Plus);
     const QRect traces = shown.traces();
     const QPoint pointer(traces.left() + int(fraction * traces.width()), traces.center().y());
-    const double instant = shown.window.timeAt(pointer.x());
-    const double span = shown.window.view().span();
+    const double instant = msecsOf(shown.window.timeAt(pointer.x()));
+    const AxisLength span = shown.window.view().span();
 
     QWheelEvent wheel(pointer, shown.window.mapToGlobal(pointer), QPoint(), QPoint(0, angle),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&shown.diagram, &wheel);
 
     QVERIFY(angle > 0 ? shown.window.view().span() < span : shown.window.view().span() > span);
-    QVERIFY(qAbs(shown.window.timeAt(pointer.x()) - instant) < 1);
+    QVERIFY(qAbs(msecsOf(shown.window.timeAt(pointer.x())) - instant) < 1);
 }
 
 void TestHistoryWindow::keyboardDoesEverything()
@@ -227,18 +232,18 @@ void TestHistoryWindow::keyboardDoesEverything()
     Shown shown;
     DiagramView &window = shown.diagram;
     QCOMPARE(QApplication::focusWidget(), &window);
-    const double whole = window.view().span();
+    const double whole = msecsOf(window.view().span());
     QCOMPARE(whole, 10'000.0);
 
     QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(window.view().span(), whole / 2);
+    QCOMPARE(msecsOf(window.view().span()), whole / 2);
     QTest::keyClick(&window, Qt::Key_Minus);
-    QCOMPARE(window.view().span(), whole);
+    QCOMPARE(msecsOf(window.view().span()), whole);
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(window.view().span(), ViewRange::ShortestSpan);
+    QCOMPARE(msecsOf(window.view().span()), msecsOf(ViewRange::ShortestSpan));
 
-    const double start = window.view().start();
+    const AxisPlace start = window.view().start();
     QTest::keyClick(&window, Qt::Key_Left);
     QVERIFY(window.view().start() < start);
     QTest::keyClick(&window, Qt::Key_Right);
@@ -247,11 +252,12 @@ void TestHistoryWindow::keyboardDoesEverything()
 
     QTest::keyClick(&window, Qt::Key_End);
     QVERIFY(window.view().following());
-    QCOMPARE(window.view().start() + window.view().span(), double(shown.record.store.end()));
+    QCOMPARE(msecsOf(window.view().start() + window.view().span()),
+             msecsOf(AxisPlace(shown.record.store.end())));
     QTest::keyClick(&window, Qt::Key_Home);
     QVERIFY(!window.view().following());
-    QCOMPARE(window.view().start(), double(shown.record.begin));
-    QCOMPARE(window.view().span(), whole);
+    QCOMPARE(msecsOf(window.view().start()), msecsOf(AxisPlace(shown.record.begin)));
+    QCOMPARE(msecsOf(window.view().span()), whole);
 
     QApplication::clipboard()->clear();
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
@@ -266,27 +272,28 @@ void TestHistoryWindow::keyboardDoesEverything()
 void TestHistoryWindow::homeInALiveViewKeepsTheStart()
 {
     ChangeStore store;
-    const qint64 begin = QDateTime::currentMSecsSinceEpoch() - 60'000;
+    const RecordTime begin = nowToTheMillisecond() - 1min;
     store.startRun();
     // ACK high and low every 100 ms for 2 s: 10 rising and 10 falling edges after the first.
-    qint64 at = begin;
-    for (int tick = 0; tick <= 20; ++tick, at += 100)
+    RecordTime at = begin;
+    for (int tick = 0; tick <= 20; ++tick, at += 100ms)
         store.record(at, ChangeStore::state(tick % 2 ? 64 : 0, {}));
-    HistoryWindow window(store, [&store] { return store.end() + Tick.count(); });
+    HistoryWindow window(store, [&store] { return store.end() + Tick; });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     window.setFocus();
     DiagramView &diagram = window.diagram();
     QTest::keyClick(&diagram, Qt::Key_Home);
-    QCOMPARE(window.view().start(), double(begin));
+    QCOMPARE(msecsOf(window.view().start()), msecsOf(AxisPlace(begin)));
     // Ten seconds more of unchanged readings, then ACK rises once more.
-    for (; at < begin + 12'000; at += 100)
+    for (; at < begin + 12s; at += 100ms)
         store.record(at, ChangeStore::state(0, {}));
     store.record(at, ChangeStore::state(64, {}));
     window.recordChanged();
-    QTRY_COMPARE(window.view().start() + window.view().span(), double(at + Tick.count()));
-    QCOMPARE(window.view().start(), double(begin));
+    QTRY_COMPARE(msecsOf(window.view().start() + window.view().span()),
+                 msecsOf(AxisPlace(at + Tick)));
+    QCOMPARE(msecsOf(window.view().start()), msecsOf(AxisPlace(begin)));
     QTest::keyClick(&diagram, Qt::Key_Z);
     QMessageBox *box = nullptr;
     QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
@@ -331,7 +338,7 @@ void TestHistoryWindow::dragPans()
     QTest::keyClick(&shown.diagram, Qt::Key_Plus);
     const QRect traces = shown.traces();
     const QPoint from = traces.center();
-    const double instant = shown.window.timeAt(from.x());
+    const double instant = msecsOf(shown.window.timeAt(from.x()));
     QTest::mousePress(&shown.diagram, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, from - QPoint(100, 0),
                      shown.diagram.mapToGlobal(from - QPoint(100, 0)), Qt::NoButton, Qt::LeftButton,
@@ -339,7 +346,7 @@ void TestHistoryWindow::dragPans()
     QApplication::sendEvent(&shown.diagram, &move);
     QTest::mouseRelease(&shown.diagram, Qt::LeftButton, {}, from - QPoint(100, 0));
     // What was under the pointer went with it, and a drag places no cursor.
-    QVERIFY(qAbs(shown.window.timeAt(from.x() - 100) - instant) < 1);
+    QVERIFY(qAbs(msecsOf(shown.window.timeAt(from.x() - 100)) - instant) < 1);
     QVERIFY(!shown.diagram.measuring().cursor());
 }
 
@@ -355,7 +362,7 @@ void TestHistoryWindow::tooltipTellsTheState()
     for (const char *line : {"\nWert 64\n", "\nPin 10 ACK: hoch\n", "\nPin 11 BUSY: hoch\n",
                              "\nPin 15 ERROR: tief\n", "\nLampen: 1"})
         QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
-    QVERIFY2(text.startsWith(QDateTime::fromMSecsSinceEpoch(shown.record.begin + 7500)
+    QVERIFY2(text.startsWith(QDateTime::fromMSecsSinceEpoch(msecsOf(shown.record.begin) + 7500)
                                  .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))),
              qPrintable(text));
 }
@@ -374,39 +381,38 @@ void TestHistoryWindow::cursorStepsThroughARowByKeyboard()
     QCOMPARE(shown.status(), shown.at(0) + " · Wert 0 · ACK tief · BUSY hoch · PAPER END tief · "
                                            "SELECT tief · ERROR tief · Lampen aus");
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000ms);
     QCOMPARE(shown.status(), shown.at(5000) + " · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief "
                                               "· SELECT tief · ERROR tief · Lampen 1");
     // . and , step as Ctrl+Right and Ctrl+Left do; past the last change there is none.
     QTest::keyClick(&diagram, Qt::Key_Period);
-    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 10'000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 10'000ms);
     QTest::keyClick(&diagram, Qt::Key_Period);
-    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 10'000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 10'000ms);
     QVERIFY(shown.figures().contains("keine weitere Änderung in dieser Zeile"));
     QTest::keyClick(&diagram, Qt::Key_Comma);
-    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000ms);
 
     // A second cursor where the first is, then the first back: the time between.
     QTest::keyClick(&diagram, Qt::Key_Insert);
-    QCOMPARE(diagram.measuring().secondCursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().secondCursor(), shown.record.begin + 5000ms);
     QTest::keyClick(&diagram, Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(diagram.measuring().cursor(), shown.record.begin);
     QVERIFY2(shown.status().endsWith(" · Lampen aus · Δ 5,000 s · 200 mHz"),
              qPrintable(shown.status()));
 
     // By a pixel, and the view follows the cursor out of it.
-    const qint64 before = *diagram.measuring().cursor();
+    const RecordTime before = *diagram.measuring().cursor();
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ShiftModifier);
-    const double msecsPerPixel = diagram.view().span() / diagram.traces().width();
-    QCOMPARE(*diagram.measuring().cursor() - before,
+    const double msecsPerPixel = msecsOf(diagram.view().span() / diagram.traces().width());
+    QCOMPARE(msecsOf(*diagram.measuring().cursor() - before),
              std::max<qint64>(1, std::llround(msecsPerPixel)));
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(&diagram, Qt::Key_Plus);
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
-    QVERIFY(diagram.view().start() <= double(*diagram.measuring().cursor()));
-    QVERIFY(diagram.view().start() + diagram.view().span() >=
-            double(*diagram.measuring().cursor()));
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000ms);
+    QVERIFY(diagram.view().start() <= *diagram.measuring().cursor());
+    QVERIFY(diagram.view().start() + diagram.view().span() >= *diagram.measuring().cursor());
 
     // Up and Down choose the row the cursor steps in: BUSY never changes.
     QTest::keyClick(&diagram, Qt::Key_Down);
@@ -419,12 +425,49 @@ void TestHistoryWindow::cursorStepsThroughARowByKeyboard()
     QCOMPARE(diagram.measuring().row(), DiagramRows::Value);
 
     // Today's keys still pan, and Escape takes the cursors away.
-    const double start = diagram.view().start();
+    const AxisPlace start = diagram.view().start();
     QTest::keyClick(&diagram, Qt::Key_Right);
     QVERIFY(diagram.view().start() > start);
     QTest::keyClick(&diagram, Qt::Key_Escape);
     QVERIFY(!diagram.measuring().cursor());
     QVERIFY(!diagram.measuring().secondCursor());
+}
+
+// A record of --ack-interrupt, whose times are to the microsecond: cursors on the edges of a
+// pulse of 250 µs say so, and its clock times have six decimals.
+void TestHistoryWindow::aPulseBelowAMillisecondIsMeasuredInMicroseconds()
+{
+    const RecordTime begin =
+        atMsecs(QDateTime(QDate(2026, 12, 14), QTime(8, 15)).toMSecsSinceEpoch());
+    ChangeStore store;
+    store.keepAckInterrupts();
+    store.keepMicroseconds();
+    store.startRun();
+    store.record(begin, ChangeStore::state(0, {}));
+    store.record(begin + 5s + 40us, ChangeStore::state(64, LampSet(1)));
+    store.record(begin + 5s + 290us, ChangeStore::state(0, {}));
+    store.record(begin + 10s, ChangeStore::state(0, {}));
+    HistoryWindow window{store, [&store] { return store.end(); }};
+    window.show();
+    window.showAll();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    DiagramView &diagram = window.diagram();
+    const auto status = [&window] {
+        return window.findChild<QLabel *>(QStringLiteral("Statuszeile"))->text();
+    };
+
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.measuring().cursor(), begin + 5s + 40us);
+    QVERIFY2(status().startsWith("08:15:05.000040 · Wert 64 · ACK hoch"), qPrintable(status()));
+    QTest::keyClick(&diagram, Qt::Key_Insert);
+    QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(diagram.measuring().cursor(), begin + 5s + 290us);
+    QVERIFY2(status().startsWith("08:15:05.000290 · Wert 0 · ACK tief"), qPrintable(status()));
+    QVERIFY2(status().endsWith(" · Lampen aus · Δ 250 µs · 4,00 kHz"), qPrintable(status()));
+    const QString figures = window.findChild<QLabel *>(QStringLiteral("Pulszahlen"))->text();
+    QVERIFY2(figures.contains("kürzester Puls 250 µs um 08:15:05.000040"), qPrintable(figures));
 }
 
 void TestHistoryWindow::clicksPlaceTheCursors()
@@ -436,13 +479,15 @@ void TestHistoryWindow::clicksPlaceTheCursors()
     const QPoint early(traces.left() + traces.width() / 4, lamp.center().y());
     QTest::mouseClick(&diagram, Qt::LeftButton, {}, early);
     QVERIFY(diagram.measuring().cursor());
-    QVERIFY(qAbs(double(*diagram.measuring().cursor()) - diagram.timeAt(early.x())) <= 1);
+    QVERIFY(qAbs(msecsOf(AxisPlace(*diagram.measuring().cursor())) -
+                 msecsOf(diagram.timeAt(early.x()))) <= 1);
     // The click chose the row under it.
     QCOMPARE(diagram.measuring().row(), DiagramRows::FirstLamp);
     const QPoint late(traces.left() + traces.width() * 3 / 4, lamp.center().y());
     QTest::mouseClick(&diagram, Qt::LeftButton, Qt::ShiftModifier, late);
     QVERIFY(diagram.measuring().secondCursor());
-    QVERIFY(qAbs(double(*diagram.measuring().secondCursor()) - diagram.timeAt(late.x())) <= 1);
+    QVERIFY(qAbs(msecsOf(AxisPlace(*diagram.measuring().secondCursor())) -
+                 msecsOf(diagram.timeAt(late.x()))) <= 1);
     QVERIFY(shown.status().contains(" · Δ "));
 }
 
@@ -469,18 +514,19 @@ void TestHistoryWindow::contextMenuPutsTheCursorAtTheClick()
     QVERIFY(place);
     place->trigger();
     menu->close();
-    QCOMPARE(shown.diagram.measuring().cursor(), std::llround(shown.diagram.timeAt(at.x())));
+    QCOMPARE(shown.diagram.measuring().cursor(),
+             atMsecs(std::llround(msecsOf(shown.diagram.timeAt(at.x())))));
     QCOMPARE(shown.diagram.measuring().row(), lamp);
-    QVERIFY(std::abs(double(*shown.diagram.measuring().cursor()) -
-                     shown.diagram.view().timeAt(0.5)) > 1000);
+    QVERIFY(std::abs(msecsOf(AxisPlace(*shown.diagram.measuring().cursor())) -
+                     msecsOf(shown.diagram.view().timeAt(0.5))) > 1000);
 }
 
 void TestHistoryWindow::pulseFiguresAndJumps()
 {
     Shown shown;
     DiagramView &diagram = shown.diagram;
-    shown.record.store.record(shown.record.begin + 10'052, ChangeStore::state(0, {}));
-    shown.record.store.record(shown.record.begin + 12'000, ChangeStore::state(0, {}));
+    shown.record.store.record(shown.record.begin + 10'052ms, ChangeStore::state(0, {}));
+    shown.record.store.record(shown.record.begin + 12'000ms, ChangeStore::state(0, {}));
     diagram.showAll();
     // Over the view: ACK rises at 5 s and falls at 10.052 s.
     QVERIFY2(shown.figures().startsWith("Pin 10 ACK von " + shown.at(0) + " bis " +
@@ -496,14 +542,14 @@ void TestHistoryWindow::pulseFiguresAndJumps()
                                       " bis " + shown.at(10'052)),
              qPrintable(shown.figures()));
     QVERIFY(shown.figures().contains("bis " + shown.at(12'000) + " (12,000 s)"));
-    QCOMPARE(diagram.marks().pulse->begin, shown.record.begin + 5000);
+    QCOMPARE(diagram.marks().pulse->begin, shown.record.begin + 5000ms);
     // No low pulse lies whole within the record.
     QTest::keyClick(&diagram, Qt::Key_K, Qt::ShiftModifier);
     QVERIFY(shown.figures().endsWith("kürzester Puls tief: keiner ganz im Bereich"));
 
     // Between two cursors set on both edges: the pulse's length, and the figures of it alone.
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000);
+    QCOMPARE(diagram.measuring().cursor(), shown.record.begin + 5000ms);
     QTest::keyClick(&diagram, Qt::Key_M);
     QTest::keyClick(&diagram, Qt::Key_Right, Qt::ControlModifier);
     QVERIFY2(shown.status().endsWith(" · Δ 5,052 s · 198 mHz"), qPrintable(shown.status()));
@@ -552,7 +598,7 @@ void TestHistoryWindow::savesTheRangeInView()
     // The stretch is the view when Ctrl+S was pressed: readings that come while the dialog asks
     // do not move it.
     shown.saveAs(name, [&shown] {
-        shown.record.store.record(shown.record.begin + 12'000, ChangeStore::state(8, {}));
+        shown.record.store.record(shown.record.begin + 12'000ms, ChangeStore::state(8, {}));
         shown.window.recordChanged();
     });
     QFile file(name);
@@ -567,9 +613,9 @@ void TestHistoryWindow::savesTheRangeInView()
     QCOMPARE(reader.skippedLines(), 0);
     QCOMPARE(records.size(), 3u);
     QCOMPARE(records[0], (LogRecord{shown.record.begin, std::uint8_t(0), LampSet()}));
-    QCOMPARE(records[1], (LogRecord{shown.record.begin + 5000, std::uint8_t(64), LampSet(1)}));
+    QCOMPARE(records[1], (LogRecord{shown.record.begin + 5s, std::uint8_t(64), LampSet(1)}));
     // The view ends at 10 s: the last line stands for the tick before.
-    QCOMPARE(records[2], (LogRecord{shown.record.begin + 9900, std::uint8_t(64), LampSet(1)}));
+    QCOMPARE(records[2], (LogRecord{shown.record.begin + 9900ms, std::uint8_t(64), LampSet(1)}));
 }
 
 void TestHistoryWindow::savesPictures()
@@ -849,8 +895,10 @@ void TestHistoryWindow::liveViewFollowsTheLog()
         // The view's right edge is the end of the new line's tick, to the pixel: the view moves
         // by whole pixels, so that what it showed is scrolled along.
         const double time = double(at.toMSecsSinceEpoch() + Tick.count());
-        const double pixel = window.view().span() / window.diagram().traces().width();
-        const auto rightEdge = [&window] { return window.view().start() + window.view().span(); };
+        const double pixel = msecsOf(window.view().span() / window.diagram().traces().width());
+        const auto rightEdge = [&window] {
+            return msecsOf(window.view().start() + window.view().span());
+        };
         QTRY_VERIFY2(rightEdge() >= time && rightEdge() < time + pixel,
                      qPrintable(QString::number(rightEdge() - time)));
         QVERIFY(window.view().following());
@@ -882,8 +930,8 @@ void TestHistoryWindow::figuresCanBeSelectedWhereTheyStandStill()
     if (panBack)
         shown.diagram.pan(-0.5);
     if (cursors) {
-        shown.diagram.placeCursor(shown.record.begin + 2000);
-        shown.diagram.placeSecondCursor(shown.record.begin + 6000);
+        shown.diagram.placeCursor(shown.record.begin + 2000ms);
+        shown.diagram.placeSecondCursor(shown.record.begin + 6000ms);
     }
     QCOMPARE(shown.window.view().following(), !panBack);
     const auto *figures = shown.window.findChild<QLabel *>(QStringLiteral("Pulszahlen"));

@@ -48,7 +48,7 @@ QDialog *openHelp(HistoryWindow &window)
 struct Shown
 {
     ChangeStore store = recordFromTable(QStringLiteral("0L 1000H 3000L 10000e"));
-    HistoryWindow window{store, [this] { return store.end() + 100; }};
+    HistoryWindow window{store, [this] { return store.end() + std::chrono::milliseconds(100); }};
 
     Shown()
     {

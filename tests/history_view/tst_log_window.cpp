@@ -5,8 +5,10 @@
 #include "log/log_line.h"
 #include "log/stream_follower.h"
 #include "record/change_store.h"
+#include "tests/support/axis_msecs.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/pipe.h"
+#include "tests/support/record_times.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -56,7 +58,7 @@ void closeAllOpened()
 struct Shown
 {
     ChangeStore store;
-    HistoryWindow window{store, [] { return QDateTime::currentMSecsSinceEpoch(); }};
+    HistoryWindow window{store, [] { return nowToTheMillisecond(); }};
 
     Shown()
     {
@@ -181,9 +183,9 @@ void TestLogWindow::opensByTheDialog()
     QTRY_COMPARE(windowsTitled(QStringLiteral("inputs.csv – Verlauf")).size(), 1);
     HistoryWindow *opened = windowsTitled(QStringLiteral("inputs.csv – Verlauf")).constFirst();
     // The whole of an old log, as --show-log shows it: its two lines and the last one's tick.
-    QCOMPARE(opened->view().start(),
+    QCOMPARE(msecsOf(opened->view().start()),
              double(QDateTime(QDate(2026, 12, 14), QTime(8, 15)).toMSecsSinceEpoch()));
-    QCOMPARE(opened->view().span(), 1100.0);
+    QCOMPARE(msecsOf(opened->view().span()), 1100.0);
     // The window that opened it stays as it was.
     QCOMPARE(shown.window.windowTitle(), "Verlauf");
 }
@@ -365,7 +367,7 @@ void TestLogWindow::followsStandardInputUntilItEnds()
     for (int i = 1; i <= 3; ++i) {
         QVERIFY(pipe.send(QByteArray::fromStdString(logLine(now.addMSecs(i * 300), 5 + i, {}))));
         // Drawn: the view's right edge moves on to the new line's tick.
-        const double time = double(now.addMSecs(i * 300).toMSecsSinceEpoch() + 100);
+        const RecordTime time = atMsecs(now.addMSecs(i * 300).toMSecsSinceEpoch() + 100);
         QTRY_VERIFY(window.view().start() + window.view().span() >= time);
     }
     QVERIFY(!status().contains(QStringLiteral("Standardeingabe")));

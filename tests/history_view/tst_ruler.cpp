@@ -1,6 +1,7 @@
 #include "history_view/ruler.h"
 #include "log/local_offsets.h"
 #include "tests/support/berlin_time.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -53,7 +54,8 @@ void TestRuler::step()
     QFETCH(double, msecsPerPixel);
     QFETCH(qint64, step);
 
-    QCOMPARE(rulerStep(msecsPerPixel, 100), step);
+    const std::chrono::duration<double, std::milli> perPixel(msecsPerPixel);
+    QCOMPARE(rulerStep(perPixel, 100), std::chrono::milliseconds(step));
 }
 
 void TestRuler::marks_data()
@@ -94,8 +96,11 @@ void TestRuler::marks()
 
     QStringList shownTimes;
     QStringList shownDates;
-    for (const RulerMark &mark : rulerMarks(begin, end, step, spansMidnight(begin, end))) {
-        QVERIFY(mark.clock >= begin && mark.clock <= end);
+    const RecordTime from = atMsecs(begin);
+    const RecordTime to = atMsecs(end);
+    for (const RulerMark &mark :
+         rulerMarks(from, to, std::chrono::milliseconds(step), spansMidnight(from, to))) {
+        QVERIFY(mark.clock >= from && mark.clock <= to);
         shownTimes << mark.time;
         shownDates << mark.date;
     }

@@ -15,15 +15,18 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QColor Ink(Qt::black);
 const QColor Paper(Qt::white);
 const QColor Lit = QColor::fromRgba(LampRed);
 const QRect Area(0, 0, 900, 400);
 
 // 08:15:00 local time in Berlin: value 0 for five seconds, then 64 with lamp 1 lit.
-const qint64 Begin =
+const qint64 BeginMsecs =
     QDateTime::fromString(QStringLiteral("2026-12-14T08:15:00.000+01:00"), Qt::ISODateWithMs)
         .toMSecsSinceEpoch();
+const RecordTime Begin = atMsecs(BeginMsecs);
 
 QPalette plainPalette(const QColor &paper = Paper, const QColor &ink = Ink)
 {
@@ -74,7 +77,7 @@ void TestTimingDiagram::initTestCase()
     QImage probe(1, 1, QImage::Format_RGB32);
     QPainter painter(&probe);
     traces_ = TimingDiagram::traceArea(Area, painter.fontMetrics());
-    view_.showAll({double(Begin), double(Begin + 10'000)});
+    view_.showAll({Begin, Begin + 10s});
 }
 
 QImage TestTimingDiagram::draw(const ChangeStore &store, const ViewRange &view,
@@ -116,8 +119,8 @@ void TestTimingDiagram::drawsTheRecordAtItsPlace()
     ChangeStore store;
     store.startRun();
     store.record(Begin, ChangeStore::state(0, {}));
-    store.record(Begin + 5000, ChangeStore::state(64, LampSet(1)));
-    store.record(Begin + 10'000, ChangeStore::state(64, LampSet(1)));
+    store.record(Begin + 5000ms, ChangeStore::state(64, LampSet(1)));
+    store.record(Begin + 10s, ChangeStore::state(64, LampSet(1)));
     const QImage image = draw(store, view_);
 
     // Pin 10 ACK, row 1: low before the change, high after; a trace is 4 pixels off the row,
@@ -173,7 +176,7 @@ void TestTimingDiagram::levelsAreToldApart()
     for (int ms = 5000; ms < 5010; ms += 2)
         table += QStringLiteral(" %1H %2L").arg(ms).arg(ms + 1);
     table += QStringLiteral(" 6000N 8000L 9000e");
-    const ChangeStore store = recordFromTable(table, Begin);
+    const ChangeStore store = recordFromTable(table, BeginMsecs);
     const QImage image = draw(store, view_, plainPalette(paper, ink));
     const int middle = TimingDiagram::rowRect(traces_, DiagramRows::FirstPin).center().y();
     const QColor low = image.pixelColor(xAt(1), middle);
@@ -201,11 +204,11 @@ void TestTimingDiagram::levelsAreToldApart()
 
 void TestTimingDiagram::cursorsAndChosenRow()
 {
-    const ChangeStore store = recordFromTable(QStringLiteral("0L 5000H 10000e"), Begin);
+    const ChangeStore store = recordFromTable(QStringLiteral("0L 5000H 10000e"), BeginMsecs);
     const QColor highlight(0, 0, 200);
     TimingDiagram::Marks marks;
-    marks.cursor = Begin + 2500;
-    marks.second = Begin + 7500;
+    marks.cursor = Begin + 2500ms;
+    marks.second = Begin + 7500ms;
     marks.chosenRow = DiagramRows::FirstPin + 1;
     const QImage image = draw(store, view_, plainPalette(), marks);
     // The first cursor's line through the rows, its time in a box on the ruler.
@@ -229,7 +232,7 @@ void TestTimingDiagram::cursorsAndChosenRow()
 void TestTimingDiagram::eachWakeUpByTheInterruptIsMarkedOnAck()
 {
     const ChangeStore store = recordFromTable(
-        QStringLiteral("0L 2500i1 5000H 5000i3 5001i1 5002i7 7500i2 10000e"), Begin);
+        QStringLiteral("0L 2500i1 5000H 5000i3 5001i1 5002i7 7500i2 10000e"), BeginMsecs);
     const QColor highlight(0, 0, 200);
     const QImage image = draw(store, view_);
     const QRect ack = TimingDiagram::rowRect(traces_, DiagramRows::FirstPin);
@@ -256,7 +259,8 @@ void TestTimingDiagram::eachWakeUpByTheInterruptIsMarkedOnAck()
     QVERIFY(count(part, QRect(xAt(7.5), ack.top(), 1, ack.height()), highlight) > 0);
 
     // Without wake-ups, none.
-    const QImage plain = draw(recordFromTable(QStringLiteral("0L 5000H 10000e"), Begin), view_);
+    const QImage plain =
+        draw(recordFromTable(QStringLiteral("0L 5000H 10000e"), BeginMsecs), view_);
     QCOMPARE(count(plain, ack, highlight), 0);
 }
 
@@ -265,10 +269,10 @@ void TestTimingDiagram::clockSetBackIsMarked()
     ChangeStore store;
     store.startRun();
     store.record(Begin, ChangeStore::state(0, {}));
-    store.record(Begin + 5000, ChangeStore::state(64, LampSet(1)));
+    store.record(Begin + 5000ms, ChangeStore::state(64, LampSet(1)));
     // Set back by an hour right after the 64, then on for five seconds.
-    store.record(Begin + 5000 - 3'600'000, ChangeStore::state(0, {}));
-    store.record(Begin + 10'000 - 3'600'000, ChangeStore::state(0, {}));
+    store.record(Begin + 5s - 1h, ChangeStore::state(0, {}));
+    store.record(Begin + 10s - 1h, ChangeStore::state(0, {}));
     const QImage image = draw(store, view_);
 
     const QColor mark(0, 0, 200);
@@ -280,9 +284,9 @@ void TestTimingDiagram::clockSetBackIsMarked()
     QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 1).top() + 4), Ink);
     QCOMPARE(image.pixelColor(atThe64, TimingDiagram::rowRect(traces_, 6).center().y()), Lit);
     // The tooltip tells the clock's time on either side, and the 64 where it shows.
-    QVERIFY(StatusText::tooltip(store, Begin + 2500).startsWith("14.12.2026 08:15:02.500"));
-    QVERIFY(StatusText::tooltip(store, Begin + 5050).contains("Wert 64"));
-    QVERIFY(StatusText::tooltip(store, Begin + 7600).startsWith("14.12.2026 07:15:07.500"));
+    QVERIFY(StatusText::tooltip(store, Begin + 2500ms).startsWith("14.12.2026 08:15:02.500"));
+    QVERIFY(StatusText::tooltip(store, Begin + 5050ms).contains("Wert 64"));
+    QVERIFY(StatusText::tooltip(store, Begin + 7600ms).startsWith("14.12.2026 07:15:07.500"));
 }
 
 void TestTimingDiagram::oneReadingShowsWithItsValue()
@@ -291,7 +295,7 @@ void TestTimingDiagram::oneReadingShowsWithItsValue()
     store.startRun();
     store.record(Begin, ChangeStore::state(64, LampSet(1)));
     ViewRange all;
-    all.showAll({double(Begin), double(Begin + Tick.count())});
+    all.showAll({Begin, Begin + Tick});
     const QImage image = draw(store, all);
 
     // Its tick is a tenth of the shortest view: the level across it, its number, then nothing.
@@ -301,8 +305,8 @@ void TestTimingDiagram::oneReadingShowsWithItsValue()
     QCOMPARE(count(image, QRect(traces_.left() + tick + 2, ack.top() + 4, tick, 1), Ink), 0);
     const QRect value = TimingDiagram::rowRect(traces_, 0).adjusted(0, 6, 0, -6);
     QVERIFY(dark(image, QRect(traces_.left(), value.top(), tick, value.height())) > 5);
-    QVERIFY(StatusText::tooltip(store, Begin + 50).contains("Wert 64"));
-    QVERIFY(StatusText::tooltip(store, Begin + 150).endsWith("keine Werte"));
+    QVERIFY(StatusText::tooltip(store, Begin + 50ms).contains("Wert 64"));
+    QVERIFY(StatusText::tooltip(store, Begin + 150ms).endsWith("keine Werte"));
 }
 
 // On a small or scaled screen the rows shrink to their smallest: the value's number is drawn as
@@ -310,7 +314,7 @@ void TestTimingDiagram::oneReadingShowsWithItsValue()
 void TestTimingDiagram::theValueIsWholeInTheSmallestRows()
 {
     const ChangeStore store =
-        recordFromTable(QStringLiteral("0L 100H 10000e"), Begin); // 64 from 0.1 s on
+        recordFromTable(QStringLiteral("0L 100H 10000e"), BeginMsecs); // 64 from 0.1 s on
     QImage probe(1, 1, QImage::Format_RGB32);
     QPainter measuring(&probe);
     const QFontMetrics metrics = measuring.fontMetrics();

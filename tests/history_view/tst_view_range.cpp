@@ -1,10 +1,11 @@
 #include "history_view/view_range.h"
+#include "tests/support/axis_msecs.h"
 
 #include <QtTest>
 
 namespace {
 
-const ViewRange::Bounds Record{0, 3'600'000};
+const ViewRange::Bounds Record{axisAt(0), axisAt(3'600'000)};
 
 } // namespace
 
@@ -31,10 +32,10 @@ void TestViewRange::followsTheEnd()
     ViewRange view;
     view.update(Record);
     QVERIFY(view.following());
-    QCOMPARE(view.span(), ViewRange::LiveSpan);
-    QCOMPARE(view.start() + view.span(), Record.end);
-    view.update({0, Record.end + 100});
-    QCOMPARE(view.start() + view.span(), Record.end + 100);
+    QCOMPARE(msecsOf(view.span()), msecsOf(ViewRange::LiveSpan));
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(Record.end));
+    view.update({axisAt(0), Record.end + AxisMsecs(100)});
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(Record.end) + 100);
 }
 
 void TestViewRange::zoomKeepsTheInstantAtItsPlace_data()
@@ -56,9 +57,9 @@ void TestViewRange::zoomKeepsTheInstantAtItsPlace()
     ViewRange view;
     view.showAll(Record);
     view.zoom(0.1, 0.5, Record);
-    const double instant = view.timeAt(fraction);
+    const double instant = msecsOf(view.timeAt(fraction));
     view.zoom(factor, fraction, Record);
-    QCOMPARE(view.timeAt(fraction), instant);
+    QCOMPARE(msecsOf(view.timeAt(fraction)), instant);
     QVERIFY(!view.following());
 }
 
@@ -68,10 +69,10 @@ void TestViewRange::zoomStaysBetweenASecondAndTheWholeRecord()
     view.showAll(Record);
     for (int i = 0; i < 40; ++i)
         view.zoom(0.5, 0.5, Record);
-    QCOMPARE(view.span(), ViewRange::ShortestSpan);
+    QCOMPARE(msecsOf(view.span()), msecsOf(ViewRange::ShortestSpan));
     for (int i = 0; i < 40; ++i)
         view.zoom(2, 0.5, Record);
-    QCOMPARE(view.span(), Record.end - Record.begin);
+    QCOMPARE(msecsOf(view.span()), msecsOf(Record.end - Record.begin));
 }
 
 void TestViewRange::panStopsAndResumesFollowing()
@@ -80,31 +81,31 @@ void TestViewRange::panStopsAndResumesFollowing()
     view.update(Record);
     view.pan(-0.5, Record);
     QVERIFY(!view.following());
-    QCOMPARE(view.start() + view.span(), Record.end - ViewRange::LiveSpan / 2);
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(Record.end - ViewRange::LiveSpan / 2));
     view.pan(0.6, Record);
     QVERIFY(view.following());
-    QCOMPARE(view.start() + view.span(), Record.end);
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(Record.end));
     // Never off the record by more than half a view.
     view.showAll(Record);
     view.zoom(0.01, 0.5, Record);
     view.pan(-1000, Record);
-    QCOMPARE(view.start(), Record.begin - view.span() / 2);
+    QCOMPARE(msecsOf(view.start()), msecsOf(Record.begin - view.span() / 2));
 }
 
 void TestViewRange::showAllAndFollow()
 {
     ViewRange view;
     view.showAll(Record);
-    QCOMPARE(view.start(), Record.begin);
-    QCOMPARE(view.span(), Record.end - Record.begin);
+    QCOMPARE(msecsOf(view.start()), msecsOf(Record.begin));
+    QCOMPARE(msecsOf(view.span()), msecsOf(Record.end - Record.begin));
     QVERIFY(!view.following());
     view.follow(Record);
     QVERIFY(view.following());
-    QCOMPARE(view.start() + view.span(), Record.end);
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(Record.end));
     // A following view zoomed at its right edge keeps following.
     view.zoom(0.5, 1, Record);
     QVERIFY(view.following());
-    QCOMPARE(view.start() + view.span(), Record.end);
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(Record.end));
 }
 
 // Pos1 in a live view: its start stays at the record's first instant, and the span grows with
@@ -113,26 +114,28 @@ void TestViewRange::theWholeRecordStaysWholeAsItGrows()
 {
     ViewRange view;
     view.showAll(Record);
-    for (const double end : {Record.end + 100, Record.end + 5'000, Record.end + 60'000}) {
+    for (const double later : {100, 5'000, 60'000}) {
+        const AxisPlace end = Record.end + AxisMsecs(later);
         view.update({Record.begin, end});
-        QCOMPARE(view.start(), Record.begin);
-        QCOMPARE(view.span(), end - Record.begin);
+        QCOMPARE(msecsOf(view.start()), msecsOf(Record.begin));
+        QCOMPARE(msecsOf(view.span()), msecsOf(end - Record.begin));
     }
-    const ViewRange::Bounds dropped{Record.begin + 450'000, Record.end + 70'000};
+    const ViewRange::Bounds dropped{Record.begin + AxisMsecs(450'000),
+                                    Record.end + AxisMsecs(70'000)};
     view.update(dropped);
-    QCOMPARE(view.start(), dropped.begin);
-    QCOMPARE(view.start() + view.span(), dropped.end);
+    QCOMPARE(msecsOf(view.start()), msecsOf(dropped.begin));
+    QCOMPARE(msecsOf(view.start() + view.span()), msecsOf(dropped.end));
     view.pan(-0.5, dropped);
-    const double start = view.start();
-    const double span = view.span();
-    view.update({dropped.begin, dropped.end + 1000});
-    QCOMPARE(view.start(), start);
-    QCOMPARE(view.span(), span);
+    const double start = msecsOf(view.start());
+    const double span = msecsOf(view.span());
+    view.update({dropped.begin, dropped.end + AxisMsecs(1000)});
+    QCOMPARE(msecsOf(view.start()), start);
+    QCOMPARE(msecsOf(view.span()), span);
     // A record shorter than the shortest span is shown from its start.
-    view.showAll({0, 300});
-    view.update({0, 400});
-    QCOMPARE(view.start(), 0.0);
-    QCOMPARE(view.span(), ViewRange::ShortestSpan);
+    view.showAll({axisAt(0), axisAt(300)});
+    view.update({axisAt(0), axisAt(400)});
+    QCOMPARE(msecsOf(view.start()), 0.0);
+    QCOMPARE(msecsOf(view.span()), msecsOf(ViewRange::ShortestSpan));
 }
 
 void TestViewRange::aViewAtTheEndFollowsItsGrowth_data()
@@ -156,17 +159,17 @@ void TestViewRange::aViewAtTheEndFollowsItsGrowth()
     ViewRange view;
     view.showAll(Record);
     view.zoom(zoom, fraction, Record);
-    const double start = view.start();
-    const double span = view.span();
+    const double start = msecsOf(view.start());
+    const double span = msecsOf(view.span());
     view.update(Record);
-    QCOMPARE(view.start(), start);
-    const ViewRange::Bounds grown{Record.begin, Record.end + 5'000};
+    QCOMPARE(msecsOf(view.start()), start);
+    const ViewRange::Bounds grown{Record.begin, Record.end + AxisMsecs(5'000)};
     view.update(grown);
     QCOMPARE(view.following(), follows);
-    QCOMPARE(view.span(), span);
-    QCOMPARE(view.start(), follows ? grown.end - span : start);
-    view.update({Record.begin, grown.end + 5'000});
-    QCOMPARE(view.start() + view.span() >= grown.end + 5'000, follows);
+    QCOMPARE(msecsOf(view.span()), span);
+    QCOMPARE(msecsOf(view.start()), follows ? msecsOf(grown.end) - span : start);
+    view.update({Record.begin, grown.end + AxisMsecs(5'000)});
+    QCOMPARE(view.start() + view.span() >= grown.end + AxisMsecs(5'000), follows);
 }
 
 void TestViewRange::revealMovesAsLittleAsNeeded_data()
@@ -179,7 +182,8 @@ void TestViewRange::revealMovesAsLittleAsNeeded_data()
     QTest::newRow("inside: stays") << 630'000.0 << 600'000.0 << false;
     QTest::newRow("before: a tenth in from the left") << 500'000.0 << 494'000.0 << false;
     QTest::newRow("after: a tenth in from the right") << 700'000.0 << 646'000.0 << false;
-    QTest::newRow("at the end: follows") << Record.end << Record.end - 60'000 << true;
+    QTest::newRow("at the end: follows")
+        << msecsOf(Record.end) << msecsOf(Record.end) - 60'000 << true;
 }
 
 void TestViewRange::revealMovesAsLittleAsNeeded()
@@ -190,13 +194,13 @@ void TestViewRange::revealMovesAsLittleAsNeeded()
 
     ViewRange view;
     view.showAll(Record);
-    view.zoom(60'000 / Record.end, 0, Record);
-    view.pan(600'000 / view.span(), Record);
-    QCOMPARE(view.start(), 600'000.0);
-    view.reveal(time, Record);
-    QCOMPARE(view.start(), start);
+    view.zoom(60'000 / msecsOf(Record.end), 0, Record);
+    view.pan(600'000 / msecsOf(view.span()), Record);
+    QCOMPARE(msecsOf(view.start()), 600'000.0);
+    view.reveal(axisAt(time), Record);
+    QCOMPARE(msecsOf(view.start()), start);
     QCOMPARE(view.following(), following);
-    QVERIFY(view.start() <= time && time <= view.start() + view.span());
+    QVERIFY(view.start() <= axisAt(time) && axisAt(time) <= view.start() + view.span());
 }
 
 QTEST_APPLESS_MAIN(TestViewRange)

@@ -24,7 +24,7 @@ QStringList readBack(const QByteArray &text)
         return {QStringLiteral("not read whole")};
     QStringList lines;
     for (const LogRecord &record : records)
-        lines << QStringLiteral("%1:%2").arg(record.msecsSinceEpoch - Begin).arg(*record.value);
+        lines << QStringLiteral("%1:%2").arg(msecsOf(record.time) - Begin).arg(*record.value);
     return lines;
 }
 
@@ -43,12 +43,13 @@ private slots:
 void TestViewSaving::logHoldsTheStretchInView()
 {
     const ChangeStore store = recordFromTable(QStringLiteral("0L 5000H 10000e"), Begin);
-    const ViewRange::Bounds bounds{double(Begin), double(Begin + 10'000)};
+    const ViewRange::Bounds bounds{atMsecs(Begin), atMsecs(Begin + 10'000)};
     ViewRange view;
     view.showAll(bounds);
     view.zoom(0.4, 0.5, bounds);
-    const auto from = qint64(std::ceil(view.start()));
-    const auto to = qint64(std::floor(view.start() + view.span()));
+    using std::chrono::milliseconds;
+    const qint64 from = msecsOf(std::chrono::ceil<milliseconds>(view.start()));
+    const qint64 to = msecsOf(std::chrono::floor<milliseconds>(view.start() + view.span()));
     QVERIFY(from > Begin && from < Begin + 5000);
     QVERIFY(to > Begin + 5000 && to < Begin + 10'000);
 

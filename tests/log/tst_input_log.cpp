@@ -345,8 +345,8 @@ void TestInputLog::samplingLogsTheChangesUpToTheClose()
         QSignalSpy ticks(&logged.form(), &TForm1::ticked);
         QTest::mouseClick(controls(logged.form()).lesen, Qt::LeftButton);
         QVERIFY(ticks.wait());
-        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-        logged.fixture.source.noted.append({{{now, 9}}, now + 1});
+        const RecordTime now = nowToTheMillisecond();
+        logged.fixture.source.noted.append({{{now, 9}}, now + 1ms});
         logged.form().close();
         logged.fixture.wired.reset();
     }

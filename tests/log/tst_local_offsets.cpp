@@ -1,5 +1,6 @@
 #include "log/local_offsets.h"
 #include "tests/support/berlin_time.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -44,7 +45,7 @@ void TestLocalOffsets::offsetsAsTheTimeZoneSays()
     LocalOffsets offsets;
     for (const QDateTime &time : times) {
         const std::int64_t clock = time.toMSecsSinceEpoch();
-        QCOMPARE(offsets.at(clock),
+        QCOMPARE(offsets.at(atMsecs(clock)),
                  QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime).offsetFromUtc());
     }
 }
@@ -76,7 +77,8 @@ void TestLocalOffsets::midnightIsLocal()
     QFETCH(QDateTime, end);
     QFETCH(bool, spans);
 
-    QCOMPARE(spansMidnight(begin.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()), spans);
+    QCOMPARE(spansMidnight(atMsecs(begin.toMSecsSinceEpoch()), atMsecs(end.toMSecsSinceEpoch())),
+             spans);
 }
 
 void TestLocalOffsets::aLocalTimeThatComesTwice_data()
@@ -103,7 +105,7 @@ void TestLocalOffsets::aLocalTimeThatComesTwice()
     QFETCH(QDateTime, time);
     QFETCH(bool, repeats);
 
-    QCOMPARE(localTimeRepeats(time.toMSecsSinceEpoch()), repeats);
+    QCOMPARE(localTimeRepeats(atMsecs(time.toMSecsSinceEpoch())), repeats);
 }
 
 QTEST_GUILESS_MAIN(TestLocalOffsets)

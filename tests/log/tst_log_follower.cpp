@@ -2,6 +2,7 @@
 #include "log/log_line.h"
 #include "record/change_store.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -75,8 +76,8 @@ void TestLogFollower::readsTheWholeLog()
     Follower f;
     QVERIFY(f.follower.open(QFile::encodeName(log)));
     QCOMPARE(f.diagnostics.str(), "");
-    QCOMPARE(f.store.begin(), Begin.toMSecsSinceEpoch());
-    QCOMPARE(f.store.end(), Begin.toMSecsSinceEpoch() + 99'999 * 100);
+    QCOMPARE(f.store.begin(), atMsecs(Begin.toMSecsSinceEpoch()));
+    QCOMPARE(f.store.end(), atMsecs(Begin.toMSecsSinceEpoch() + 99'999 * 100));
     // Changes only: 1 at every seventh line, 2 after it.
     QCOMPARE(f.store.size(), 2u * 14'286);
 }
@@ -99,7 +100,7 @@ void TestLogFollower::noReadingIsAStateOfItsOwn()
     QVERIFY(!ChangeStore::isReading(f.store.stateAt(1)));
     QCOMPARE(ChangeStore::valueOf(f.store.stateAt(1)), 0);
     QCOMPARE(ChangeStore::litOf(f.store.stateAt(1)), LampSet(1));
-    QCOMPARE(f.store.time(2), Begin.toMSecsSinceEpoch() + 300);
+    QCOMPARE(f.store.time(2), atMsecs(Begin.toMSecsSinceEpoch() + 300));
     QCOMPARE(f.store.stateAt(2), ChangeStore::state(255, LampSet(1)));
 }
 

@@ -1,6 +1,7 @@
 #include "log/log_line.h"
 #include "log/log_reader.h"
 #include "tests/support/lamp_digits.h"
+#include "tests/support/record_times.h"
 #include "vocabulary/status_pins.h"
 
 #include <QDateTime>
@@ -45,6 +46,7 @@ ReadResult readPieces(const std::string &text, std::vector<std::size_t> pieces)
 
 Q_DECLARE_METATYPE(LogReader::Header)
 Q_DECLARE_METATYPE(LogColumns)
+Q_DECLARE_METATYPE(LogTimes)
 
 class TestLogReader : public QObject
 {
@@ -53,6 +55,10 @@ class TestLogReader : public QObject
 private slots:
     void line_data();
     void line();
+    void bothFormsOfTheTime_data();
+    void bothFormsOfTheTime();
+    void microsecondsRoundTrip_data();
+    void microsecondsRoundTrip();
     void roundTrip_data();
     void roundTrip();
     void pinTableNamesTheColumns();
@@ -151,9 +157,113 @@ void TestLogReader::line()
     QFETCH(qint64, time);
     QFETCH(int, value);
     QFETCH(QString, lit);
-    QCOMPARE(record->msecsSinceEpoch, time);
+    QCOMPARE(record->time, atMsecs(time));
     QCOMPARE(record->value ? int(*record->value) : -1, value);
     QCOMPARE(record->lit, lampsFromDigits(lit));
+}
+
+void TestLogReader::bothFormsOfTheTime_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<LogColumns>("columns");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("usecs"); // since the epoch
+    QTest::addColumn<LogTimes>("digits");
+
+    const qint64 ms = msecs("2026-12-14T08:15:02.123+01:00");
+    const auto good = [](const char *name, const char *line, LogColumns columns, qint64 usecs,
+                         LogTimes digits) {
+        QTest::newRow(name) << line << columns << true << usecs << digits;
+    };
+    const LogColumns plain = LogColumns::Plain;
+    const LogTimes msec = LogTimes::Milliseconds;
+    const LogTimes usec = LogTimes::Microseconds;
+    good("milliseconds", "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,2", plain, ms * 1000, msec);
+    good("microseconds", "2026-12-14T08:15:02.123456+01:00,9,0,1,0,0,1,2", plain, ms * 1000 + 456,
+         usec);
+    good("microseconds of a whole millisecond", "2026-12-14T08:15:02.123000+01:00,9,0,1,0,0,1,2",
+         plain, ms * 1000, usec);
+    good("microseconds, no reading", "2026-12-14T08:15:02.123456+01:00,,,,,,,5", plain,
+         ms * 1000 + 456, usec);
+    good("microseconds, CR", "2026-12-14T08:15:02.123456+01:00,9,0,1,0,0,1,2\r", plain,
+         ms * 1000 + 456, usec);
+    good("microseconds west of UTC", "2026-12-14T02:45:02.123999-04:30,9,0,1,0,0,1,2", plain,
+         ms * 1000 + 999, usec);
+    good("microseconds before 1970", "1969-12-31T23:59:59.999999+00:00,9,0,1,0,0,1,", plain, -1,
+         usec);
+    good("microseconds with the interrupts", "2026-12-14T08:15:02.000001+01:00,9,0,1,0,0,1,2,3",
+         LogColumns::AckInterrupts, (ms - 123) * 1000 + 1, usec);
+    good("milliseconds with the interrupts", "2026-12-14T08:15:02.123+01:00,9,0,1,0,0,1,2,3",
+         LogColumns::AckInterrupts, ms * 1000, msec);
+
+    const auto bad = [](const char *name, const char *line) {
+        QTest::newRow(name) << line << LogColumns::Plain << false << 0ll << LogTimes{};
+    };
+    bad("four decimals", "2026-12-14T08:15:02.1234+01:00,9,0,1,0,0,1,2");
+    bad("five decimals", "2026-12-14T08:15:02.12345+01:00,9,0,1,0,0,1,2");
+    bad("seven decimals", "2026-12-14T08:15:02.1234567+01:00,9,0,1,0,0,1,2");
+    bad("a letter among the microseconds", "2026-12-14T08:15:02.123a56+01:00,9,0,1,0,0,1,2");
+    bad("microseconds, Z for the offset", "2026-12-14T07:15:02.123456Z,9,0,1,0,0,1,2");
+    bad("microseconds, torn", "2026-12-14T08:15:02.123456+01:00,,,,");
+    bad("microseconds, torn in the time", "2026-12-14T08:15:02.123456+01:0");
+    bad("microseconds, pins edited", "2026-12-14T08:15:02.123456+01:00,9,1,1,0,0,1,2");
+    bad("microseconds, second 60", "2026-12-14T08:15:60.000000+01:00,9,0,1,0,0,1,2");
+}
+
+// A log's times have three decimals, or six in a log of --ack-interrupt: each line is read in
+// its own form, and says which it had.
+void TestLogReader::bothFormsOfTheTime()
+{
+    QFETCH(QString, line);
+    QFETCH(LogColumns, columns);
+    QFETCH(bool, readable);
+
+    const std::optional<LogRecord> record = parseLogLine(line.toStdString(), columns);
+    QCOMPARE(record.has_value(), readable);
+    if (!readable)
+        return;
+    QFETCH(qint64, usecs);
+    QFETCH(LogTimes, digits);
+    QCOMPARE(record->time, RecordTime(std::chrono::microseconds(usecs)));
+    QCOMPARE(record->digits, digits);
+}
+
+void TestLogReader::microsecondsRoundTrip_data()
+{
+    QTest::addColumn<qint64>("usecs"); // since the epoch
+    QTest::addColumn<int>("offsetSeconds");
+
+    const qint64 ms = msecs("2026-12-14T08:15:02.123+01:00");
+    QTest::newRow("Berlin") << ms * 1000 + 456 << 3600;
+    QTest::newRow("a whole millisecond") << ms * 1000 << 3600;
+    QTest::newRow("a microsecond before a millisecond") << ms * 1000 - 1 << 0;
+    QTest::newRow("west, half hour") << ms * 1000 + 7 << -(4 * 3600 + 1800);
+    QTest::newRow("before 1970") << qint64(-1) << 0;
+    QTest::newRow("midnight") << qint64(0) << 0;
+}
+
+// Written to the microsecond, read back as it was, line by line and with the reader.
+void TestLogReader::microsecondsRoundTrip()
+{
+    QFETCH(qint64, usecs);
+    QFETCH(int, offsetSeconds);
+
+    const RecordTime time{std::chrono::microseconds(usecs)};
+    const LogTime logTime{time, offsetSeconds, LogTimes::Microseconds};
+    std::string text;
+    appendLogLine(text, logTime, 9, LampSet(2));
+    appendNoReadingLine(text, logTime, LampSet(5));
+    QCOMPARE(text.find(','), std::size_t(32));
+    const LogRecord reading{time, std::uint8_t(9),       LampSet(2), offsetSeconds,
+                            0,    LogTimes::Microseconds};
+    const LogRecord noReading{time, std::nullopt,          LampSet(5), offsetSeconds,
+                              0,    LogTimes::Microseconds};
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(Header + text, records);
+    reader.finish(records);
+    QCOMPARE(reader.skippedLines(), 0);
+    QCOMPARE(records, (std::vector<LogRecord>{reading, noReading}));
 }
 
 void TestLogReader::roundTrip_data()
@@ -182,7 +292,7 @@ void TestLogReader::roundTrip()
             const std::optional<LogRecord> record =
                 parseLogLine(std::string_view(line).substr(0, line.size() - 1));
             QVERIFY2(record, line.c_str());
-            QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::uint8_t(value),
+            QCOMPARE(*record, (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::uint8_t(value),
                                          LampSet(lit), time.offsetFromUtc()}));
         }
     }
@@ -191,7 +301,7 @@ void TestLogReader::roundTrip()
         const std::optional<LogRecord> record =
             parseLogLine(std::string_view(line).substr(0, line.size() - 1));
         QVERIFY2(record, line.c_str());
-        QCOMPARE(*record, (LogRecord{time.toMSecsSinceEpoch(), std::nullopt, LampSet(lit),
+        QCOMPARE(*record, (LogRecord{atMsecs(time.toMSecsSinceEpoch()), std::nullopt, LampSet(lit),
                                      time.offsetFromUtc()}));
     }
 }
@@ -303,7 +413,7 @@ void TestLogReader::file()
         QVERIFY2(result.header == header, where);
         QList<qint64> read;
         for (const LogRecord &record : result.records)
-            read << record.msecsSinceEpoch;
+            read << msecsOf(record.time);
         QVERIFY2(read == times, where);
         QVERIFY2(result.skipped == skipped, where);
         QVERIFY2(result.firstSkipped == firstSkipped, where);
@@ -365,7 +475,7 @@ void TestLogReader::readsTheColumnOfTheInterrupts()
         QCOMPARE(reader.columns(), columns);
         QList<qint64> read;
         for (const LogRecord &record : records) {
-            QCOMPARE(record.msecsSinceEpoch, msecs("2026-12-14T08:15:02.123+01:00"));
+            QCOMPARE(record.time, atMsecs(msecs("2026-12-14T08:15:02.123+01:00")));
             read << qint64(record.ackInterrupts);
         }
         QCOMPARE(read, counts);

@@ -2,6 +2,7 @@
 #include "log/stream_follower.h"
 #include "record/change_store.h"
 #include "tests/support/pipe.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -44,6 +45,7 @@ private slots:
     void refusesAStreamThatIsNoLog();
     void readsAWholeStreamForAnExport();
     void aHeaderAloneIsALogThatEnded();
+    void aStreamOfMicrosecondsKeepsThem();
 };
 
 // As "ssh bench tail -F …" brings them: the header, then a line now and then, while the event
@@ -60,7 +62,7 @@ void TestStreamFollower::readsLineByLineUntilTheStreamEnds()
         // A pause: nothing waits for the next line.
         QTRY_COMPARE(following.store.size(), std::size_t(tenths + 1));
         QCOMPARE(following.store.time(std::size_t(tenths)),
-                 Begin.toMSecsSinceEpoch() + tenths * 1000);
+                 atMsecs(Begin.toMSecsSinceEpoch() + tenths * 1000));
     }
     QVERIFY(following.pipe.send("kaputt\n"));
     QTRY_COMPARE(following.diagnostics.str(),
@@ -124,7 +126,7 @@ void TestStreamFollower::readsAWholeStreamForAnExport()
     pipe.closeWriting();
     QVERIFY(follower.readToEnd());
     QCOMPARE(store.size(), std::size_t(3));
-    QCOMPARE(follower.end(), Begin.toMSecsSinceEpoch() + 2000 + 100);
+    QCOMPARE(follower.end(), atMsecs(Begin.toMSecsSinceEpoch() + 2000 + 100));
     QCOMPARE(diagnostics.str(), "");
 }
 
@@ -138,6 +140,28 @@ void TestStreamFollower::aHeaderAloneIsALogThatEnded()
     QCOMPARE(following.started.size(), 1);
     QCOMPARE(following.refused.size(), 0);
     QVERIFY(following.store.empty());
+    QCOMPARE(following.diagnostics.str(), "");
+}
+
+// A log of --ack-interrupt through a pipe, a line of milliseconds among those of microseconds:
+// each read in its own form, the record one of microseconds with its wake-ups.
+void TestStreamFollower::aStreamOfMicrosecondsKeepsThem()
+{
+    Following following;
+    QVERIFY(following.pipe.send(QByteArray::fromStdString(logHeader(LogColumns::AckInterrupts))));
+    QVERIFY(following.pipe.send("2026-12-14T08:15:00.000+01:00,0,0,1,0,0,0,,0\n"));
+    QTRY_COMPARE(following.store.size(), std::size_t(1));
+    QVERIFY(!following.store.keepsMicroseconds());
+    QVERIFY(following.pipe.send("2026-12-14T08:15:00.000250+01:00,64,1,1,0,0,0,1,2\n"
+                                "2026-12-14T08:15:00.001999+01:00,0,0,1,0,0,0,,1\n"));
+    QTRY_COMPARE(following.store.size(), std::size_t(3));
+    QVERIFY(following.store.keepsMicroseconds());
+    const RecordTime begin = atMsecs(Begin.toMSecsSinceEpoch());
+    QCOMPARE(following.store.time(1), begin + std::chrono::microseconds(250));
+    QCOMPARE(following.store.time(2), begin + std::chrono::microseconds(1999));
+    QCOMPARE(following.store.ackMarks(),
+             (std::vector<ChangeStore::AckMark>{{begin + std::chrono::microseconds(250), 2},
+                                                {begin + std::chrono::microseconds(1999), 1}}));
     QCOMPARE(following.diagnostics.str(), "");
 }
 

@@ -10,16 +10,24 @@
 namespace {
 
 using Extreme = MeasuringState::Extreme;
+using namespace std::chrono_literals;
+
+// A stretch between two milliseconds.
+Stretch msecs(qint64 from, qint64 to)
+{
+    return {atMsecs(from), atMsecs(to)};
+}
 
 constexpr int Ack = DiagramRows::FirstPin;
 
 // The value changes at 100, 150, 400 and 420: it holds 50, 250 and 20 ms between them.
 const QString Pulses = QStringLiteral("0L 100H 150L 400H 420L 1000e");
-const Stretch Whole{0, 1000};
+const Stretch Whole = msecs(0, 1000);
 
 QString pulseText(const std::optional<Pulse> &pulse)
 {
-    return pulse ? QStringLiteral("%1-%2").arg(pulse->begin).arg(pulse->end) : QString();
+    return pulse ? QStringLiteral("%1-%2").arg(msecsOf(pulse->begin)).arg(msecsOf(pulse->end))
+                 : QString();
 }
 
 } // namespace
@@ -53,7 +61,7 @@ void TestMeasuringState::jumpsFindTheExtremes_data()
     QTest::newRow("longest low") << Ack << int(Extreme::LongestLow) << Whole << "150-400"
                                  << "längster Puls tief: 250 ms";
     QTest::newRow("no whole pulse in view")
-        << Ack << int(Extreme::ShortestHigh) << Stretch{120, 410} << ""
+        << Ack << int(Extreme::ShortestHigh) << msecs(120, 410) << ""
         << "kürzester Puls hoch: keiner ganz im Bereich";
     // The value row has no level: K and L measure the time between two changes of the value.
     QTest::newRow("value, shortest")
@@ -63,7 +71,7 @@ void TestMeasuringState::jumpsFindTheExtremes_data()
         << DiagramRows::Value << int(Extreme::LongestLow) << Whole << "150-400"
         << "längste Zeit zwischen zwei Wertwechseln: 250 ms";
     QTest::newRow("value, one change in view")
-        << DiagramRows::Value << int(Extreme::ShortestLow) << Stretch{50, 120} << ""
+        << DiagramRows::Value << int(Extreme::ShortestLow) << msecs(50, 120) << ""
         << "kürzeste Zeit zwischen zwei Wertwechseln: keine ganz im Bereich";
 }
 
@@ -91,17 +99,17 @@ void TestMeasuringState::figuresKeepTheStretchOfAJump()
     const ChangeStore store = recordFromTable(Pulses);
     MeasuringState measuring(store);
     QVERIFY(measuring.jumpTo(Extreme::LongestHigh, Whole));
-    QCOMPARE(measuring.figuresStretch({90, 160}), Whole);
-    QCOMPARE(measuring.figures({90, 160}).rising, 2);
+    QCOMPARE(measuring.figuresStretch(msecs(90, 160)), Whole);
+    QCOMPARE(measuring.figures(msecs(90, 160)).rising, 2);
     measuring.viewMoved();
-    QCOMPARE(measuring.figuresStretch({90, 160}), (Stretch{90, 160}));
+    QCOMPARE(measuring.figuresStretch(msecs(90, 160)), (msecs(90, 160)));
     QVERIFY(measuring.found().isEmpty());
     QVERIFY(!measuring.foundPulse());
 
     // Two cursors make the stretch, in either order.
-    measuring.placeCursor(420);
-    measuring.placeSecondCursor(100);
-    QCOMPARE(measuring.figuresStretch(Whole), (Stretch{100, 420}));
+    measuring.placeCursor(atMsecs(420));
+    measuring.placeSecondCursor(atMsecs(100));
+    QCOMPARE(measuring.figuresStretch(Whole), (msecs(100, 420)));
     QCOMPARE(measuring.figures(Whole).falling, 2);
     measuring.removeCursors();
     QVERIFY(!measuring.cursor());
@@ -114,25 +122,25 @@ void TestMeasuringState::stepsFromTheViewsEdgeThenFromTheCursor()
     const ChangeStore store = recordFromTable(Pulses);
     MeasuringState measuring(store);
     // Without a cursor, forward from the view's start and back from its end.
-    QVERIFY(measuring.step(true, {120, 500}));
-    QCOMPARE(measuring.cursor(), 150);
-    QVERIFY(measuring.step(true, {120, 500}));
-    QCOMPARE(measuring.cursor(), 400);
+    QVERIFY(measuring.step(true, msecs(120, 500)));
+    QCOMPARE(measuring.cursor(), atMsecs(150));
+    QVERIFY(measuring.step(true, msecs(120, 500)));
+    QCOMPARE(measuring.cursor(), atMsecs(400));
     measuring.removeCursors();
-    QVERIFY(measuring.step(false, {120, 410}));
-    QCOMPARE(measuring.cursor(), 400);
+    QVERIFY(measuring.step(false, msecs(120, 410)));
+    QCOMPARE(measuring.cursor(), atMsecs(400));
     QVERIFY(measuring.step(false, Whole));
     QVERIFY(measuring.step(false, Whole));
     QVERIFY(measuring.step(false, Whole));
-    QCOMPARE(measuring.cursor(), 0);
+    QCOMPARE(measuring.cursor(), atMsecs(0));
     QVERIFY(!measuring.step(false, Whole));
-    QCOMPARE(measuring.cursor(), 0);
+    QCOMPARE(measuring.cursor(), atMsecs(0));
     QCOMPARE(measuring.found(), "keine frühere Änderung in dieser Zeile");
     // BUSY never changes: from the record's start to its end.
     QVERIFY(measuring.chooseRow(Ack + 1));
     QVERIFY(!measuring.chooseRow(Ack + 1));
     QVERIFY(measuring.step(true, Whole));
-    QCOMPARE(measuring.cursor(), 1000);
+    QCOMPARE(measuring.cursor(), atMsecs(1000));
 }
 
 void TestMeasuringState::textsSayWhatIsMeasured()
@@ -142,8 +150,8 @@ void TestMeasuringState::textsSayWhatIsMeasured()
     QVERIFY(measuring.statusLine().startsWith("Kein Cursor:"));
     QVERIFY2(measuring.spoken().startsWith("Zeile Pin 10 ACK · Kein Cursor:"),
              qPrintable(measuring.spoken()));
-    measuring.placeCursor(120);
-    measuring.placeSecondCursor(170);
+    measuring.placeCursor(atMsecs(120));
+    measuring.placeSecondCursor(atMsecs(170));
     QVERIFY2(
         measuring.statusLine().endsWith(" · Wert 64 · ACK hoch · BUSY hoch · PAPER END tief · "
                                         "SELECT tief · ERROR tief · Lampen 1 · Δ 50 ms · 20,0 Hz"),
@@ -171,7 +179,7 @@ void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading()
     const ChangeStore store = recordFromTable(Pulses);
     MeasuringState measuring(store);
     measuring.chooseRow(row);
-    const QString text = measuring.figuresText({0, 1100});
+    const QString text = measuring.figuresText(msecs(0, 1100));
     QVERIFY2(text.contains(" (1,100 s)\n" + figures), qPrintable(text));
     QVERIFY2(!text.contains("davon"), qPrintable(text));
 }
@@ -180,14 +188,15 @@ void TestMeasuringState::aLogWithoutGapsHasNoTimeWithoutAReading()
 // clock was set back. How long it was high nobody knows.
 void TestMeasuringState::aClockSetBackMakesUpNoPulse()
 {
-    const qint64 ten = QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toMSecsSinceEpoch();
+    const RecordTime ten =
+        atMsecs(QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toMSecsSinceEpoch());
     ChangeStore store;
     store.startRun();
     store.record(ten, ChangeStore::state(0, {}));
-    store.record(ten + 2000, ChangeStore::state(64, {}));
-    store.record(ten - 1000, ChangeStore::state(0, {}));
-    store.record(ten + 1000, ChangeStore::state(0, {}));
-    const Stretch whole{store.begin(), store.end() + Tick.count()};
+    store.record(ten + 2s, ChangeStore::state(64, {}));
+    store.record(ten - 1s, ChangeStore::state(0, {}));
+    store.record(ten + 1s, ChangeStore::state(0, {}));
+    const Stretch whole{store.begin(), store.end() + Tick};
     MeasuringState measuring(store);
     QVERIFY(!measuring.jumpTo(Extreme::ShortestHigh, whole));
     QCOMPARE(measuring.found(), "kürzester Puls hoch: keiner ganz im Bereich");
@@ -207,10 +216,10 @@ void TestMeasuringState::anEmptyRecordHasNoFigures()
 {
     const ChangeStore store;
     MeasuringState measuring(store);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const RecordTime now = nowToTheMillisecond();
     QCOMPARE(measuring.figuresText({now, now}), "Pin 10 ACK: keine Werte");
     measuring.chooseRow(DiagramRows::Value);
-    QCOMPARE(measuring.figuresText({now + 1000, now + 1000}), "Wert: keine Werte");
+    QCOMPARE(measuring.figuresText({now + 1s, now + 1s}), "Wert: keine Werte");
     QVERIFY(!measuring.jumpTo(Extreme::LongestLow, {now, now}));
     QVERIFY2(measuring.figuresText({now, now}).startsWith("Wert: keine Werte\n"),
              qPrintable(measuring.figuresText({now, now})));

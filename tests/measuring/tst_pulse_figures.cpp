@@ -15,7 +15,8 @@ constexpr int Lamp1 = DiagramRows::FirstLamp;
 // "100-150", or "" for none.
 QString pulseText(const std::optional<Pulse> &pulse)
 {
-    return pulse ? QStringLiteral("%1-%2").arg(pulse->begin).arg(pulse->end) : QString();
+    return pulse ? QStringLiteral("%1-%2").arg(msecsOf(pulse->begin)).arg(msecsOf(pulse->end))
+                 : QString();
 }
 
 const QString Pulses = QStringLiteral("0L 100H 150L 400H 420L 1000e");
@@ -115,13 +116,13 @@ void TestPulseFigures::figures()
     QFETCH(QStringList, pulses);
 
     const ChangeStore store = recordFromTable(record);
-    const PulseFigures figures = pulseFigures(store, row, from, to);
+    const PulseFigures figures = pulseFigures(store, row, atMsecs(from), atMsecs(to));
     QCOMPARE((QList<int>{int(figures.rising), int(figures.falling), int(figures.changes),
-                         int(figures.highTime), int(figures.lowTime), int(figures.unreadTime),
-                         int(figures.gapTime)}),
+                         int(msecsOf(figures.highTime)), int(msecsOf(figures.lowTime)),
+                         int(msecsOf(figures.unreadTime)), int(msecsOf(figures.gapTime))}),
              counts);
     QCOMPARE(figures.readTime + figures.unreadTime + figures.gapTime + figures.clockJumpTime,
-             std::abs(to - from));
+             std::chrono::milliseconds(std::abs(to - from)));
     QCOMPARE((QStringList{pulseText(figures.shortestHigh), pulseText(figures.longestHigh),
                           pulseText(figures.shortestLow), pulseText(figures.longestLow)}),
              pulses);
@@ -169,15 +170,15 @@ void TestPulseFigures::aClockSetBack()
     QFETCH(QStringList, pulses);
 
     const ChangeStore store = recordFromTable(record);
-    const PulseFigures figures = pulseFigures(store, Ack, from, to);
-    QCOMPARE((QList<int>{int(figures.rising), int(figures.falling), int(figures.highTime),
-                         int(figures.lowTime), int(figures.clockJumps), int(figures.clockJumpTime),
-                         int(figures.gapTime)}),
+    const PulseFigures figures = pulseFigures(store, Ack, atMsecs(from), atMsecs(to));
+    QCOMPARE((QList<int>{int(figures.rising), int(figures.falling), int(msecsOf(figures.highTime)),
+                         int(msecsOf(figures.lowTime)), int(figures.clockJumps),
+                         int(msecsOf(figures.clockJumpTime)), int(msecsOf(figures.gapTime))}),
              counts);
     QCOMPARE(figures.readTime + figures.unreadTime + figures.gapTime + figures.clockJumpTime,
-             to - from);
+             std::chrono::milliseconds(to - from));
     // The value's holds across the jump are of no known length either.
-    const PulseFigures value = pulseFigures(store, DiagramRows::Value, from, to);
+    const PulseFigures value = pulseFigures(store, DiagramRows::Value, atMsecs(from), atMsecs(to));
     QCOMPARE((QStringList{pulseText(figures.shortestHigh), pulseText(figures.longestHigh),
                           pulseText(figures.shortestLow), pulseText(figures.longestLow),
                           pulseText(value.shortestHold), pulseText(value.longestHold)}),
@@ -195,20 +196,20 @@ void TestPulseFigures::wholeRecordOfManyChanges()
     for (int width = 1000; width >= 1; --width) {
         // ACK high for width ms, then low for 2 ms, while bit 0 changes every millisecond.
         for (int ms = 0; ms < width + 2; ++ms, ++time)
-            store.record(time, ChangeStore::State((ms < width ? 64 : 0) | (time & 1)));
+            store.record(atMsecs(time), ChangeStore::State((ms < width ? 64 : 0) | (time & 1)));
         ++expectedRising;
     }
-    store.record(time, 0);
+    store.record(atMsecs(time), 0);
     const PulseFigures figures = pulseFigures(store, Ack, store.begin(), store.end());
     // The first rise is the record's start: no edge.
     QCOMPARE(figures.rising, expectedRising - 1);
     QCOMPARE(figures.falling, expectedRising);
-    QCOMPARE(figures.highTime, 1000 * 1001 / 2);
-    QCOMPARE(figures.shortestHigh->width(), 1);
-    QCOMPARE(figures.longestHigh->width(), 999);
-    QCOMPARE(figures.shortestLow->width(), 2);
-    QCOMPARE(figures.longestLow->width(), 2);
-    QCOMPARE(figures.shortestHigh->begin, time - 3);
+    QCOMPARE(msecsOf(figures.highTime), 1000 * 1001 / 2);
+    QCOMPARE(msecsOf(figures.shortestHigh->width()), 1);
+    QCOMPARE(msecsOf(figures.longestHigh->width()), 999);
+    QCOMPARE(msecsOf(figures.shortestLow->width()), 2);
+    QCOMPARE(msecsOf(figures.longestLow->width()), 2);
+    QCOMPARE(msecsOf(figures.shortestHigh->begin), time - 3);
 }
 
 void TestPulseFigures::steps_data()
@@ -249,14 +250,14 @@ void TestPulseFigures::steps()
 
     const ChangeStore store = recordFromTable(record);
     QList<int> found;
-    for (std::optional<std::int64_t> at = nextStep(store, row, from); at;
+    for (std::optional<RecordTime> at = nextStep(store, row, atMsecs(from)); at;
          at = nextStep(store, row, *at))
-        found << int(*at);
+        found << int(msecsOf(*at));
     QCOMPARE(found, forward);
     found.clear();
-    for (std::optional<std::int64_t> at = previousStep(store, row, from); at;
+    for (std::optional<RecordTime> at = previousStep(store, row, atMsecs(from)); at;
          at = previousStep(store, row, *at))
-        found << int(*at);
+        found << int(msecsOf(*at));
     QCOMPARE(found, back);
 }
 

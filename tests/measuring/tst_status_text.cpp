@@ -11,10 +11,14 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
 // 10:04:12.345 on 14 December 2026 in Berlin.
-const qint64 Begin =
+const qint64 BeginMsecs =
     QDateTime::fromString(QStringLiteral("2026-12-14T10:04:12.345+01:00"), Qt::ISODateWithMs)
         .toMSecsSinceEpoch();
+const RecordTime Begin = atMsecs(BeginMsecs);
 
 } // namespace
 
@@ -28,6 +32,8 @@ private slots:
     void duration();
     void deltaAndFrequency_data();
     void deltaAndFrequency();
+    void toTheMicrosecond_data();
+    void toTheMicrosecond();
     void stateAtACursor_data();
     void stateAtACursor();
     void figuresOfAStretch();
@@ -64,7 +70,7 @@ void TestStatusText::duration()
 {
     QFETCH(qint64, msecs);
     QFETCH(QString, text);
-    QCOMPARE(StatusText::duration(msecs), text);
+    QCOMPARE(StatusText::duration(milliseconds(msecs)), text);
 }
 
 void TestStatusText::deltaAndFrequency_data()
@@ -89,7 +95,44 @@ void TestStatusText::deltaAndFrequency()
     QFETCH(qint64, a);
     QFETCH(qint64, b);
     QFETCH(QString, text);
-    QCOMPARE(StatusText::delta(a, b), text);
+    QCOMPARE(StatusText::delta(atMsecs(a), atMsecs(b)), text);
+}
+
+void TestStatusText::toTheMicrosecond_data()
+{
+    QTest::addColumn<qint64>("usecs");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("delta");
+
+    QTest::newRow("one microsecond") << 1ll << "1 µs"
+                                     << "Δ 1 µs · 1,00 MHz";
+    QTest::newRow("below a millisecond") << 250ll << "250 µs"
+                                         << "Δ 250 µs · 4,00 kHz";
+    QTest::newRow("just under a millisecond") << 999ll << "999 µs"
+                                              << "Δ 999 µs · 1,00 kHz";
+    QTest::newRow("a millisecond") << 1000ll << "1 ms"
+                                   << "Δ 1 ms · 1,00 kHz";
+    QTest::newRow("microseconds past milliseconds") << 52'345ll << "52,345 ms"
+                                                    << "Δ 52,345 ms · 19,1 Hz";
+    QTest::newRow("they keep their places") << 52'005ll << "52,005 ms"
+                                            << "Δ 52,005 ms · 19,2 Hz";
+    QTest::newRow("seconds") << 1'234'567ll << "1,234567 s"
+                             << "Δ 1,234567 s · 810 mHz";
+    QTest::newRow("minutes") << 123'456'789ll << "2 min 03,456789 s"
+                             << "Δ 2 min 03,456789 s · 8,10 mHz";
+}
+
+// A record of times to the microsecond (--ack-interrupt) is measured to the microsecond: below a
+// millisecond in µs, above it with the microseconds after the milliseconds.
+void TestStatusText::toTheMicrosecond()
+{
+    QFETCH(qint64, usecs);
+    QFETCH(QString, duration);
+    QFETCH(QString, delta);
+
+    QCOMPARE(StatusText::duration(std::chrono::microseconds(usecs)), duration);
+    QCOMPARE(StatusText::duration(-std::chrono::microseconds(usecs)), u'-' + duration);
+    QCOMPARE(StatusText::delta(Begin + std::chrono::microseconds(usecs), Begin), delta);
 }
 
 void TestStatusText::stateAtACursor_data()
@@ -145,8 +188,8 @@ void TestStatusText::stateAtACursor()
     QFETCH(QString, lampRow);
     QFETCH(QString, tooltipLines);
 
-    const ChangeStore shifted = recordFromTable(record, Begin);
-    const qint64 time = Begin + at;
+    const ChangeStore shifted = recordFromTable(record, BeginMsecs);
+    const RecordTime time = Begin + milliseconds(at);
     QCOMPARE(StatusText::clock(shifted, time, false) + QStringLiteral(" · ") +
                  StatusText::state(shifted, time),
              text);
@@ -165,34 +208,35 @@ void TestStatusText::figuresOfAStretch()
     store.startRun();
     // ACK: low, high for 52 ms, low for 248 ms, high for 20 ms, low to the end of a second.
     for (const auto &[at, value] : {std::pair{0, 0}, {100, 64}, {152, 0}, {400, 64}, {420, 0}})
-        store.record(Begin + at, ChangeStore::state(value, {}));
-    store.record(Begin + 1000, ChangeStore::state(0, {}));
-    const PulseFigures figures = pulseFigures(store, DiagramRows::FirstPin, Begin, Begin + 1000);
-    QCOMPARE(StatusText::figures(store, DiagramRows::FirstPin, Begin, Begin + 1000, figures, false),
-             "Pin 10 ACK von 10:04:12.345 bis 10:04:13.345 (1,000 s)\n"
-             "Flanken: 2 steigend, 2 fallend · hoch 72 ms (7,2 %), kürzester Puls 20 ms um "
-             "10:04:12.745, längster 52 ms um 10:04:12.445 · tief 928 ms (92,8 %), kürzester "
-             "Puls 248 ms um 10:04:12.497, längster 248 ms um 10:04:12.497");
+        store.record(Begin + milliseconds(at), ChangeStore::state(value, {}));
+    store.record(Begin + 1000ms, ChangeStore::state(0, {}));
+    const PulseFigures figures = pulseFigures(store, DiagramRows::FirstPin, Begin, Begin + 1000ms);
+    QCOMPARE(
+        StatusText::figures(store, DiagramRows::FirstPin, Begin, Begin + 1000ms, figures, false),
+        "Pin 10 ACK von 10:04:12.345 bis 10:04:13.345 (1,000 s)\n"
+        "Flanken: 2 steigend, 2 fallend · hoch 72 ms (7,2 %), kürzester Puls 20 ms um "
+        "10:04:12.745, längster 52 ms um 10:04:12.445 · tief 928 ms (92,8 %), kürzester "
+        "Puls 248 ms um 10:04:12.497, längster 248 ms um 10:04:12.497");
     QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
              "kürzester Puls hoch: 20 ms, von 10:04:12.745 bis 10:04:12.765");
     // The last reading holds for its tick; a stretch that reaches past it says how much of it
     // nothing was read, and a read that gave nothing is said apart.
-    const PulseFigures longer = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1500);
-    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1500, longer, false),
+    const PulseFigures longer = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1500ms);
+    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1500ms, longer, false),
              "Wert von 10:04:12.345 bis 10:04:13.845 (1,500 s), davon nicht gelesen 400 ms\n"
              "4 Wertwechsel");
-    store.record(Begin + 1100, ChangeStore::noReading({}));
-    store.record(Begin + 1600, ChangeStore::state(0, {}));
-    const PulseFigures unread = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1700);
-    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700, unread, false),
+    store.record(Begin + 1100ms, ChangeStore::noReading({}));
+    store.record(Begin + 1600ms, ChangeStore::state(0, {}));
+    const PulseFigures unread = pulseFigures(store, DiagramRows::Value, Begin, Begin + 1700ms);
+    QCOMPARE(StatusText::figures(store, DiagramRows::Value, Begin, Begin + 1700ms, unread, false),
              "Wert von 10:04:12.345 bis 10:04:14.045 (1,700 s), davon ohne Messwert 500 ms\n"
              "4 Wertwechsel");
 }
 
 void TestStatusText::wakeUpsByTheInterrupt_data()
 {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("fromMsecs");
+    QTest::addColumn<int>("toMsecs");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("figures"); // the last of the ACK row's figures
 
@@ -216,24 +260,24 @@ void TestStatusText::wakeUpsByTheInterrupt_data()
 // the figures of pin 10 ACK, whose edge raises the interrupt.
 void TestStatusText::wakeUpsByTheInterrupt()
 {
-    QFETCH(int, from);
-    QFETCH(int, to);
+    QFETCH(int, fromMsecs);
+    QFETCH(int, toMsecs);
     QFETCH(QString, tooltip);
     QFETCH(QString, figures);
+    const RecordTime from = Begin + milliseconds(fromMsecs);
+    const RecordTime to = Begin + milliseconds(toMsecs);
     const ChangeStore store =
-        recordFromTable(QStringLiteral("0L 100H 100i2 120i1 150L 500i1000 1000e"), Begin);
+        recordFromTable(QStringLiteral("0L 100H 100i2 120i1 150L 500i1000 1000e"), BeginMsecs);
 
-    QCOMPARE(StatusText::ackInterrupts(store, Begin + from, Begin + to, true), tooltip);
-    const PulseFigures pulses =
-        pulseFigures(store, DiagramRows::FirstPin, Begin + from, Begin + to);
-    QCOMPARE(
-        StatusText::figures(store, DiagramRows::FirstPin, Begin + from, Begin + to, pulses, false)
-            .section(QStringLiteral(" · "), -1),
-        figures);
+    QCOMPARE(StatusText::ackInterrupts(store, from, to, true), tooltip);
+    const PulseFigures pulses = pulseFigures(store, DiagramRows::FirstPin, from, to);
+    QCOMPARE(StatusText::figures(store, DiagramRows::FirstPin, from, to, pulses, false)
+                 .section(QStringLiteral(" · "), -1),
+             figures);
     // Of the other rows, none.
     QVERIFY(!StatusText::figures(
-                 store, DiagramRows::FirstPin + 1, Begin, Begin + 1000,
-                 pulseFigures(store, DiagramRows::FirstPin + 1, Begin, Begin + 1000), false)
+                 store, DiagramRows::FirstPin + 1, Begin, Begin + 1000ms,
+                 pulseFigures(store, DiagramRows::FirstPin + 1, Begin, Begin + 1000ms), false)
                  .contains("Interrupt"));
 }
 
@@ -241,24 +285,24 @@ void TestStatusText::wakeUpsByTheInterrupt()
 // lasts half a second, and the offsets say so.
 void TestStatusText::offsetWhereTheClockRepeats()
 {
-    const qint64 back =
+    const RecordTime back = atMsecs(
         QDateTime::fromString(QStringLiteral("2026-10-25T03:00:00.000+02:00"), Qt::ISODateWithMs)
-            .toMSecsSinceEpoch();
+            .toMSecsSinceEpoch());
     ChangeStore store;
     store.startRun();
-    store.record(back - 3'600'000, ChangeStore::state(0, {}));
-    store.record(back - 500, ChangeStore::state(64, {}));
+    store.record(back - 1h, ChangeStore::state(0, {}));
+    store.record(back - 500ms, ChangeStore::state(64, {}));
     store.record(back, ChangeStore::state(0, {}));
-    store.record(back + 3'600'000, ChangeStore::state(0, {}));
+    store.record(back + 1h, ChangeStore::state(0, {}));
     const PulseFigures figures =
         pulseFigures(store, DiagramRows::FirstPin, store.begin(), store.end());
     QCOMPARE(StatusText::pulse(store, "kürzester Puls hoch", *figures.shortestHigh, false),
              "kürzester Puls hoch: 500 ms, von 02:59:59.500 +02:00 bis 02:00:00.000 +01:00");
     // Times that come once keep their short form.
-    QCOMPARE(StatusText::clock(store, back + 3'600'000, false), "03:00:00.000");
-    QCOMPARE(StatusText::clock(store, back - 3'600'001, true), "25.10.2026 01:59:59.999");
-    QCOMPARE(StatusText::clock(store, back - 3'600'000, true), "25.10.2026 02:00:00.000 +02:00");
-    QVERIFY(StatusText::tooltip(store, back + 1000).startsWith("25.10.2026 02:00:01.000 +01:00\n"));
+    QCOMPARE(StatusText::clock(store, back + 1h, false), "03:00:00.000");
+    QCOMPARE(StatusText::clock(store, back - 3'600'001ms, true), "25.10.2026 01:59:59.999");
+    QCOMPARE(StatusText::clock(store, back - 1h, true), "25.10.2026 02:00:00.000 +02:00");
+    QVERIFY(StatusText::tooltip(store, back + 1s).startsWith("25.10.2026 02:00:01.000 +01:00\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStatusText)

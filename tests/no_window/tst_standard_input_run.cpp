@@ -22,7 +22,7 @@ const QByteArray Table = "7\n1\n120\n13\n";
 
 struct Line
 {
-    std::int64_t recordedAt;
+    RecordTime recordedAt;
     QString valueAndLamps;
 };
 
@@ -63,9 +63,8 @@ void TestStandardInputRun::init()
                 if (line.empty())
                     return;
                 const LogLineFields fields = logLineFields(line);
-                lines_.append(
-                    {entry.msecsSinceEpoch, QString::fromStdString(std::string(fields.value) + '|' +
-                                                                   std::string(fields.lamps))});
+                lines_.append({entry.time, QString::fromStdString(std::string(fields.value) + '|' +
+                                                                  std::string(fields.lamps))});
             });
 }
 
@@ -128,9 +127,9 @@ void TestStandardInputRun::eachAtTheTimeItArrived()
     StandardInputRun run(*recorder_, diagnostics_, pipe_[0]);
     QSignalSpy ended(&run, &StandardInputRun::inputEnded);
     run.start();
-    QList<std::int64_t> written;
+    QList<RecordTime> written;
     for (const QByteArray value : {"7\n", "120\n", "7\n"}) {
-        written.append(QDateTime::currentMSecsSinceEpoch());
+        written.append(nowToTheMillisecond());
         QCOMPARE(::write(pipe_[1], value.constData(), std::size_t(value.size())),
                  ssize_t(value.size()));
         const qsizetype before = lines_.size();
@@ -145,7 +144,8 @@ void TestStandardInputRun::eachAtTheTimeItArrived()
     for (qsizetype at = 0; at < lines_.size(); ++at)
         QVERIFY(lines_[at].recordedAt >= written[at]);
     for (qsizetype at = 1; at < lines_.size(); ++at)
-        QVERIFY(lines_[at].recordedAt - lines_[at - 1].recordedAt >= 150);
+        QVERIFY(lines_[at].recordedAt - lines_[at - 1].recordedAt >=
+                std::chrono::milliseconds(150));
 }
 
 QTEST_GUILESS_MAIN(TestStandardInputRun)

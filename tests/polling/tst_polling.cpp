@@ -6,8 +6,8 @@
 #include "process/command_line.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/fake_port_reader.h"
+#include "tests/support/record_times.h"
 
-#include <QDateTime>
 #include <QtTest>
 
 #include <sstream>
@@ -38,24 +38,23 @@ struct Polled
     Recorder recorder{CommandLine(), diagnostics};
     QStringList record;
     // Set while a tick runs.
-    std::optional<std::int64_t> tickedFrom;
+    std::optional<RecordTime> tickedFrom;
 
     Polled()
     {
-        QObject::connect(
-            &recorder, &Recorder::recorded,
-            [this](const RecordEntry &entry, std::string_view line) {
-                QVERIFY(entry.lit == lampsFor(entry.reading));
-                QVERIFY(line.empty() ||
-                        logLineFields(line).value == std::to_string(entry.reading.value()));
-                const bool tickTime = tickedFrom && entry.msecsSinceEpoch >= *tickedFrom &&
-                                      entry.msecsSinceEpoch <= QDateTime::currentMSecsSinceEpoch();
-                record.append(QStringLiteral("%1 %2 %3")
-                                  .arg(tickTime ? QStringLiteral("now")
-                                                : QString::number(entry.msecsSinceEpoch))
-                                  .arg(entry.reading.value())
-                                  .arg(line.empty() ? "-" : "line"));
-            });
+        QObject::connect(&recorder, &Recorder::recorded,
+                         [this](const RecordEntry &entry, std::string_view line) {
+                             QVERIFY(entry.lit == lampsFor(entry.reading));
+                             QVERIFY(line.empty() || logLineFields(line).value ==
+                                                         std::to_string(entry.reading.value()));
+                             const bool tickTime = tickedFrom && entry.time >= *tickedFrom &&
+                                                   entry.time <= nowToTheMillisecond();
+                             record.append(QStringLiteral("%1 %2 %3")
+                                               .arg(tickTime ? QStringLiteral("now")
+                                                             : QString::number(msecsOf(entry.time)))
+                                               .arg(entry.reading.value())
+                                               .arg(line.empty() ? "-" : "line"));
+                         });
     }
 
     // Runs the steps, "start", "tick 7" (the tick's own read), "noted" (the source says it has
@@ -71,7 +70,7 @@ struct Polled
                 emit source.samplesNoted();
             } else {
                 const PortReading read(std::uint8_t(step.section(u' ', 1).toInt()));
-                tickedFrom = QDateTime::currentMSecsSinceEpoch();
+                tickedFrom = nowToTheMillisecond();
                 polling.tick(read, lampsFor(read));
                 tickedFrom.reset();
             }
@@ -118,23 +117,28 @@ void TestPolling::whatTheRecordGets_data()
         << QList<Samples>{} << QStringList{"start", "tick 7", "stop", "start", "tick 7"}
         << QStringList{"now 7 line", "now 7 line"};
     QTest::newRow("sampled: the samples take the ticks' place, each at its time")
-        << QList<Samples>{{{{10, 4}, {15, 6}}, 100}, {{}, 200}}
+        << QList<Samples>{{{{atMsecs(10), 4}, {atMsecs(15), 6}}, atMsecs(100)}, {{}, atMsecs(200)}}
         << QStringList{"start", "tick 7", "tick 7"}
         << QStringList{"10 4 line", "15 6 line", "100 6 -", "200 6 -"};
     QTest::newRow("sampled: a stop records the samples up to it")
-        << QList<Samples>{{{{10, 4}}, 100}, {{{150, 5}}, 160}}
+        << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(100)}, {{{atMsecs(150), 5}}, atMsecs(160)}}
         << QStringList{"start", "tick 7", "stop"}
         << QStringList{"10 4 line", "100 4 -", "150 5 line", "160 5 -"};
     QTest::newRow("sampled: noted samples go into the record at once, ahead of the tick")
-        << QList<Samples>{{{{10, 4}}, 12}, {{{20, 6}, {25, 7}}, 26}, {{}, 100}}
+        << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(12)},
+                          {{{atMsecs(20), 6}, {atMsecs(25), 7}}, atMsecs(26)},
+                          {{}, atMsecs(100)}}
         << QStringList{"start", "noted", "noted", "tick 7"}
         << QStringList{"10 4 line", "12 4 -", "20 6 line", "25 7 line", "26 7 -", "100 7 -"};
     QTest::newRow("sampled: samples noted after a stop were taken at the stop")
-        << QList<Samples>{{{{10, 4}}, 100}, {{{150, 5}}, 160}}
+        << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(100)}, {{{atMsecs(150), 5}}, atMsecs(160)}}
         << QStringList{"start", "tick 7", "stop", "noted", "stop"}
         << QStringList{"10 4 line", "100 4 -", "150 5 line", "160 5 -"};
     QTest::newRow("sampled: a new run holds nothing of the last, and its first sample is a line")
-        << QList<Samples>{{{{10, 4}}, 100}, {{}, 120}, {{}, 200}, {{{210, 4}}, 300}}
+        << QList<Samples>{{{{atMsecs(10), 4}}, atMsecs(100)},
+                          {{}, atMsecs(120)},
+                          {{}, atMsecs(200)},
+                          {{{atMsecs(210), 4}}, atMsecs(300)}}
         << QStringList{"start", "tick 7", "stop", "start", "tick 7", "tick 7"}
         << QStringList{"10 4 line", "100 4 -", "120 4 -", "210 4 line", "300 4 -"};
 }

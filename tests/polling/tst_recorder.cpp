@@ -6,6 +6,7 @@
 #include "polling/recorder.h"
 #include "process/command_line.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::int64_t Start = 1'797'000'000'000;
 
 // The readings given, a second apart; -1 for a read that gave nothing.
@@ -26,7 +29,8 @@ QList<RecordEntry> entries(const QList<int> &values)
     for (const int value : values) {
         const PortReading reading =
             value < 0 ? PortReading(NoReading::NoAnswerInTime) : PortReading(std::uint8_t(value));
-        result.append({Start + 1000 * result.size(), reading, LampSet(value < 0 ? 16 : value % 8)});
+        result.append(
+            {atMsecs(Start + 1000 * result.size()), reading, LampSet(value < 0 ? 16 : value % 8)});
     }
     return result;
 }
@@ -44,6 +48,8 @@ private slots:
     void gatheredLinesReachTheOutputsAtOnce();
     void onChangeRunsForEachLine();
     void eachWakeUpByTheInterruptMakesALine();
+    void timesHaveTheDecimalsOfTheRecord_data();
+    void timesHaveTheDecimalsOfTheRecord();
     void aLogOfTheOtherColumnsIsNotAppendedTo_data();
     void aLogOfTheOtherColumnsIsNotAppendedTo();
 
@@ -81,7 +87,7 @@ void TestRecorder::outputsGetWhatTheLogGets()
         QObject::connect(
             &recorder, &Recorder::recorded,
             [&, output](const RecordEntry &entry, std::string_view line) {
-                told.append(QStringLiteral("%1 %2").arg(output).arg(entry.msecsSinceEpoch - Start));
+                told.append(QStringLiteral("%1 %2").arg(output).arg(msecsOf(entry.time) - Start));
                 if (output == QLatin1String("first"))
                     toldLines += line;
             });
@@ -149,7 +155,7 @@ CommandLine withAckInterrupt()
 
 RecordEntry wokenBy(std::uint32_t count, RecordEntry entry)
 {
-    entry.ackInterrupts = AckInterrupts{entry.msecsSinceEpoch * 1000 + 250, count};
+    entry.ackInterrupts = AckInterrupts{entry.time + 250us, count};
     return entry;
 }
 
@@ -185,9 +191,54 @@ void TestRecorder::eachWakeUpByTheInterruptMakesALine()
         lines.append({record.value ? *record.value : -1, int(record.ackInterrupts)});
     QCOMPARE(lines, (QList<std::pair<int, int>>{{7, 0}, {7, 1}, {7, 3}, {9, 0}, {-1, 2}}));
     // At the time of the wake-up, as the log's milliseconds give it.
-    QCOMPARE(records[1].msecsSinceEpoch, read[1].msecsSinceEpoch);
+    QCOMPARE(records[1].time, read[1].time);
     QCOMPARE(fileContents("runs"), QByteArray("0 1 3 0 2 "));
     QCOMPARE(diagnostics.str(), std::string());
+}
+
+void TestRecorder::timesHaveTheDecimalsOfTheRecord_data()
+{
+    QTest::addColumn<bool>("ackInterrupt");
+    QTest::addColumn<int>("asRecorded"); // -1: taken now; else the LogTimes played again
+    QTest::addColumn<QByteArray>("time");
+
+    const int milliseconds = int(LogTimes::Milliseconds);
+    const int microseconds = int(LogTimes::Microseconds);
+    QTest::newRow("ticks and samples: milliseconds")
+        << false << -1 << QByteArray("2026-12-14T08:15:02.123+01:00,");
+    QTest::newRow("--ack-interrupt: microseconds")
+        << true << -1 << QByteArray("2026-12-14T08:15:02.123250+01:00,");
+    QTest::newRow("played again: milliseconds as recorded")
+        << false << milliseconds << QByteArray("2026-12-14T08:15:02.123+01:00,");
+    QTest::newRow("played again: microseconds as recorded")
+        << false << microseconds << QByteArray("2026-12-14T08:15:02.123250+01:00,");
+}
+
+// A log of --ack-interrupt writes its times to the microsecond, as its wake-ups are taken; a
+// record played again writes each time as it was written.
+void TestRecorder::timesHaveTheDecimalsOfTheRecord()
+{
+    QFETCH(bool, ackInterrupt);
+    QFETCH(int, asRecorded);
+    QFETCH(QByteArray, time);
+
+    CommandLine commandLine;
+    commandLine.ackInterrupt = ackInterrupt;
+    Recorder recorder(commandLine);
+    QVERIFY(recorder.openLog("werte.csv", true));
+    recorder.pollingStarted();
+    RecordEntry entry{atMsecs(QDateTime::fromString(QStringLiteral("2026-12-14T08:15:02.123+01:00"),
+                                                    Qt::ISODateWithMs)
+                                  .toMSecsSinceEpoch()) +
+                          250us,
+                      PortReading(9), LampSet(2), 3600};
+    if (asRecorded >= 0)
+        entry.digits = LogTimes(asRecorded);
+    recorder.record(entry);
+
+    const QList<QByteArray> lines = fileContents("werte.csv").split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].startsWith(time), lines[1].constData());
 }
 
 void TestRecorder::aLogOfTheOtherColumnsIsNotAppendedTo_data()

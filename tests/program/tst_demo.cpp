@@ -44,7 +44,7 @@ void TestDemo::recordingFitsItsTableAndKeepsMoving()
 
     // Something changes within a second of the start, and never rests long until the end.
     const auto gap = [](const LogRecord &a, const LogRecord &b) {
-        return b.msecsSinceEpoch - a.msecsSinceEpoch;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(b.time - a.time).count();
     };
     QVERIFY(gap(records[0], records[1]) <= 1000);
     const auto rest =

@@ -81,6 +81,8 @@ private slots:
     void exportsFromAPipe_data();
     void exportsFromAPipe();
     void refusesAPipeThatIsNoLog();
+    void aLogOfMicrosecondsIsExportedSo_data();
+    void aLogOfMicrosecondsIsExportedSo();
 };
 
 void TestExportOption::writesEachFormat_data()
@@ -175,6 +177,63 @@ void TestExportOption::refusesAPipeThatIsNoLog()
     QCOMPARE(run.lines, QStringList{"portlampen: cannot show the log on standard input: not a log "
                                     "of portlampen --log (another first line)"});
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestExportOption::aLogOfMicrosecondsIsExportedSo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("throughAPipe");
+
+    QTest::newRow("a log") << "export.csv" << false;
+    QTest::newRow("a value change dump") << "export.vcd" << false;
+    QTest::newRow("a log, from a pipe") << "export.csv" << true;
+    QTest::newRow("a value change dump, from a pipe") << "export.vcd" << true;
+}
+
+// A log of --ack-interrupt, its times to the microsecond: exported as a log it is written as it
+// was; as a dump it counts in microseconds.
+void TestExportOption::aLogOfMicrosecondsIsExportedSo()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, throughAPipe);
+
+    const QByteArray log =
+        "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps,"
+        "ack_interrupts\n"
+        "2026-12-14T10:00:00.000000+01:00,0,0,1,0,0,0,,0\n"
+        "2026-12-14T10:00:00.100250+01:00,64,1,1,0,0,0,1,2\n"
+        "2026-12-14T10:00:00.100900+01:00,0,0,1,0,0,0,,0\n"
+        "2026-12-14T10:00:00.101005+01:00,0,0,1,0,0,0,,1\n"
+        "2026-12-14T10:00:00.300000+01:00,0,0,1,0,0,0,,0\n";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("werte.csv"));
+    QVERIFY(writeFile(source, log));
+    const QString target = folder.filePath(name);
+    Run run;
+    if (throughAPipe) {
+        run = exportFromPipe(log, target);
+    } else {
+        QProcess process;
+        process.setProcessEnvironment(withoutDisplay());
+        process.start(QStringLiteral(PORTLAMPEN_PROGRAM),
+                      {QStringLiteral("--show-log"), source, QStringLiteral("--export"), target});
+        QVERIFY(process.waitForFinished(60'000));
+        run = {process.exitCode(), programLines(process.readAllStandardError())};
+    }
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.lines, QStringList());
+    const QByteArray written = fileContents(target);
+    if (name.endsWith(".csv")) {
+        QCOMPARE(written, log);
+        return;
+    }
+    QVERIFY2(written.startsWith("$date\n\t2026-12-14T10:00:00.000000+01:00\n$end\n"
+                                "$version\n\tportlampen\n$end\n$timescale 1 us $end\n"),
+             written.left(120).constData());
+    QVERIFY(written.contains("\n#100250\n"));
+    QVERIFY(written.contains("\n#101005\n"));
+    // The last line holds for its tick.
+    QVERIFY2(written.endsWith("\n#400000\n"), written.right(40).constData());
 }
 
 QTEST_GUILESS_MAIN(TestExportOption)

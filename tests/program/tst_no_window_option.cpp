@@ -80,6 +80,7 @@ private slots:
     void sigtermEndsAfterTheLastLine();
     void sighupAfterMoveStartsNewFile();
     void reEvaluationKeepsTheRecordedTimes();
+    void reEvaluationKeepsMicroseconds();
     void standardInputToItsEnd_data();
     void standardInputToItsEnd();
     void stopLetsTheCommandEnd_data();
@@ -310,6 +311,45 @@ void TestNoWindowOption::reEvaluationKeepsTheRecordedTimes()
     QCOMPARE(program.process.exitCode(), 0);
     QCOMPARE(fileContents(program.folder.filePath("neu.csv")), relit);
     QCOMPARE(fileContents(program.folder.filePath("alt.csv")), recorded);
+}
+
+// A log of --ack-interrupt, its times to the microsecond, lit again: each time as it was
+// written, six decimals, which pandas reads to the microsecond.
+void TestNoWindowOption::reEvaluationKeepsMicroseconds()
+{
+    const QByteArray recorded = Header.chopped(1) + ",ack_interrupts\n" +
+                                "2026-12-14T08:15:02.000000+01:00,7,0,1,0,0,0,1,0\n"
+                                "2026-12-14T08:15:02.000250+01:00,71,1,1,0,0,0,1,1\n"
+                                "2026-12-14T08:15:02.001999+01:00,7,0,1,0,0,0,1,2\n"
+                                "2026-12-14T08:15:02.100000+01:00,,,,,,,5,0\n";
+    const QByteArray relit = Header + "2026-12-14T08:15:02.000000+01:00,7,0,1,0,0,0,1\n"
+                                      "2026-12-14T08:15:02.000250+01:00,71,1,1,0,0,0,\n"
+                                      "2026-12-14T08:15:02.001999+01:00,7,0,1,0,0,0,1\n"
+                                      "2026-12-14T08:15:02.100000+01:00,,,,,,,\n";
+    NoWindowProgram program(withoutDisplay(false));
+    QVERIFY(writeFile(program.folder.filePath("alt.csv"), recorded));
+    program.process.start(PORTLAMPEN_PROGRAM,
+                          {"--no-window", "--replay", "alt.csv", "--log", "neu.csv"});
+    QVERIFY(program.process.waitForFinished());
+    QCOMPARE(program.process.exitCode(), 0);
+    QCOMPARE(program.said(), QStringList());
+    QCOMPARE(fileContents(program.folder.filePath("neu.csv")), relit);
+
+    QProcess pandas;
+    pandas.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, pandas as pd
+for name in sys.argv[1:]:
+    log = pd.read_csv(name, dtype={"lamps": "string"})
+    times = pd.to_datetime(log["time"])
+    print(" ".join(str(d // pd.Timedelta(microseconds=1)) for d in times - times[0]))
+)"),
+                  program.folder.filePath("alt.csv"), program.folder.filePath("neu.csv")});
+    QVERIFY(pandas.waitForFinished(60'000));
+    if (pandas.exitCode() != 0 && pandas.readAllStandardError().contains("No module named"))
+        QSKIP("pandas is not installed (python3-pandas)");
+    QCOMPARE(pandas.exitCode(), 0);
+    QCOMPARE(pandas.readAllStandardOutput(), "0 250 1999 100000\n0 250 1999 100000\n");
 }
 
 void TestNoWindowOption::windowOptionsRefused_data()

@@ -1,5 +1,6 @@
 #include "history_view/pixel_columns.h"
 #include "record/change_store.h"
+#include "tests/support/record_times.h"
 #include "vocabulary/tick.h"
 
 #include <QtTest>
@@ -7,16 +8,17 @@
 namespace {
 
 using State = ChangeStore::State;
+using namespace std::chrono_literals;
 
 // Times in seconds, for short tables.
-constexpr qint64 s(double seconds)
+RecordTime s(double seconds)
 {
-    return qint64(seconds * 1000);
+    return atMsecs(qint64(seconds * 1000));
 }
 
-QList<qint64> times(const ChangeStore &store)
+QList<RecordTime> times(const ChangeStore &store)
 {
-    QList<qint64> all;
+    QList<RecordTime> all;
     for (std::size_t i = 0; i < store.size(); ++i)
         all << store.time(i);
     return all;
@@ -49,12 +51,12 @@ void TestChangeStore::keepsChangesOnly()
     store.startRun();
     for (const auto &[time, value] : {std::pair{s(1), 5}, {s(1.1), 5}, {s(1.2), 6}, {s(1.3), 6}})
         store.record(time, ChangeStore::state(value, {}));
-    QCOMPARE(times(store), (QList<qint64>{s(1), s(1.2)}));
+    QCOMPARE(times(store), (QList<RecordTime>{s(1), s(1.2)}));
     QCOMPARE(store.end(), s(1.3));
     // A new run stores its first reading even when nothing changed.
     store.startRun();
     store.record(s(5), ChangeStore::state(6, {}));
-    QCOMPARE(times(store), (QList<qint64>{s(1), s(1.2), s(5)}));
+    QCOMPARE(times(store), (QList<RecordTime>{s(1), s(1.2), s(5)}));
     QCOMPARE(store.runs().size(), 2u);
 }
 
@@ -72,7 +74,7 @@ void TestChangeStore::dropsTheOldestFirst()
         QCOMPARE(store.stateAt(i), State(40 - store.size() + i));
     QCOMPARE(store.begin(), store.time(0));
     QCOMPARE(store.runs().front().begin, store.time(0));
-    QVERIFY(!store.covered(store.time(0) - 1));
+    QVERIFY(!store.covered(store.time(0) - 1ms));
     QVERIFY(store.covered(store.time(0)));
 
     // The sums of the blocks are made anew for the changes kept: bit 0 changes only at the
@@ -98,7 +100,7 @@ void TestChangeStore::clockSetBackGoesOnInOrder()
     store.record(s(41.5), 3);
     store.record(s(42), 4);
     // The state read last before the jump keeps a tick of its own.
-    QCOMPARE(times(store), (QList<qint64>{s(100), s(101), s(101.1), s(101.6)}));
+    QCOMPARE(times(store), (QList<RecordTime>{s(100), s(101), s(101.1), s(101.6)}));
     QCOMPARE(store.clockJumps().size(), 1u);
     QCOMPARE(store.clockJumps()[0].at, s(101.1));
     QCOMPARE(store.clockTime(s(100.5)), s(100.5));
@@ -135,7 +137,7 @@ void TestChangeStore::gapsBetweenRuns()
 
 void TestChangeStore::findsTheFirstChangeFrom_data()
 {
-    QTest::addColumn<qint64>("time");
+    QTest::addColumn<RecordTime>("time");
     QTest::addColumn<int>("index");
 
     QTest::newRow("before all") << s(0) << 0;
@@ -147,7 +149,7 @@ void TestChangeStore::findsTheFirstChangeFrom_data()
 
 void TestChangeStore::findsTheFirstChangeFrom()
 {
-    QFETCH(qint64, time);
+    QFETCH(RecordTime, time);
     QFETCH(int, index);
 
     ChangeStore store;
@@ -264,9 +266,9 @@ void TestChangeStore::pixelColumns()
     store.startRun();
     State state = 0;
     for (const int time : changeTimes)
-        store.record(time, ++state);
-    store.record(100, state);
-    const std::vector<PixelColumn> columns = ::pixelColumns(store, 0, 10, 22);
+        store.record(atMsecs(time), ++state);
+    store.record(atMsecs(100), state);
+    const std::vector<PixelColumn> columns = ::pixelColumns(store, AxisPlace(), 10ms, 22);
     QCOMPARE(columns.size(), 22u);
     const PixelColumn &shown = columns[std::size_t(column)];
     QVERIFY(shown.covered);
@@ -294,17 +296,17 @@ void TestChangeStore::keepsTheWakeUpsByTheInterrupt()
     // The clock set back: the record and its wake-ups go on a tick after the newest.
     store.record(s(1.5), State(2));
     store.recordAckInterrupts(s(1.5), 5);
-    const qint64 resumed = s(2) + Tick.count();
+    const RecordTime resumed = s(2) + Tick;
     QCOMPARE(store.ackMarks(), (std::vector<Mark>{{s(1), 2}, {s(2), 1}, {resumed, 5}}));
     QCOMPARE(store.firstAckMarkFrom(s(1)), 0u);
-    QCOMPARE(store.firstAckMarkFrom(s(1) + 1), 1u);
-    QCOMPARE(store.firstAckMarkFrom(resumed + 1), 3u);
+    QCOMPARE(store.firstAckMarkFrom(s(1) + 1us), 1u);
+    QCOMPARE(store.firstAckMarkFrom(resumed + 1us), 3u);
 
     for (int i = 3; i < 40; ++i)
         store.record(s(i), State(i));
     QVERIFY(store.ackMarks().empty());
     store.recordAckInterrupts(s(39), 1);
-    QCOMPARE(store.ackMarks(), (std::vector<Mark>{{s(39) + resumed - s(1.5), 1}}));
+    QCOMPARE(store.ackMarks(), (std::vector<Mark>{{s(39) + (resumed - s(1.5)), 1}}));
 
     store.clear();
     QVERIFY(store.ackMarks().empty());

@@ -1,4 +1,5 @@
 #include "replay/replay_clock.h"
+#include "tests/support/record_times.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -16,9 +17,15 @@ std::vector<LogRecord> records(const QString &text)
         std::optional<std::uint8_t> value;
         if (parts[1] != QStringLiteral("-"))
             value = std::uint8_t(parts[1].toInt());
-        result.push_back({time.toMSecsSinceEpoch(), value, {}});
+        result.push_back({atMsecs(time.toMSecsSinceEpoch()), value, {}});
     }
     return result;
+}
+
+// An instant of the steady clock, at milliseconds of the table.
+ReplayClock::Instant steadyAt(const QString &msecs)
+{
+    return ReplayClock::Instant(std::chrono::milliseconds(msecs.toLongLong()));
 }
 
 } // namespace
@@ -84,12 +91,12 @@ void TestReplayClock::byteDueAtAnInstant()
     for (const QString &step : steps.split(QStringLiteral(", "))) {
         const QStringList words = step.split(QLatin1Char(' '));
         if (words[0] == QStringLiteral("play")) {
-            clock.play(words[1].toLongLong());
+            clock.play(steadyAt(words[1]));
         } else if (words[0] == QStringLiteral("pause")) {
-            clock.pause(words[1].toLongLong());
+            clock.pause(steadyAt(words[1]));
         } else {
             const QStringList due = step.split(QLatin1Char('='));
-            const std::optional<std::uint8_t> value = clock.valueAt(due[0].toLongLong());
+            const std::optional<std::uint8_t> value = clock.valueAt(steadyAt(due[0]));
             const QString given = value ? QString::number(*value) : QStringLiteral("-");
             QVERIFY2(given == due[1], qPrintable(QStringLiteral("%1 gives %2").arg(step, given)));
         }
@@ -118,7 +125,7 @@ void TestReplayClock::changesAndDuration()
 
     const ReplayClock clock(records(log));
     QCOMPARE(int(clock.changes()), changes);
-    QCOMPARE(clock.duration(), duration);
+    QCOMPARE(clock.duration(), std::chrono::milliseconds(duration));
 }
 
 QTEST_APPLESS_MAIN(TestReplayClock)

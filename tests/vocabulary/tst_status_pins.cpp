@@ -7,6 +7,7 @@
 #include "process/command_line.h"
 #include "record/change_store.h"
 #include "record/diagram_rows.h"
+#include "tests/support/record_times.h"
 #include "vocabulary/status_pins.h"
 
 #include <QDateTime>
@@ -14,7 +15,10 @@
 
 namespace {
 
-constexpr qint64 Begin = 1'765'702'800'000; // 2025-12-14 10:00 +01:00
+using namespace std::chrono_literals;
+
+constexpr qint64 BeginMsecs = 1'765'702'800'000; // 2025-12-14 10:00 +01:00
+const RecordTime Begin = atMsecs(BeginMsecs);
 
 // The dump's short name of a pin's wire: after the value's eight bits.
 char wireOf(std::size_t pin)
@@ -63,7 +67,7 @@ void TestStatusPins::everyRecordNamesThePinAlike()
     const QString header = QString::fromStdString(logHeader());
     QCOMPARE(header.chopped(1).split(u',').at(2 + index), column);
     const QStringList line =
-        QString::fromStdString(logLine(QDateTime::fromMSecsSinceEpoch(Begin), highAlone, {}))
+        QString::fromStdString(logLine(QDateTime::fromMSecsSinceEpoch(BeginMsecs), highAlone, {}))
             .chopped(1)
             .split(u',');
     for (std::size_t pin = 0; pin < StatusPins.size(); ++pin)
@@ -73,11 +77,11 @@ void TestStatusPins::everyRecordNamesThePinAlike()
     ChangeStore store;
     store.startRun();
     store.record(Begin, ChangeStore::state(highAlone, {}));
-    store.record(Begin + 1000, ChangeStore::state(highAlone, {}));
+    store.record(Begin + 1s, ChangeStore::state(highAlone, {}));
 
     // The dump: a wire named as the column, high alone from the start.
     std::string dump;
-    QVERIFY(writeVcd(store, Begin, Begin + 1000, [&dump](std::string_view piece) {
+    QVERIFY(writeVcd(store, Begin, Begin + 1s, [&dump](std::string_view piece) {
         dump += piece;
         return true;
     }));
@@ -95,10 +99,10 @@ void TestStatusPins::everyRecordNamesThePinAlike()
     // "Verlauf": the row's label, and the texts of its state.
     const int row = DiagramRows::FirstPin + index;
     QCOMPARE(DiagramRows::label(row), label);
-    QCOMPARE(StatusText::rowState(store, row, Begin + 500), label + " hoch");
+    QCOMPARE(StatusText::rowState(store, row, Begin + 500ms), label + " hoch");
     const QString signal = label.section(u' ', 2, -1);
-    QVERIFY2(StatusText::state(store, Begin + 500).contains(signal + " hoch"),
-             qPrintable(StatusText::state(store, Begin + 500)));
+    QVERIFY2(StatusText::state(store, Begin + 500ms).contains(signal + " hoch"),
+             qPrintable(StatusText::state(store, Begin + 500ms)));
 }
 
 QTEST_GUILESS_MAIN(TestStatusPins)

@@ -34,18 +34,10 @@ PortReaderThread::MakeReader makeBlocking(std::shared_ptr<PortGate> gate)
     return [gate] { return std::make_unique<BlockingPortReader>(gate); };
 }
 
-std::int64_t wallNow()
+// The wall clock as the thread reads it for the record.
+RecordTime wallNow()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::int64_t wallUsecs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return nowToTheMillisecond();
 }
 
 // The samples taken so far, gathered over the looks at them.
@@ -116,6 +108,7 @@ private slots:
     void theReaderHearsWhenItReadsNext();
     void eachWakeUpByTheInterruptIsNotedWithItsCount();
     void interruptsDuringAStallComeWithTheWakeUpAfterIt();
+    void aLookWhileAWakeUpIsReadIsNoLaterThanIt();
     void theLastInterruptsAreTakenAsThePortIsLetGo();
     void interruptsWhileNotWatchingAreNoneOfTheRecords();
     void wakesAsLateAsTheKernelAllowsLeast();
@@ -272,21 +265,21 @@ void TestPortReaderThread::samplingNotesEachChangeOnceWithItsTime()
     PortReaderThread reader(makeBlocking(gate), kNeverReached);
     SampleLog log{reader, {}};
 
-    const std::int64_t before = wallNow();
+    const RecordTime before = wallNow();
     reader.startSampling(1ms);
     QTRY_VERIFY(gate->readsBegun() >= 5);
     // The asker's reads count among the readings, and make no line of their own.
     QCOMPARE(reader.read(StatusPort), PortReading(1));
-    const std::int64_t changedAt = wallNow();
+    const RecordTime changedAt = wallNow();
     gate->setValue(2);
     QTRY_COMPARE(log.bytes(), QList<int>({1, 2}));
     const int begun = gate->readsBegun();
     QTRY_VERIFY(gate->readsBegun() >= begun + 5);
-    const std::int64_t after = wallNow();
+    const RecordTime after = wallNow();
     QCOMPARE(log.bytes(), QList<int>({1, 2}));
-    QVERIFY(log.samples[0].msecsSinceEpoch >= before);
-    QVERIFY(log.samples[1].msecsSinceEpoch >= changedAt);
-    QVERIFY(log.samples[1].msecsSinceEpoch <= after);
+    QVERIFY(log.samples[0].time >= before);
+    QVERIFY(log.samples[1].time >= changedAt);
+    QVERIFY(log.samples[1].time <= after);
 
     // Stopped, it notes nothing more, though the asker still reads; started again, its first
     // reading counts as a change.
@@ -319,10 +312,10 @@ void TestPortReaderThread::aStallStopsSamplingUntilReadsReturn()
     QCOMPARE(gate->readsBegun(), begun);
     QCOMPARE(log.bytes(), QList<int>({1, -1}));
 
-    const std::int64_t reopened = wallNow();
+    const RecordTime reopened = wallNow();
     gate->setShut(false);
     QTRY_COMPARE(log.bytes(), QList<int>({1, -1, 2}));
-    QVERIFY(log.samples[2].msecsSinceEpoch >= reopened);
+    QVERIFY(log.samples[2].time >= reopened);
 }
 
 // Between samples the thread sleeps until the next is due; a read asked meanwhile must not wait
@@ -408,14 +401,15 @@ void TestPortReaderThread::eachWakeUpByTheInterruptIsNotedWithItsCount()
     QTRY_COMPARE(log.bytes(), QList<int>({0x58}));
     QVERIFY(gate->isHeld());
 
-    const std::int64_t before = wallUsecs();
+    const RecordTime before = nowToTheMicrosecond();
     gate->raise();
     QTRY_COMPARE(log.wakeUps(), QList<int>({1}));
-    const std::int64_t after = wallUsecs();
+    const RecordTime after = nowToTheMicrosecond();
     const PortSample &first = log.lastWakeUp();
-    QVERIFY(first.ackInterrupts->usecsSinceEpoch >= before);
-    QVERIFY(first.ackInterrupts->usecsSinceEpoch <= after);
-    QCOMPARE(first.msecsSinceEpoch, first.ackInterrupts->usecsSinceEpoch / 1000);
+    QVERIFY(first.ackInterrupts->time >= before);
+    QVERIFY(first.ackInterrupts->time <= after);
+    // The record's time of the wake-up is the one taken at it, to the microsecond.
+    QCOMPARE(first.time, first.ackInterrupts->time);
     QCOMPARE(first.reading, PortReading(0x58));
 
     gate->setValue(0x18);
@@ -430,6 +424,34 @@ void TestPortReaderThread::eachWakeUpByTheInterruptIsNotedWithItsCount()
     QCOMPARE(gate->interruptsTaken(), taken);
     QCOMPARE(gate->readsBegun(), begun + 1);
     QCOMPARE(log.bytes(), QList<int>({0x58, 0x58, 0x18}));
+    reader.stopNoting();
+}
+
+// Watching the interrupt, the thread takes every time to the microsecond. A look while a
+// wake-up's status is still being read is no later than that wake-up, which comes after it in
+// the record: a later look would make the wake-up read as a clock set back.
+void TestPortReaderThread::aLookWhileAWakeUpIsReadIsNoLaterThanIt()
+{
+    auto gate = std::make_shared<PortGate>();
+    gate->setValue(1);
+    PortReaderThread reader(makeBlocking(gate), kNeverReached);
+    SampleLog log{reader, {}};
+    reader.startNoting(watchingTheInterrupt());
+    QTRY_COMPARE(log.bytes(), QList<int>({1}));
+
+    gate->setShut(true);
+    gate->raise();
+    QTRY_VERIFY(gate->holdsARead());
+    QTest::qWait(20);
+    const PortSamples look = reader.takeSamples();
+    QVERIFY(look.changes.empty());
+    gate->setShut(false);
+    QTRY_COMPARE(log.wakeUps(), QList<int>({1}));
+    QVERIFY(look.until <= log.lastWakeUp().time);
+    QCOMPARE(log.lastWakeUp().time, log.lastWakeUp().ackInterrupts->time);
+    // Once it is noted, a look is at its own time again.
+    const RecordTime now = nowToTheMicrosecond();
+    QVERIFY(reader.takeSamples().until >= now);
     reader.stopNoting();
 }
 
@@ -452,10 +474,10 @@ void TestPortReaderThread::interruptsDuringAStallComeWithTheWakeUpAfterIt()
     QTest::qWait(30);
     QCOMPARE(log.wakeUps(), QList<int>{});
 
-    const std::int64_t reopened = wallUsecs();
+    const RecordTime reopened = nowToTheMicrosecond();
     gate->setShut(false);
     QTRY_COMPARE(log.wakeUps(), QList<int>({5}));
-    QVERIFY(log.lastWakeUp().ackInterrupts->usecsSinceEpoch >= reopened);
+    QVERIFY(log.lastWakeUp().ackInterrupts->time >= reopened);
     QCOMPARE(log.lastWakeUp().reading, PortReading(1));
     reader.stopNoting();
 }

@@ -126,13 +126,12 @@ void BrokerLink::run()
         } else {
             if (sessionUp_)
                 publishWaiting();
-            // A line wakes the thread and goes out at once; the broker's acknowledgements do not
-            // wake it, and its loop reads them a second later at most, unless their room is
-            // needed or the session is not up yet: each wake-up and each look costs a core tens
-            // of microseconds, more than a line does.
-            const bool socketSaid =
-                waitForNetwork(Watch, !sessionUp_ || session_.awaitsAcknowledgements());
-            if (socketSaid || Clock::now() >= nextLoop_) {
+            // A line wakes the thread and goes out at once. The broker's acknowledgements wake it
+            // only where lines wait for their room, or the session is not up yet: they are read
+            // while it is awake anyway, once half the room is taken, and a second later at most.
+            // Each wake-up costs a core tens of microseconds, more than a line does.
+            const bool socketSaid = waitForNetwork(Watch, !sessionUp_ || session_.full());
+            if (socketSaid || session_.awaitsAcknowledgements() || Clock::now() >= nextLoop_) {
                 result = mosquitto_loop(mosquitto_, 0, 1);
                 nextLoop_ = Clock::now() + Watch;
             }
@@ -298,8 +297,8 @@ void BrokerLink::goOnline()
 
 void BrokerLink::hand(QueuedLine line)
 {
-    queue_.push(std::move(line));
-    wakeUp();
+    if (queue_.push(std::move(line)))
+        wakeUp();
 }
 
 BrokerLink::Ending BrokerLink::stop(std::chrono::milliseconds limit)

@@ -87,7 +87,6 @@ std::optional<std::string> BrokerLink::setUp()
         return std::strerror(errno);
     mosquitto_connect_callback_set(mosquitto_, onConnect);
     mosquitto_publish_callback_set(mosquitto_, onPublish);
-    mosquitto_log_callback_set(mosquitto_, onLog);
     // All the session keeps in flight goes out at once: libmosquitto's own limit would hold
     // some of it until its loop ran again.
     mosquitto_max_inflight_messages_set(mosquitto_, BenchSession::InFlightLimit);
@@ -118,6 +117,8 @@ void BrokerLink::run()
         if (!socketOpen_) {
             libraryMessage_.clear();
             connackCode_.reset();
+            // Only a try to connect needs the library's words: why TLS failed.
+            mosquitto_log_callback_set(mosquitto_, onLog);
             result = first ? mosquitto_connect(mosquitto_, settings_.broker.host.c_str(),
                                                settings_.broker.port, int(KeepAlive.count()))
                            : mosquitto_reconnect(mosquitto_);
@@ -167,6 +168,9 @@ bool BrokerLink::failed(int mosquittoError, int systemError)
 
 void BrokerLink::connected()
 {
+    // With a callback, libmosquitto formats a line for every message it sends or gets: more
+    // than the message costs.
+    mosquitto_log_callback_set(mosquitto_, nullptr);
     sessionUp_ = true;
     refusalTold_ = false;
     session_.begin();

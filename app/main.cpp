@@ -5,6 +5,7 @@
 #include "app/show_log.h"
 #include "app/window_run.h"
 #include "display/qt_options.h"
+#include "polling/mqtt_module_loader.h"
 #include "polling/recorder.h"
 #include "process/command_line.h"
 #include "process/command_line_error.h"
@@ -76,13 +77,21 @@ int main(int argc, char *argv[])
     if (!source)
         return 2;
 
+    // Only for --mqtt, before the application speaks German.
+    MqttModule *mqttModule =
+        commandLine.mqtt
+            ? loadMqttModule(mqttModuleBesideProgram(PORTLAMPEN_MQTT_MODULE_DIR), std::cerr)
+            : nullptr;
+    if (commandLine.mqtt && !mqttModule)
+        return 2;
+
     const ApplicationStart start = startApplication(argc, argv);
     if (!start.application)
         return start.exitStatus;
 
     // The broker's check, then the log, before the port and the window.
     Recorder recorder(commandLine);
-    if (commandLine.mqtt && !recorder.openMqtt(*commandLine.mqtt))
+    if (mqttModule && !recorder.openMqtt(*mqttModule, *commandLine.mqtt))
         return 2;
     if (commandLine.logFile && !recorder.openLog(*commandLine.logFile, standardOutputOpen))
         return 2;

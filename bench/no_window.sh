@@ -21,9 +21,12 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 hz=$(getconf CLK_TCK)
 
-# Runs "$@" for $seconds and prints "cpu_percent P rss_kb R".
+# Runs "$@" for $seconds and prints "cpu_percent P rss_kb R". A command started with & reads
+# /dev/null, not the caller's standard input: it is handed over.
 measure() {
-    "$@" &
+    exec 3<&0
+    "$@" <&3 3<&- &
+    exec 3<&-
     pid=$!
     sleep 1
     before=$(cpu_ticks "$pid")

@@ -7,8 +7,6 @@
 namespace {
 
 constexpr int AtLeastOnce = 1;
-// A state's messages: its JSON and the lamps.
-constexpr std::size_t StateMessages = 1 + LampCount;
 
 } // namespace
 

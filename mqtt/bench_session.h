@@ -36,13 +36,18 @@ public:
     void publishOffline(mosquitto *connection);
     void acknowledged(int messageId);
     bool allAcknowledged() const { return inFlight_.empty(); }
-    // Whether the broker's acknowledgements are needed soon, to make room for more lines.
+    // Whether the broker's acknowledgements are due to be read, half the room being taken.
     bool awaitsAcknowledgements() const { return inFlight_.size() >= InFlightLimit / 2; }
+    // Whether no line fits until the broker acknowledges what is in flight.
+    bool full() const { return inFlight_.size() + StateMessages >= InFlightLimit; }
     // Lines handed to libmosquitto that the broker did not acknowledge: they may not have reached
     // it.
     std::uint64_t unacknowledgedLines() const;
 
 private:
+    // A state's messages: its JSON and the lamps.
+    static constexpr std::size_t StateMessages = 1 + LampCount;
+
     void publishState(mosquitto *connection, const QueuedLine &line);
     void publish(mosquitto *connection, const std::string &topic, std::string_view payload,
                  bool retained, bool logLine = false);

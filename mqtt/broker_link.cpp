@@ -87,7 +87,6 @@ std::optional<std::string> BrokerLink::setUp()
         return std::strerror(errno);
     mosquitto_connect_callback_set(mosquitto_, onConnect);
     mosquitto_publish_callback_set(mosquitto_, onPublish);
-    mosquitto_log_callback_set(mosquitto_, onLog);
     // All the session keeps in flight goes out at once: libmosquitto's own limit would hold
     // some of it until its loop ran again.
     mosquitto_max_inflight_messages_set(mosquitto_, BenchSession::InFlightLimit);
@@ -118,6 +117,8 @@ void BrokerLink::run()
         if (!socketOpen_) {
             libraryMessage_.clear();
             connackCode_.reset();
+            // Only a try to connect needs the library's words: why TLS failed.
+            mosquitto_log_callback_set(mosquitto_, onLog);
             result = first ? mosquitto_connect(mosquitto_, settings_.broker.host.c_str(),
                                                settings_.broker.port, int(KeepAlive.count()))
                            : mosquitto_reconnect(mosquitto_);
@@ -126,13 +127,12 @@ void BrokerLink::run()
         } else {
             if (sessionUp_)
                 publishWaiting();
-            // A line wakes the thread and goes out at once; the broker's acknowledgements do not
-            // wake it, and its loop reads them a second later at most, unless their room is
-            // needed or the session is not up yet: each wake-up and each look costs a core tens
-            // of microseconds, more than a line does.
-            const bool socketSaid =
-                waitForNetwork(Watch, !sessionUp_ || session_.awaitsAcknowledgements());
-            if (socketSaid || Clock::now() >= nextLoop_) {
+            // A line wakes the thread and goes out at once. The broker's acknowledgements wake it
+            // only where lines wait for their room, or the session is not up yet: they are read
+            // while it is awake anyway, once half the room is taken, and a second later at most.
+            // Each wake-up costs a core tens of microseconds, more than a line does.
+            const bool socketSaid = waitForNetwork(Watch, !sessionUp_ || session_.full());
+            if (socketSaid || session_.awaitsAcknowledgements() || Clock::now() >= nextLoop_) {
                 result = mosquitto_loop(mosquitto_, 0, 1);
                 nextLoop_ = Clock::now() + Watch;
             }
@@ -168,6 +168,9 @@ bool BrokerLink::failed(int mosquittoError, int systemError)
 
 void BrokerLink::connected()
 {
+    // With a callback, libmosquitto formats a line for every message it sends or gets: more
+    // than the message costs.
+    mosquitto_log_callback_set(mosquitto_, nullptr);
     sessionUp_ = true;
     refusalTold_ = false;
     session_.begin();
@@ -298,8 +301,8 @@ void BrokerLink::goOnline()
 
 void BrokerLink::hand(QueuedLine line)
 {
-    queue_.push(std::move(line));
-    wakeUp();
+    if (queue_.push(std::move(line)))
+        wakeUp();
 }
 
 BrokerLink::Ending BrokerLink::stop(std::chrono::milliseconds limit)

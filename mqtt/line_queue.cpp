@@ -4,14 +4,16 @@
 #include <iterator>
 #include <utility>
 
-void LineQueue::push(QueuedLine line)
+bool LineQueue::push(QueuedLine line)
 {
     const std::lock_guard lock(mutex_);
+    const bool wasEmpty = lines_.empty();
     if (lines_.size() == Capacity) {
         lines_.pop_front();
         ++dropped_;
     }
     lines_.push_back(std::move(line));
+    return wasEmpty;
 }
 
 std::vector<QueuedLine> LineQueue::take(std::size_t most)

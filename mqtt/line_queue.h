@@ -29,7 +29,9 @@ public:
     // About a thousand seconds of ticks, or ten of --sample 1, in about a megabyte.
     static constexpr std::size_t Capacity = 10'000;
 
-    void push(QueuedLine line);
+    // Whether the queue was empty: only then need the network's side be woken, as it takes all
+    // that waits when it wakes.
+    bool push(QueuedLine line);
     // Up to most lines, the oldest first.
     std::vector<QueuedLine> take(std::size_t most);
     std::size_t size() const;

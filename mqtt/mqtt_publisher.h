@@ -1,9 +1,8 @@
 #pragma once
 
 #include "mqtt/broker_link.h"
+#include "mqtt/mqtt_module.h"
 #include "process/command_line.h"
-#include "vocabulary/lamp_set.h"
-#include "vocabulary/port_reading.h"
 
 #include <QObject>
 
@@ -11,26 +10,14 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
-
-// One line of the record, as the run hands it to the publisher.
-struct RecordLine
-{
-    // As the log writes it, "2026-12-14T08:15:02.123+01:00".
-    std::string_view time;
-    PortReading reading;
-    LampSet lamps;
-    // The log's line with its LF (log/log_line.h).
-    std::string_view csv;
-};
 
 // --mqtt: the bench's state and every line of its record on an MQTT broker (mqtt/bench_messages.h
 // says what goes where). A run opens it as it starts, before it reads, starts it when it starts
 // reading, hands it every line of the record and stops it at its end. What goes wrong later is
 // said on diagnostics, a line when the broker is lost and one when it is back, from the thread
 // the publisher lives on; that thread needs an event loop.
-class MqttPublisher : public QObject
+class MqttPublisher : public QObject, public MqttPublishing
 {
     Q_OBJECT
 
@@ -49,16 +36,16 @@ public:
     ~MqttPublisher() override;
 
     // The bench is online: its availability, Home Assistant's discovery, and the lines.
-    void start();
+    void start() override;
     // Never waits on the network: the line joins a queue that the network thread empties.
-    void publish(const RecordLine &line);
+    void publish(const RecordLine &line) override;
     // Sends what waits and says the bench is offline, within StopLimit; a line on diagnostics
     // counts the lines the broker did not get.
-    void stop();
+    void stop() override;
 
     // What "systemctl status" shows of the broker: "MQTT verbunden" or "MQTT getrennt seit
     // 10:04:12".
-    std::string statusText() const { return status_; }
+    std::string statusText() const override { return status_; }
 
 signals:
     void statusChanged();

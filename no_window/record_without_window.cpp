@@ -1,9 +1,12 @@
 #include "no_window/record_without_window.h"
 
 #include "platform/file/quoted_file_name.h"
+#include "polling/mqtt_module_loader.h"
 #include "process/command_line.h"
 
 #include <QCoreApplication>
+
+#include <iostream>
 
 namespace {
 
@@ -41,7 +44,9 @@ bool RecordWithoutWindow::open(const CommandLine &commandLine, bool standardOutp
 
 bool RecordWithoutWindow::openMqtt(const MqttOptions &options)
 {
-    if (!recorder_.openMqtt(options))
+    MqttModule *module =
+        loadMqttModule(mqttModuleBesideProgram(PORTLAMPEN_MQTT_MODULE_DIR), std::cerr);
+    if (!module || !recorder_.openMqtt(*module, options))
         return false;
     status_.brokerChanged(recorder_.mqttStatus());
     QObject::connect(&recorder_, &Recorder::mqttStatusChanged, &recorder_,

@@ -27,7 +27,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Section)" = electronics ] || fail "Section is '$(field Section)'"
 field Maintainer | grep -q '<.*@.*>' || fail "Maintainer '$(field Maintainer)' has no address"
-# The dependencies come from the libraries the program links, not from a hand-kept list.
+# The dependencies come from the libraries the program links, not from a hand-kept list
+# (libmosquitto1 from --mqtt's module).
 for library in libqt6widgets6 libieee1284-3 libmosquitto1 libc6; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
@@ -39,6 +40,7 @@ expected='etc/logrotate.d/portlampen
 etc/portlampen/werte.dat
 lib/systemd/system/portlampen-record.service
 usr/bin/portlampen
+usr/lib/portlampen/plugins/mqtt.so
 usr/libexec/portlampen/portlampen
 usr/share/applications/portlampen-verlauf.desktop
 usr/share/applications/portlampen.desktop

@@ -1,7 +1,7 @@
 #include "polling/recorder.h"
 
 #include "log/open_log.h"
-#include "mqtt/mqtt_publisher.h"
+#include "mqtt/mqtt_module.h"
 #include "on_change/change_command.h"
 #include "process/command_line.h"
 
@@ -61,18 +61,16 @@ void Recorder::awaitCommand()
     loop.exec();
 }
 
-bool Recorder::openMqtt(const MqttOptions &options)
+bool Recorder::openMqtt(MqttModule &module, const MqttOptions &options)
 {
-    mqtt_ = MqttPublisher::open(options, diagnostics_);
+    mqtt_ = module.open(options, diagnostics_, [this] { emit mqttStatusChanged(); });
     if (!mqtt_)
         return false;
     connect(
-        this, &Recorder::recorded, mqtt_.get(),
-        [this](const RecordEntry &entry, std::string_view line) {
+        this, &Recorder::recorded, this, [this](const RecordEntry &entry, std::string_view line) {
             if (!line.empty())
                 mqtt_->publish({line.substr(0, line.find(',')), entry.reading, entry.lit, line});
         });
-    connect(mqtt_.get(), &MqttPublisher::statusChanged, this, &Recorder::mqttStatusChanged);
     return true;
 }
 

@@ -14,7 +14,8 @@
 #include <string_view>
 
 class ChangeCommand;
-class MqttPublisher;
+class MqttModule;
+class MqttPublishing;
 struct CommandLine;
 struct MqttOptions;
 
@@ -65,8 +66,9 @@ public:
     void awaitCommand();
 
     // --mqtt's check at the start (mqtt/mqtt_publisher.h), before the log opens, so that a
-    // refused start makes no file: false after a line on diagnostics.
-    bool openMqtt(const MqttOptions &options);
+    // refused start makes no file: false after a line on diagnostics. The publisher comes from
+    // the module, which the run loads for --mqtt alone (polling/mqtt_module_loader.h).
+    bool openMqtt(MqttModule &module, const MqttOptions &options);
     // Once nothing can refuse the start: the bench is online, and each line goes to the broker.
     void startMqtt();
     // After the last line: what waits goes out within the publisher's bound, and the bench is
@@ -97,5 +99,5 @@ private:
                   columns_ == LogColumns::AckInterrupts ? LogTimes::Microseconds
                                                         : LogTimes::Milliseconds};
     std::unique_ptr<ChangeCommand> onChange_;
-    std::unique_ptr<MqttPublisher> mqtt_;
+    std::unique_ptr<MqttPublishing> mqtt_;
 };

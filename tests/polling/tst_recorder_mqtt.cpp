@@ -1,6 +1,7 @@
 // The record's lines on a real broker, Debian's mosquitto on 127.0.0.1, from the polling of a
 // fake port: what subscribers read back while it runs and after it, and the bench offline once
 // it has stopped.
+#include "polling/mqtt_module_loader.h"
 #include "polling/polling.h"
 #include "polling/recorder.h"
 #include "process/command_line.h"
@@ -70,7 +71,9 @@ void TestRecorderMqtt::publishedFromTheFakePort()
     Recorder recorder(CommandLine(), said);
     MqttOptions options{QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()), "bench1"};
     options.discovery = discovery;
-    QVERIFY(recorder.openMqtt(options));
+    MqttModule *module = loadMqttModule(PORTLAMPEN_MQTT_MODULE, said);
+    QVERIFY(module);
+    QVERIFY(recorder.openMqtt(*module, options));
     QCOMPARE(recorder.mqttStatus(), "MQTT verbunden");
     recorder.startMqtt();
     FakePortReader port;

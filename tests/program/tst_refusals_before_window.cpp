@@ -205,8 +205,14 @@ void TestRefusalsBeforeWindow::refusesBeforeAnyWindow()
 
     QString program = QStringLiteral(PORTLAMPEN_PROGRAM);
     if (root) {
-        const QString copy = dir.filePath(QStringLiteral("portlampen"));
+        // With --mqtt's module where the copy looks for it, relative to itself as in the build.
+        const QString copy = dir.filePath(QStringLiteral("bin/portlampen"));
+        const QString module = QDir::cleanPath(
+            dir.filePath(QStringLiteral("bin/")) +
+            QDir(QFileInfo(program).path()).relativeFilePath(PORTLAMPEN_MQTT_MODULE));
+        QVERIFY(dir.mkpath(QStringLiteral("bin")) && QDir().mkpath(QFileInfo(module).path()));
         QVERIFY(QFile::copy(program, copy));
+        QVERIFY(QFile::copy(PORTLAMPEN_MQTT_MODULE, module));
         arguments =
             QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", copy} + arguments;
         program = QStringLiteral("setpriv");

@@ -298,8 +298,8 @@ def main():
     @part
     def sampling_pace():
         # The gaps between successive reads of the status register at --sample 1, byte changing,
-        # against those between the wake-ups of a thread that only wakes as often, at the same
-        # least timer slack as the reader's thread.
+        # against those between the wake-ups of a thread that only wakes as often, measured at
+        # the same time and at the same least timer slack as the reader's thread.
         beat = polled("poll-sample-port.txt")
         floor = polled("wake-least-slack.txt")
         us = lambda v: f"{v:.1f} µs"

@@ -7,6 +7,7 @@
 
 #include <ieee1284.h>
 
+#include <atomic>
 #include <fstream>
 
 #include <sys/eventfd.h>
@@ -20,6 +21,9 @@ std::size_t nextValue = 0;
 parport port{
     .name = "parport0", .base_addr = 0x378, .hibase_addr = 0, .priv = nullptr, .filename = nullptr};
 parport *portList[] = {&port};
+// Written by the reader's thread only, and published by the count.
+std::vector<std::chrono::steady_clock::time_point> readTimes;
+std::atomic<std::size_t> readTimesKept = 0;
 
 int silentInterrupt()
 {
@@ -36,6 +40,11 @@ int findPorts(parport_list *list, int)
 
 int readStatus(parport *)
 {
+    if (const std::size_t kept = readTimesKept.load(std::memory_order_relaxed);
+        kept < readTimes.size()) {
+        readTimes[kept] = std::chrono::steady_clock::now();
+        readTimesKept.store(kept + 1, std::memory_order_release);
+    }
     const int value = values[nextValue];
     nextValue = (nextValue + 1) % values.size();
     return value;
@@ -44,7 +53,12 @@ int readStatus(parport *)
 const Ieee1284Api kLibrary{
     .findPorts = findPorts,
     .freePorts = [](parport_list *) {},
-    .open = [](parport *, int, int *) { return int(E1284_OK); },
+    .open =
+        [](parport *, int, int *capabilities) {
+            if (capabilities)
+                *capabilities = CAP1284_RAW | CAP1284_IRQ;
+            return int(E1284_OK);
+        },
     .close = [](parport *) { return int(E1284_OK); },
     .claim = [](parport *) { return int(E1284_OK); },
     .release = [](parport *) {},
@@ -78,14 +92,30 @@ std::unique_ptr<PortReader> makeFakeParportReader(const std::string &folder,
 {
     holderFile = folder + "/active";
     std::ofstream(holderFile) << "none\n";
-    const std::string deviceFile = folder + "/parport0";
-    std::ofstream{deviceFile};
+    std::ofstream{fakeParport(folder).deviceFile};
     values = std::move(statusValues);
+    return std::make_unique<Ieee1284PortReader>(fakeParport(folder), kLibrary, kSystem);
+}
+
+ParallelPort fakeParport(const std::string &folder)
+{
     ParallelPort chosen;
     chosen.name = "parport0";
     chosen.base = 0x378;
-    chosen.deviceFile = deviceFile;
+    chosen.deviceFile = folder + "/parport0";
     chosen.access = ParallelPort::Access::Ppdev;
     chosen.irq = 7;
-    return std::make_unique<Ieee1284PortReader>(chosen, kLibrary, kSystem);
+    return chosen;
+}
+
+void keepStatusReadTimes(std::size_t room)
+{
+    readTimesKept = 0;
+    readTimes.assign(room, {});
+}
+
+std::vector<std::chrono::steady_clock::time_point> statusReadTimes()
+{
+    const auto kept = std::ptrdiff_t(readTimesKept.load(std::memory_order_acquire));
+    return {readTimes.begin(), readTimes.begin() + kept};
 }

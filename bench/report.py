@@ -290,6 +290,34 @@ def main():
             own = polled(file)["cpu_percent"]
             ratio_row(f"CPU, --sample 1 via port reader, {kind}, vs wake", own, wake, 1.25,
                       percent)
+        rows.append(("CPU, a thread that only wakes every 1 ms, least slack, vs default",
+                     percent(polled("wake-least-slack.txt")["cpu_percent"]), percent(wake),
+                     f"{polled('wake-least-slack.txt')['cpu_percent'] / wake:.2f}x", "(context)",
+                     ""))
+
+    @part
+    def sampling_pace():
+        # The gaps between successive reads of the status register at --sample 1, byte changing,
+        # against those between the wake-ups of a thread that only wakes as often, measured at
+        # the same time and at the same least timer slack as the reader's thread.
+        beat = polled("poll-sample-port.txt")
+        floor = polled("wake-least-slack.txt")
+        us = lambda v: f"{v:.1f} µs"
+        rows.append(("--sample 1 via port reader, gap between reads, median",
+                     us(beat["gap_us_median"]), us(floor["gap_us_median"]), "", "(context)", ""))
+        late = beat["gap_us_p999"]
+        rows.append(("--sample 1 via port reader, gap between reads, p99.9", us(late),
+                     us(floor["gap_us_p999"]), "", "<= 1100 µs", "yes" if late <= 1100 else "no"))
+
+    @part
+    def ack_interrupt():
+        # Medians of the rounds that run.sh measured in turn.
+        def median_cpu(pattern):
+            return statistics.median(polled(path.name)["cpu_percent"]
+                                     for path in sorted(work.glob(pattern)))
+        ratio_row("CPU, --ack-interrupt, no edges, vs polling alone, via port reader",
+                  median_cpu("poll-port-ack-*.txt"), median_cpu("poll-port-[0-9]*.txt"), 1.1,
+                  percent)
 
     @part
     def fifty_benches():

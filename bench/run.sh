@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds portlampen in release mode with its benchmarks, measures it against floors and a bare
 # Qt window, and prints one table of ratios beside their goals, which it also writes with the
-# date and the machine to bench/figures.md. Polling is measured fifteen times for $1 seconds
+# date and the machine to bench/figures.md. Polling is measured twenty-one times for $1 seconds
 # (60 by default); the rest takes a few minutes. Logs go to build-bench/bench.log.
 #
 # A step that fails is named with the last line it wrote, the table shows the rest, and the
@@ -152,7 +152,7 @@ if step xvfb start_xvfb; then
     step start measure_starts "$([ -n "$smoke" ] && echo 3 || echo 17)"
 fi
 
-echo "measuring the CPU time of polling, eleven times for $seconds s" >&2
+echo "measuring the CPU time of polling, seventeen times for $seconds s" >&2
 step poll measure poll.txt poll_cpu "$seconds" 1000
 step poll_steady measure poll-steady.txt poll_cpu "$seconds" 1000 steady
 # With a line on every tick, to the project's disk as a log beside werte.dat would go.
@@ -164,9 +164,29 @@ step poll_sample measure poll-sample.txt poll_cpu "$seconds" 1000 sample
 step poll_sample_steady measure poll-sample-steady.txt poll_cpu "$seconds" 1000 steady sample
 step poll_sample_log measure poll-sample-log.txt poll_cpu "$seconds" 1000 sample log
 step wake measure wake.txt wake_cpu "$seconds" 1
-# The same through the program's own port reader over a library that touches no hardware.
-step poll_sample_port measure poll-sample-port.txt poll_cpu "$seconds" 1000 sample port
+# The same through the program's own port reader over a library that touches no hardware, which
+# also times each read of the status register; beside it, at the same time so that the machine's
+# hiccups hit both, the floor of the samples' pace: the waker at the reader thread's least slack.
+measure_sample_pace() {
+    measure wake-least-slack.txt wake_cpu "$seconds" 1 least-slack &
+    floor=$!
+    measure poll-sample-port.txt poll_cpu "$seconds" 1000 sample port || {
+        wait "$floor"
+        return 1
+    }
+    wait "$floor"
+}
+step poll_sample_port measure_sample_pace
 step poll_sample_port_steady measure poll-sample-port-steady.txt poll_cpu "$seconds" 1000 steady sample port
+# --ack-interrupt on a port whose ACK never moves, against the same polling without it, in turn
+# three times (once in a smoke run): either alone varies by a fifth from run to run.
+measure_ack_interrupt() {
+    for round in $([ -n "$smoke" ] && echo 1 || echo 1 2 3); do
+        measure "poll-port-$round.txt" poll_cpu "$seconds" 1000 port &&
+            measure "poll-port-ack-$round.txt" poll_cpu "$seconds" 1000 port ack || return 1
+    done
+}
+step poll_port_ack measure_ack_interrupt
 
 # 50 benches publishing to one broker beside the same 50 without --mqtt, and each replaying a
 # record at once; ten briefly in a smoke run.

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,9 +28,10 @@ void paintAckMarks(QPainter &painter, const QRect &row, const QRegion &exposed,
         if (column >= row.width())
             break;
         columns.push_back(column);
-        // The first wake-up past this column.
-        next =
-            store.firstAckMarkFrom(std::int64_t(std::ceil(view.start() + (column + 1) * perPixel)));
+        // The first wake-up past this column, at least the next one: the column's end, a sum at
+        // the axis's magnitude, can round down onto this wake-up's millisecond.
+        next = std::max(next + 1, store.firstAckMarkFrom(std::int64_t(
+                                      std::ceil(view.start() + (column + 1) * perPixel))));
     }
     // The highlight's colour stands apart from the levels' ink on any theme.
     const QColor colour = palette.color(QPalette::Highlight);

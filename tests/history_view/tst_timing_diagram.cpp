@@ -1,3 +1,4 @@
+#include "history_view/ack_marks_painting.h"
 #include "history_view/timing_diagram.h"
 #include "history_view/view_range.h"
 #include "measuring/status_text.h"
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -53,6 +56,7 @@ private slots:
     void oneReadingShowsWithItsValue();
     void theValueIsWholeInTheSmallestRows();
     void eachWakeUpByTheInterruptIsMarkedOnAck();
+    void paintingEndsWhereAColumnsEndRoundsOntoAWakeUp();
 
 private:
     QImage draw(const ChangeStore &store, const ViewRange &view,
@@ -258,6 +262,32 @@ void TestTimingDiagram::eachWakeUpByTheInterruptIsMarkedOnAck()
     // Without wake-ups, none.
     const QImage plain = draw(recordFromTable(QStringLiteral("0L 5000H 10000e"), Begin), view_);
     QCOMPARE(count(plain, ack, highlight), 0);
+}
+
+// A view of 1 s and a fraction of a microsecond over 800 pixels: the end of the column that holds
+// the wake-up at 5 ms, 5.0000012 ms from the start, rounds to 5 ms at the magnitude of a clock
+// time. The painting must still go on to the next wake-up and end, as it did not in "Verlauf".
+void TestTimingDiagram::paintingEndsWhereAColumnsEndRoundsOntoAWakeUp()
+{
+    const ChangeStore store = recordFromTable(QStringLiteral("0L 5i1 10i2 900e"), Begin);
+    ViewRange view;
+    view.showAll({double(Begin), std::nextafter(double(Begin + 1'000), HUGE_VAL)});
+    QVERIFY(view.span() > 1'000);
+    const QRect row(0, 0, 800, 20);
+    QImage image(row.size(), QImage::Format_RGB32);
+    image.fill(Paper);
+    QPainter painter(&image);
+    paintAckMarks(painter, row, QRegion(row), store, view, plainPalette());
+    painter.end();
+    const QColor highlight(0, 0, 200);
+    const auto marked = [&](int x) {
+        return count(image, QRect(x, row.top() + 1, 1, row.height() - 2), highlight);
+    };
+    // 5 ms is 3.99999 columns in, 10 ms 7.99998.
+    QCOMPARE(marked(3), row.height() - 2);
+    QCOMPARE(marked(7), row.height() - 2);
+    QCOMPARE(marked(0), 0);
+    QCOMPARE(marked(12), 0);
 }
 
 void TestTimingDiagram::clockSetBackIsMarked()

@@ -7,8 +7,8 @@ set -u
 . "$EMULATED_PC_LIB"
 portlampen=$1
 read_status=$2
-# "interrupt" adds the cases of another program claiming the port in a loop, which can leave the
-# whole emulated PC without progress (see README).
+# "interrupt" adds the cases of another program claiming the port in a loop and of a print
+# waiting for a held port, which can leave the whole emulated PC without progress (see README).
 interrupt=${3:-}
 passed=0
 failed=0
@@ -314,6 +314,9 @@ for copy in a b; do
         all 'gone "$pid"' '[ "$status" = 0 ]' 'cmp -s "$dir/werte.dat" <(printf "$table")'
     stop "$pid"
 done
+
+. "$(dirname "$0")/ack_interrupt_cases.sh"
+
 # Another program takes the port while a copy reads, and gives it back. ppdev serves one call at a
 # time and a claim that waits holds up all the others: a claim that lands in the moment the copy
 # holds the port for a read can leave both stuck, so this comes last.
@@ -374,13 +377,16 @@ for signal in TERM KILL; do
 done
 
 # The claims in a loop have once left the whole emulated PC without progress before any
-# interrupt (a kernel stall, as after the interrupts below), so they run only when asked for.
+# interrupt (a kernel stall, as after the interrupts below), and so has a print handed the port
+# by a run that held it, so they run only when asked for.
 if [ "$interrupt" != interrupt ]; then
-    echo "the cases of another program claiming in a loop are left out (cases.sh ... interrupt)"
+    echo "the cases of another program claiming in a loop and of a print waiting for a held port are left out (cases.sh ... interrupt)"
     stop "$xvfb"
     summary
     exit
 fi
+
+print_while_held
 
 # Another program claims the port again and again, as a polling tool does, while copy d reads.
 # A claim of it that lands while copy d holds the port for a read waits inside ppdev and holds up

@@ -51,6 +51,39 @@ QString sigrokCli()
     return QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
 }
 
+// A reader's run to its end: its exit status (-1 where it did not end within a minute), its
+// output's lines and what it said besides.
+struct ReaderRun
+{
+    int status = -1;
+    QStringList lines;
+    QString said;
+};
+
+ReaderRun run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    return {process.exitCode(), output.split(u'\n'),
+            output + QString::fromUtf8(process.readAllStandardError())};
+}
+
+// sigrok-cli's samples of a dump, one line each, as CSV.
+ReaderRun sigrokSamples(const QString &dump)
+{
+    return run(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
+                             dump, QStringLiteral("-O"), QStringLiteral("csv")});
+}
+
+// The line of the first sample, after the line of the channels' kinds; 0 if there is none.
+qsizetype firstSample(const QStringList &samples)
+{
+    return samples.indexOf(QStringList(18, QStringLiteral("logic")).join(u',')) + 1;
+}
+
 } // namespace
 
 class TestVcdWriter : public QObject
@@ -165,21 +198,15 @@ void TestVcdWriter::sigrokReadsTheLevels()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(written(store, Begin, msecsOf(store.end()) + 100).toUtf8());
     file.close();
-    QProcess sigrok;
-    sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
-                               name, QStringLiteral("-O"), QStringLiteral("csv")});
-    QVERIFY(sigrok.waitForFinished(60'000));
-    QCOMPARE(sigrok.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(sigrok.readAllStandardOutput()).split(u'\n');
+    const ReaderRun sigrok = sigrokSamples(name);
+    QCOMPARE(sigrok.status, 0);
+    const QStringList &lines = sigrok.lines;
     const QString channels = lines.filter(QStringLiteral("; Channels")).value(0);
     QVERIFY2(channels.endsWith("value[7], value[6], value[5], value[4], value[3], value[2], "
                                "value[1], value[0], pin10_ack, pin11_busy, pin12_paper_end, "
                                "pin13_select, pin15_error, lamp1, lamp2, lamp3, lamp4, lamp5"),
              qPrintable(channels));
-    const int first = int(lines.indexOf(QStringLiteral("logic,logic,logic,logic,logic,logic,logic,"
-                                                       "logic,logic,logic,logic,logic,logic,"
-                                                       "logic,logic,logic,logic,logic"))) +
-                      1;
+    const qsizetype first = firstSample(lines);
     QVERIFY(first > 0);
     for (qsizetype i = 0; i < instants.size(); ++i) {
         const QStringList sample = lines.value(first + instants[i]).split(u',');
@@ -202,14 +229,12 @@ void TestVcdWriter::gtkwaveTakesItWithoutAWarning()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(written(store, Begin - 50, msecsOf(store.end()) + 100).toUtf8());
     file.close();
-    QProcess convert;
-    convert.start(vcd2fst, {name, folder.filePath(QStringLiteral("verlauf.fst"))});
-    QVERIFY(convert.waitForFinished(60'000));
-    QCOMPARE(convert.exitCode(), 0);
-    const QString said =
-        QString::fromUtf8(convert.readAllStandardOutput() + convert.readAllStandardError());
-    QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
-    QVERIFY2(!said.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(said));
+    const ReaderRun convert = run(vcd2fst, {name, folder.filePath(QStringLiteral("verlauf.fst"))});
+    QCOMPARE(convert.status, 0);
+    QVERIFY2(!convert.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
+             qPrintable(convert.said));
+    QVERIFY2(!convert.said.contains(QStringLiteral("error"), Qt::CaseInsensitive),
+             qPrintable(convert.said));
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("verlauf.fst"))).size() > 0);
 }
 
@@ -260,18 +285,13 @@ void TestVcdWriter::gtkwaveAndSigrokReadTheWakeUps()
     const ChangeStore store = recordFromTable(WokenRecord, Begin);
     const QString name = writtenToFile(folder, store, Begin + 400);
     const QString fst = folder.filePath(QStringLiteral("verlauf.fst"));
-    QProcess convert;
-    convert.start(vcd2fst, {name, fst});
-    QVERIFY(convert.waitForFinished(60'000));
-    QCOMPARE(convert.exitCode(), 0);
-    const QString said =
-        QString::fromUtf8(convert.readAllStandardOutput() + convert.readAllStandardError());
-    QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
-    QProcess back;
-    back.start(fst2vcd, {fst});
-    QVERIFY(back.waitForFinished(60'000));
-    QCOMPARE(back.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(back.readAllStandardOutput()).split(u'\n');
+    const ReaderRun convert = run(vcd2fst, {name, fst});
+    QCOMPARE(convert.status, 0);
+    QVERIFY2(!convert.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
+             qPrintable(convert.said));
+    const ReaderRun back = run(fst2vcd, {fst});
+    QCOMPARE(back.status, 0);
+    const QStringList &lines = back.lines;
     const QString event = lines.filter(QStringLiteral(" ack_interrupt $end")).value(0);
     const QString count = lines.filter(QStringLiteral(" ack_interrupts $end")).value(0);
     QVERIFY2(event.startsWith("$var event 1 "), qPrintable(event));
@@ -288,15 +308,11 @@ void TestVcdWriter::gtkwaveAndSigrokReadTheWakeUps()
     }
     QCOMPARE(counts, (QStringList{"0", "2", "3", "7"}));
 
-    QProcess sigrok;
-    sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
-                               name, QStringLiteral("-O"), QStringLiteral("csv")});
-    QVERIFY(sigrok.waitForFinished(60'000));
-    QCOMPARE(sigrok.exitCode(), 0);
-    const QStringList samples = QString::fromUtf8(sigrok.readAllStandardOutput()).split(u'\n');
+    const ReaderRun sigrok = sigrokSamples(name);
+    QCOMPARE(sigrok.status, 0);
+    const QStringList &samples = sigrok.lines;
     QVERIFY(samples.filter(QStringLiteral("; Channels")).value(0).endsWith("lamp4, lamp5"));
-    const qsizetype first =
-        samples.indexOf(QStringList(18, QStringLiteral("logic")).join(u',')) + 1;
+    const qsizetype first = firstSample(samples);
     QVERIFY(first > 0);
     QCOMPARE(samples.value(first + 99).section(u',', 8, 8), "0");
     QCOMPARE(samples.value(first + 100).section(u',', 8, 8), "1");
@@ -323,32 +339,23 @@ void TestVcdWriter::microsecondsCountInMicroseconds()
         QSKIP("gtkwave or sigrok-cli is not installed (scripts/install-deps.sh installs them)");
     QTemporaryDir folder;
     const QString name = writtenToFile(folder, store, Begin + 4);
-    QProcess sigrok;
-    sigrok.start(sigrokCli(), {QStringLiteral("-I"), QStringLiteral("vcd"), QStringLiteral("-i"),
-                               name, QStringLiteral("-O"), QStringLiteral("csv")});
-    QVERIFY(sigrok.waitForFinished(60'000));
-    QCOMPARE(sigrok.exitCode(), 0);
-    const QStringList samples = QString::fromUtf8(sigrok.readAllStandardOutput()).split(u'\n');
-    const qsizetype first =
-        samples.indexOf(QStringList(18, QStringLiteral("logic")).join(u',')) + 1;
+    const ReaderRun sigrok = sigrokSamples(name);
+    QCOMPARE(sigrok.status, 0);
+    const QStringList &samples = sigrok.lines;
+    const qsizetype first = firstSample(samples);
     QVERIFY(first > 0);
     const QList<std::pair<int, QString>> ack{{999, "0"}, {1000, "1"}, {1249, "1"}, {1250, "0"}};
     for (const auto &[usecs, level] : ack)
         QCOMPARE(samples.value(first + usecs).section(u',', 8, 8), level);
 
     const QString fst = folder.filePath(QStringLiteral("verlauf.fst"));
-    QProcess convert;
-    convert.start(vcd2fst, {name, fst});
-    QVERIFY(convert.waitForFinished(60'000));
-    QCOMPARE(convert.exitCode(), 0);
-    const QString said =
-        QString::fromUtf8(convert.readAllStandardOutput() + convert.readAllStandardError());
-    QVERIFY2(!said.contains(QStringLiteral("warn"), Qt::CaseInsensitive), qPrintable(said));
-    QProcess back;
-    back.start(fst2vcd, {fst});
-    QVERIFY(back.waitForFinished(60'000));
-    QCOMPARE(back.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(back.readAllStandardOutput()).split(u'\n');
+    const ReaderRun convert = run(vcd2fst, {name, fst});
+    QCOMPARE(convert.status, 0);
+    QVERIFY2(!convert.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
+             qPrintable(convert.said));
+    const ReaderRun back = run(fst2vcd, {fst});
+    QCOMPARE(back.status, 0);
+    const QStringList &lines = back.lines;
     // "$timescale", then the unit on a line of its own.
     QCOMPARE(lines.value(lines.indexOf(QStringLiteral("$timescale")) + 1).trimmed(), "1us");
     QVERIFY(lines.contains(QStringLiteral("#1000")));

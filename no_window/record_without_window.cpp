@@ -15,9 +15,9 @@ constexpr int LogReaderGoneStatus = 3;
 
 } // namespace
 
-RecordWithoutWindow::RecordWithoutWindow(const CommandLine &commandLine)
-    : logName_(commandLine.logFile.value_or(QByteArrayLiteral("-"))), recorder_(commandLine),
-      status_(tellServiceManagerStatus)
+RecordWithoutWindow::RecordWithoutWindow(const CommandLine &commandLine, LogColumns replayedColumns)
+    : logName_(commandLine.logFile.value_or(QByteArrayLiteral("-"))),
+      recorder_(commandLine, std::cerr, replayedColumns), status_(tellServiceManagerStatus)
 {
     recorder_.keepLogTryingAfterFailure();
     QObject::connect(&recorder_, &Recorder::recorded, &recorder_,

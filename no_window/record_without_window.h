@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/log_columns.h"
 #include "no_window/service_status.h"
 #include "platform/service/service_manager.h"
 #include "polling/recorder.h"
@@ -20,7 +21,9 @@ struct MqttOptions;
 class RecordWithoutWindow
 {
 public:
-    explicit RecordWithoutWindow(const CommandLine &commandLine);
+    // replayedColumns: those of the log a re-evaluation plays (polling/recorder.h).
+    explicit RecordWithoutWindow(const CommandLine &commandLine,
+                                 LogColumns replayedColumns = LogColumns::Plain);
 
     // The broker's check, then the log: false after a line on standard error. The bench goes
     // online once nothing can refuse the start.

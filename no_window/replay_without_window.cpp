@@ -2,6 +2,9 @@
 
 #include "polling/recorder.h"
 #include "table/poll_tick.h"
+#include "vocabulary/ack_interrupts.h"
+
+#include <optional>
 
 void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable &table,
                          Recorder &recorder)
@@ -11,11 +14,15 @@ void replayWithoutWindow(const std::vector<LogRecord> &records, const LampTable 
     for (const LogRecord &record : records) {
         const PortReading reading =
             record.value ? PortReading(*record.value) : PortReading(NoReading::NotRecorded);
-        recorder.record({.time = record.time,
-                         .reading = reading,
-                         .lit = lampsLitFor(table, reading),
-                         .offsetSeconds = record.offsetSeconds,
-                         .digits = record.digits});
+        recorder.record(
+            {.time = record.time,
+             .reading = reading,
+             .lit = lampsLitFor(table, reading),
+             .offsetSeconds = record.offsetSeconds,
+             .digits = record.digits,
+             .ackInterrupts = record.ackInterrupts > 0
+                                  ? std::optional(AckInterrupts{record.time, record.ackInterrupts})
+                                  : std::nullopt});
     }
     recorder.flush();
 }

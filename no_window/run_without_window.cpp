@@ -34,7 +34,7 @@ int replayFile(const CommandLine &commandLine, bool standardOutputOpen)
     if (file.skippedLines > 0)
         std::cerr << skippedLinesLine(name, file.skippedLines, file.firstSkippedLine);
 
-    RecordWithoutWindow record(commandLine);
+    RecordWithoutWindow record(commandLine, file.columns);
     if (!record.open(commandLine, standardOutputOpen))
         return 2;
     LampTable table;

@@ -8,9 +8,12 @@
 #include <QEventLoop>
 #include <QMetaMethod>
 
-Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics)
+Recorder::Recorder(const CommandLine &commandLine, std::ostream &diagnostics,
+                   LogColumns replayedColumns)
     : replayed_(commandLine.replayFile),
-      columns_(commandLine.ackInterrupt ? LogColumns::AckInterrupts : LogColumns::Plain),
+      columns_(commandLine.ackInterrupt || replayedColumns == LogColumns::AckInterrupts
+                   ? LogColumns::AckInterrupts
+                   : LogColumns::Plain),
       diagnostics_(diagnostics), file_(diagnostics)
 {
     file_.whenReaderGone([this] { emit logReaderGone(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/input_log.h"
+#include "log/log_columns.h"
 #include "log/log_file.h"
 #include "polling/record_entry.h"
 
@@ -30,8 +31,10 @@ class Recorder : public QObject
     Q_OBJECT
 
 public:
-    // The log's file and the command say what goes wrong on diagnostics.
-    explicit Recorder(const CommandLine &commandLine, std::ostream &diagnostics = std::cerr);
+    // The log's file and the command say what goes wrong on diagnostics. A record played again
+    // without a window gives its columns: a log of --ack-interrupt keeps its interrupts.
+    explicit Recorder(const CommandLine &commandLine, std::ostream &diagnostics = std::cerr,
+                      LogColumns replayedColumns = LogColumns::Plain);
     ~Recorder() override;
 
     // Opens the log at name, "-" for standard output, before the source starts: false, after a
@@ -90,8 +93,8 @@ signals:
 
 private:
     std::optional<QByteArray> replayed_;
-    // With --ack-interrupt, the log's lines have the column of the interrupts, and their times
-    // six decimals.
+    // With --ack-interrupt, or playing a log of it, the log's lines have the column of the
+    // interrupts, and their times six decimals (a line played keeps its own).
     LogColumns columns_;
     std::ostream &diagnostics_;
     LogFile file_;

@@ -61,6 +61,7 @@ RecordFile readRecordFile(const QByteArray &name)
     case LogReader::Header::Found:
         break;
     }
+    file.columns = reader.columns();
     file.skippedLines = reader.skippedLines();
     file.firstSkippedLine = reader.firstSkippedLine();
     return file;

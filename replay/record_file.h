@@ -12,6 +12,8 @@
 struct RecordFile
 {
     std::vector<LogRecord> records;
+    // As its header names them.
+    LogColumns columns = LogColumns::Plain;
     std::int64_t skippedLines = 0;
     std::int64_t firstSkippedLine = 0; // counted from 1 for the header; 0 while none
     // Empty when the file was read as a log.

@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <ctime>
+#include <iostream>
+#include <string>
 
 class TestReplayWithoutWindow : public QObject
 {
@@ -21,6 +23,7 @@ private slots:
     void recordLitByAnotherTable();
     void timesKeptAsRecorded_data();
     void timesKeptAsRecorded();
+    void interruptsKeptAsRecorded();
 };
 
 void TestReplayWithoutWindow::initTestCase()
@@ -118,6 +121,36 @@ void TestReplayWithoutWindow::timesKeptAsRecorded()
     replayWithoutWindow(records, table, recorder);
 
     QCOMPARE(lines, expected);
+}
+
+// A log of --ack-interrupt lit again: each wake-up keeps its count, also one whose value had not
+// changed, so that the new log's column sums up to the kernel's count as the old one did.
+void TestReplayWithoutWindow::interruptsKeptAsRecorded()
+{
+    const std::string header =
+        "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps,"
+        "ack_interrupts\n";
+    const std::string recorded = header + "2026-12-14T08:15:02.123456-03:30,7,0,1,0,0,0,1,0\n"
+                                          "2026-12-14T08:15:02.200017-03:30,120,1,1,1,1,1,,1\n"
+                                          "2026-12-14T08:15:02.250000-03:30,120,1,1,1,1,1,,2\n"
+                                          "2026-12-14T08:15:02.300000-03:30,7,0,1,0,0,0,1,0\n";
+    LogReader reader;
+    std::vector<LogRecord> records;
+    reader.read(recorded, records);
+    QCOMPARE(reader.columns(), LogColumns::AckInterrupts);
+
+    LampTable table;
+    table.setDataRows({{"7", "3"}, {"120", "5"}});
+    Recorder recorder{CommandLine(), std::cerr, reader.columns()};
+    std::string lines;
+    QObject::connect(&recorder, &Recorder::recorded,
+                     [&lines](const RecordEntry &, std::string_view line) { lines += line; });
+    replayWithoutWindow(records, table, recorder);
+
+    QCOMPARE(lines, "2026-12-14T08:15:02.123456-03:30,7,0,1,0,0,0,3,0\n"
+                    "2026-12-14T08:15:02.200017-03:30,120,1,1,1,1,1,5,1\n"
+                    "2026-12-14T08:15:02.250000-03:30,120,1,1,1,1,1,5,2\n"
+                    "2026-12-14T08:15:02.300000-03:30,7,0,1,0,0,0,3,0\n");
 }
 
 QTEST_GUILESS_MAIN(TestReplayWithoutWindow)

@@ -314,7 +314,7 @@ void TestNoWindowOption::reEvaluationKeepsTheRecordedTimes()
 }
 
 // A log of --ack-interrupt, its times to the microsecond, lit again: each time as it was
-// written, six decimals, which pandas reads to the microsecond.
+// written, six decimals, which pandas reads to the microsecond, and each wake-up's count.
 void TestNoWindowOption::reEvaluationKeepsMicroseconds()
 {
     const QByteArray recorded = Header.chopped(1) + ",ack_interrupts\n" +
@@ -322,10 +322,11 @@ void TestNoWindowOption::reEvaluationKeepsMicroseconds()
                                 "2026-12-14T08:15:02.000250+01:00,71,1,1,0,0,0,1,1\n"
                                 "2026-12-14T08:15:02.001999+01:00,7,0,1,0,0,0,1,2\n"
                                 "2026-12-14T08:15:02.100000+01:00,,,,,,,5,0\n";
-    const QByteArray relit = Header + "2026-12-14T08:15:02.000000+01:00,7,0,1,0,0,0,1\n"
-                                      "2026-12-14T08:15:02.000250+01:00,71,1,1,0,0,0,\n"
-                                      "2026-12-14T08:15:02.001999+01:00,7,0,1,0,0,0,1\n"
-                                      "2026-12-14T08:15:02.100000+01:00,,,,,,,\n";
+    const QByteArray relit = Header.chopped(1) + ",ack_interrupts\n" +
+                             "2026-12-14T08:15:02.000000+01:00,7,0,1,0,0,0,1,0\n"
+                             "2026-12-14T08:15:02.000250+01:00,71,1,1,0,0,0,,1\n"
+                             "2026-12-14T08:15:02.001999+01:00,7,0,1,0,0,0,1,2\n"
+                             "2026-12-14T08:15:02.100000+01:00,,,,,,,,0\n";
     NoWindowProgram program(withoutDisplay(false));
     QVERIFY(writeFile(program.folder.filePath("alt.csv"), recorded));
     program.process.start(PORTLAMPEN_PROGRAM,

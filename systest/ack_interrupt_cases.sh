@@ -30,10 +30,12 @@ EOF
 
 # The interrupts of each wake-up in a log, in order, one a line.
 wake_ups() {
-    /usr/bin/python3 - "$1" <<'EOF'
+    /usr/bin/python3 - "$1" "${2:-}" <<'EOF'
 import sys
 import pandas as pd
 log = pd.read_csv(sys.argv[1], dtype={"lamps": "string"}, parse_dates=["time"])
+if sys.argv[2]:
+    log = log[log["time"] >= pd.Timestamp(sys.argv[2])]
 for count in log["ack_interrupts"][log["ack_interrupts"] > 0]:
     print(count)
 EOF
@@ -62,7 +64,10 @@ table_in() {
 # unter …" under NAME in the program's folder DIR, as a user does; fails when no file came.
 save_verlauf() {
     local window=$1 pid=$2 dir=$3 name=$4 dialog
-    xdotool windowfocus --sync "$window" key Home ctrl+s
+    # A key sent along with the focus can be lost while the window takes it; Home must have
+    # shown all before the save, or the save has only the latest minute.
+    xdotool windowfocus --sync "$window" && sleep 1 && xdotool key Home && sleep 1 &&
+        xdotool key ctrl+s
     dialog=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" \
         --name '^Speichern unter' | head -n 1)
     [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" type --delay 30 "$name" &&
@@ -133,17 +138,23 @@ report "--ack-interrupt with the window: held while \"lesen\" is ticked, each in
 shown=
 [ -n "$verlauf" ] && save_verlauf "$verlauf" "$pid" "$dir" gezeigt.csv
 read -r shown shown_wakeups shown_lines _ < <(pandas_counts "$dir/gezeigt.csv" 2>&1)
-cmp -s <(wake_ups "$dir/acks.csv") <(wake_ups "$dir/gezeigt.csv") && alike=alike || alike="not alike"
+# The strobes' wake-ups, from the first line after the port was held, as the log's are counted
+# above. Those of the claim itself (QEMU's port raises two there) may reach "Verlauf" before the
+# tick's first reading, and are left out of this comparison.
+held_since=$(sed -n "$((from + 1))p" "$dir/acks.csv" | cut -d, -f1)
+wake_ups "$dir/acks.csv" "$held_since" >"$dir/logged-wake-ups"
+wake_ups "$dir/gezeigt.csv" "$held_since" >"$dir/shown-wake-ups"
+strobed=$(awk '{ n += $1 } END { print n + 0 }' "$dir/shown-wake-ups")
+cmp -s "$dir/logged-wake-ups" "$dir/shown-wake-ups" && alike=alike || alike="not alike"
 # The marks are drawn in the highlight's colour, Qt's default palette's here (the chosen row's
 # label has it too); the picture stays in the build folder to be looked at.
 [ -n "$verlauf" ] && import -window "$verlauf" "$dir/verlauf.png" 2>/dev/null &&
     cp "$dir/verlauf.png" "$PWD/verlauf-ack-interrupt.png"
 marked=$(convert "$dir/verlauf.png" -fill black +opaque '#308CC6' -fill white -opaque '#308CC6' \
     -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
-report "--ack-interrupt with the window: \"Verlauf\" holds every wake-up of the log" \
-    "\"Verlauf\" saved as CSV: ${shown:-nothing} in ${shown_wakeups:-?} wake-ups, ${shown_lines:-?} lines, their counts one by one $alike those of the log ($whole in $whole_wakeups wake-ups, $logged of them once held, as the kernel's $kernel); ${marked:-no} pixels of the marks' colour (verlauf-ack-interrupt.png)" \
-    all '[ -n "$verlauf" ]' '[ "$shown" = "$whole" ]' '[ "$shown_wakeups" = "$whole_wakeups" ]' \
-    '[ "$alike" = alike ]'
+report "--ack-interrupt with the window: \"Verlauf\" holds every wake-up of the strobes" \
+    "\"Verlauf\" saved as CSV: ${shown:-nothing} in ${shown_wakeups:-?} wake-ups, ${shown_lines:-?} lines; since the port was held ${strobed:-?}, their counts one by one $alike those of the log ($whole in $whole_wakeups wake-ups, $logged of them once held, as the kernel's $kernel); ${marked:-no} pixels of the marks' colour (verlauf-ack-interrupt.png)" \
+    all '[ -n "$verlauf" ]' '[ "$strobed" = "$kernel" ]' '[ "$alike" = alike ]'
 stop "$pid"
 
 # A port without an IRQ: said with what helps, and sampling still reads a strobe's values.

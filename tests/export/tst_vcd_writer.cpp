@@ -78,6 +78,19 @@ ReaderRun sigrokSamples(const QString &dump)
                              dump, QStringLiteral("-O"), QStringLiteral("csv")});
 }
 
+// A dump through GTKWave's converter to FST and back: the dump it gives back, with what the
+// converter said; status -1 where either failed.
+ReaderRun throughFst(const QString &dump, const QString &fst)
+{
+    const ReaderRun convert =
+        run(QStandardPaths::findExecutable(QStringLiteral("vcd2fst")), {dump, fst});
+    if (convert.status != 0)
+        return {};
+    ReaderRun back = run(QStandardPaths::findExecutable(QStringLiteral("fst2vcd")), {fst});
+    back.said = convert.said;
+    return back;
+}
+
 // The line of the first sample, after the line of the channels' kinds; 0 if there is none.
 qsizetype firstSample(const QStringList &samples)
 {
@@ -285,12 +298,10 @@ void TestVcdWriter::gtkwaveAndSigrokReadTheWakeUps()
     const ChangeStore store = recordFromTable(WokenRecord, Begin);
     const QString name = writtenToFile(folder, store, Begin + 400);
     const QString fst = folder.filePath(QStringLiteral("verlauf.fst"));
-    const ReaderRun convert = run(vcd2fst, {name, fst});
-    QCOMPARE(convert.status, 0);
-    QVERIFY2(!convert.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
-             qPrintable(convert.said));
-    const ReaderRun back = run(fst2vcd, {fst});
+    const ReaderRun back = throughFst(name, fst);
     QCOMPARE(back.status, 0);
+    QVERIFY2(!back.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
+             qPrintable(back.said));
     const QStringList &lines = back.lines;
     const QString event = lines.filter(QStringLiteral(" ack_interrupt $end")).value(0);
     const QString count = lines.filter(QStringLiteral(" ack_interrupts $end")).value(0);
@@ -349,12 +360,10 @@ void TestVcdWriter::microsecondsCountInMicroseconds()
         QCOMPARE(samples.value(first + usecs).section(u',', 8, 8), level);
 
     const QString fst = folder.filePath(QStringLiteral("verlauf.fst"));
-    const ReaderRun convert = run(vcd2fst, {name, fst});
-    QCOMPARE(convert.status, 0);
-    QVERIFY2(!convert.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
-             qPrintable(convert.said));
-    const ReaderRun back = run(fst2vcd, {fst});
+    const ReaderRun back = throughFst(name, fst);
     QCOMPARE(back.status, 0);
+    QVERIFY2(!back.said.contains(QStringLiteral("warn"), Qt::CaseInsensitive),
+             qPrintable(back.said));
     const QStringList &lines = back.lines;
     // "$timescale", then the unit on a line of its own.
     QCOMPARE(lines.value(lines.indexOf(QStringLiteral("$timescale")) + 1).trimmed(), "1us");

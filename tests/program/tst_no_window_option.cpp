@@ -1,6 +1,7 @@
 // The program started with --no-window: no display, values from standard input (--replay -),
 // the log on standard output or in a file, and the signals a service gets.
 #include "tests/support/file_contents.h"
+#include "tests/support/log_values_and_lamps.h"
 #include "tests/support/notify_socket.h"
 #include "tests/support/program_output.h"
 #include "tests/support/signal_process.h"
@@ -18,17 +19,6 @@ const QByteArray Header =
     "time,value,pin10_ack,pin11_busy,pin12_paper_end,pin13_select,pin15_error,lamps\n";
 
 // The value and lamps columns of a log's lines after its header.
-QStringList valuesAndLamps(const QByteArray &log)
-{
-    QStringList lines;
-    for (const QByteArray &line : log.split('\n').mid(1)) {
-        const QList<QByteArray> fields = line.split(',');
-        if (fields.size() == 8)
-            lines.append(QString::fromLatin1(fields[1] + '|' + fields[7]));
-    }
-    return lines;
-}
-
 struct NoWindowProgram
 {
     QTemporaryDir folder;

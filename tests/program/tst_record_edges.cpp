@@ -5,6 +5,7 @@
 // where the log did not get it.
 #include "table/table_file_clash.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/log_values_and_lamps.h"
 #include "tests/support/program_output.h"
 #include "tests/support/signal_process.h"
 
@@ -30,17 +31,6 @@ const QByteArray Header =
 const QString Seen = QStringLiteral("printf '%s\\n' \"$PORTLAMPEN_VALUE\" >> seen");
 
 // The value and lamps columns of a log's lines after its header.
-QStringList valuesAndLamps(const QByteArray &log)
-{
-    QStringList lines;
-    for (const QByteArray &line : log.split('\n').mid(1)) {
-        const QList<QByteArray> fields = line.split(',');
-        if (fields.size() == 8)
-            lines.append(QString::fromLatin1(fields[1] + '|' + fields[7]));
-    }
-    return lines;
-}
-
 struct Run
 {
     QTemporaryDir folder;
